@@ -234,6 +234,24 @@ TEST(ReplaceOutput, EmptyRegexReturnsNullAndTouchesNothing) {
     EXPECT_EQ(empty.Replace("abc", "x", -1, -1, nullptr, nullptr), nullptr);
 }
 
+TEST(ReplaceOutput, UnreadableTextsAreTakenAsEmpty) {
+    // A null text, or a negative length, is replaced as the empty text instead of being read.
+    CRegex regex("", 0);
+    int outLength = -1;
+    char* output = regex.Replace(nullptr, 5, "x", -4, &outLength, -1, -1, nullptr, nullptr);
+    ASSERT_NE(output, nullptr);
+    EXPECT_STREQ(output, "");
+    EXPECT_EQ(outLength, 0);
+    std::free(output);
+    output = regex.Replace(nullptr, "<>", -1, -1, nullptr, nullptr);
+    ASSERT_NE(output, nullptr);
+    EXPECT_STREQ(output, "<>");
+    std::free(output);
+    CMatchContext* context = regex.Prepare(nullptr, 3, -1, nullptr);
+    EXPECT_EQ(context->textLength, 0);
+    CRegex::DeleteContext(context);
+}
+
 TEST(ReplaceContext, GivenContextIsLeftAfterTheLastMatch) {
     CRegex regex("b", 0);
     CMatchContext context;
