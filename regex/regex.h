@@ -1,0 +1,105 @@
+#pragma once
+
+// The regex engine's one header for callers: compile a pattern, search a text match by match
+// forward or backward, and replace matches with `$` placeholders.
+//
+// Texts are 8-bit bytes; positions and lengths are int byte offsets, and a span's end is
+// exclusive. The engine reports no pattern errors: every pattern compiles to a fixed reading.
+
+#include "regex/base/buffer.h"
+#include "regex/base/string_buffer.h"
+#include "regex/match_result.h"
+#include "regex/nodes/match_context.h"
+
+class CNode;
+class CSeqNode;
+class CCallNode;
+class CBackrefNode;
+class CCondNode;
+class CPatternCompiler;
+
+/// Compile flags.
+inline constexpr int DOT_ALL = 0x01;        ///< `.` also matches a line feed
+inline constexpr int LINE_ANCHORS = 0x02;   ///< `^` and `$` also match at line breaks
+inline constexpr int SEARCH_ANCHOR = 0x04;  ///< the pattern matches only where the search began
+inline constexpr int CASELESS = 0x08;       ///< letters match regardless of case
+inline constexpr int BACKWARD = 0x10;       ///< the pattern matches and searches right to left
+inline constexpr int FREE_SPACING = 0x20;   ///< blanks are ignored and # starts a comment
+
+/// Number of shared ready-made nodes a regex keeps (see the pattern compiler).
+inline constexpr int kStockNodeCount = 17;
+
+/// A compiled regular expression: owns its node graph and the group tables.
+///
+/// Empty after construction without a pattern, after Compile with a null pattern and after
+/// Clear; then Prepare returns null, Search reports no match and Replace returns null.
+class CRegex {
+public:
+    CRegex();
+    /// Compiles the NUL-terminated `pattern` (may be null) with `flags`.
+    CRegex(const char* pattern, int flags);
+    CRegex(const CRegex&) = delete;
+    CRegex& operator=(const CRegex&) = delete;
+    ~CRegex();
+
+    /// Deletes the old graph, then compiles `length` bytes of `pattern` (null leaves the regex
+    /// empty). The pattern text is not referred to after Compile returns.
+    void Compile(const char* pattern, int length, int flags);
+    /// Deletes every node; the regex becomes empty.
+    void Clear();
+
+    /// Sets `context` (or a new context when it is null) up to search `length` bytes of `text`
+    /// from `start` (-1: from where this regex's direction begins). Returns the context, or
+    /// null when the regex is empty. A context made here is released with DeleteContext.
+    CMatchContext* Prepare(const char* text, int length, int start, CMatchContext* context) const;
+    /// The next match after the previous one on `context`, or the empty result when none.
+    CMatchResult Search(CMatchContext* context) const;
+    /// Deletes a context that Prepare created; null is allowed.
+    static void DeleteContext(CMatchContext* context);
+
+    /// Replaces up to `count` matches (-1: every match) found from `start` with the expansion
+    /// of `replacement`. Returns a new NUL-terminated text that the caller releases with free,
+    /// and its length through `outLength` when that is not null; null when the regex is empty.
+    /// `result`, when given, receives the last match followed by the replacement statistics;
+    /// `context`, when given, is used for the searches.
+    char* Replace(const char* text, int textLength, const char* replacement, int replacementLength,
+                  int* outLength, int start, int count, CMatchResult* result,
+                  CMatchContext* context) const;
+    /// The long form for NUL-terminated texts; the output length is not reported.
+    char* Replace(const char* text, const char* replacement, int start, int count,
+                  CMatchResult* result, CMatchContext* context) const;
+
+    /// The number of the first group whose name equals `name` ignoring case, or -3 when no
+    /// group has that name.
+    int FindGroupNumber(CStrRef name) const;
+
+    /// Top of the node graph; null while nothing is compiled.
+    CNode* Root() const { return root; }
+    /// The flags given to the last Compile.
+    int Flags() const { return flags; }
+    /// Highest capture group number; 0 when the pattern has no groups.
+    int GroupCount() const { return groupCount; }
+
+private:
+    friend class CPatternCompiler;
+    /// Lets the search driver's tests install hand-built node graphs.
+    friend class CRegexTestAccess;
+
+    CNode* root = nullptr;
+    int flags = 0;
+    int groupCount = 0;
+    /// Every node built by Compile, stock nodes included; the regex owns them through this list.
+    CBuf<CNode*> allNodes;
+    /// Group nodes by number; entry 0 is the root.
+    CBuf<CNode*> groupTable;
+    /// Recursion and subroutine calls, bound to their groups after parsing.
+    CBuf<CCallNode*> calls;
+    /// The sequence node of each named group, in the order the compiler added them.
+    CBuf<CSeqNode*> namedGroups;
+    /// Back-references given by name, bound after parsing.
+    CBuf<CBackrefNode*> namedBackrefs;
+    /// Conditions that test a group given by name, bound after parsing.
+    CBuf<CCondNode*> namedConditions;
+    /// Shared ready-made nodes by kind, each created on first request.
+    CNode* stockNodes[kStockNodeCount] = {};
+};
