@@ -20,7 +20,7 @@ bool EqualsIgnoringCase(std::string_view left, std::string_view right) {
 }
 
 /// The start-up content of Setting.ini: the section header line with its CR LF.
-constexpr unsigned char kSettingTemplate[] = {'[', 'S', 'e', 't', 't', 'i',
+constexpr unsigned char kSettingTemplate[] = {'[', 'S', 'e', 't',  't', 'i',
                                               'n', 'g', ']', '\r', '\n'};
 static_assert(sizeof kSettingTemplate == 11);
 

@@ -9,7 +9,7 @@ namespace {
 std::vector<std::string> TwoDigitItems(int last) {
     std::vector<std::string> items;
     for (int value = 0; value <= last; ++value) {
-        char text[8];
+        char text[16];
         std::snprintf(text, sizeof text, "%02d", value);
         items.emplace_back(text);
     }
@@ -40,9 +40,15 @@ DialogTemplate BuildMainDialogTemplate() {
             {IDC_BROWSE_TARGET, K::PushButton, "Browse", 322, 44, 38, 18, kButton, {}},
             {IDC_STATIC, K::GroupBox, "Update Time Setting", 7, 78, 378, 52, StyleNone, {}},
             {IDC_STATIC, K::GroupBox, "Replace Setting", 7, 138, 378, 50, StyleNone, {}},
-            {IDC_REPLACE_CHECK, K::CheckBox,
-             "Replace HTML Before Upload By FTP( Support Regular expressions )", 21, 148, 290, 14,
-             StyleTabStop, {}},
+            {IDC_REPLACE_CHECK,
+             K::CheckBox,
+             "Replace HTML Before Upload By FTP( Support Regular expressions )",
+             21,
+             148,
+             290,
+             14,
+             StyleTabStop,
+             {}},
             {IDC_STATIC, K::Label, "Replace", 23, 172, 36, 10, kLabel, {}},
             {IDC_REPLACE_PATTERN, K::Edit, "", 63, 170, 59, 12, kEdit | StyleDisabled, {}},
             {IDC_STATIC, K::Label, "To", 130, 173, 14, 9, kLabel, {}},
@@ -70,14 +76,35 @@ DialogTemplate BuildMainDialogTemplate() {
             {IDC_READ_SETTING, K::PushButton, "Read Setting", 287, 269, 82, 18, kButton, {}},
             {IDC_STATIC, K::Label, "FTP Server", 17, 225, 41, 10, kLabel, {}},
             {IDC_FTP_SERVER, K::Edit, "", 62, 224, 131, 12, kEdit, {}},
-            {IDC_UPDATE_IMMEDIATELY, K::PushButton, "Update Immediately", 105, 269, 84, 18,
-             kButton, {}},
+            {IDC_UPDATE_IMMEDIATELY,
+             K::PushButton,
+             "Update Immediately",
+             105,
+             269,
+             84,
+             18,
+             kButton,
+             {}},
             {IDC_STATIC, K::Label, "For Example:public_html", 217, 244, 144, 11, kLabel, {}},
             {IDC_STATIC, K::Label, "For Example:ftp.example.com", 203, 225, 149, 10, kLabel, {}},
-            {IDC_STATIC, K::Label, "Source File To Replace and Upload", 81, 35, 236, 10, kLabel,
+            {IDC_STATIC,
+             K::Label,
+             "Source File To Replace and Upload",
+             81,
+             35,
+             236,
+             10,
+             kLabel,
              {}},
-            {IDC_STATIC, K::Label, "Target Path to Create Replaced File and then Upload", 82, 62,
-             234, 10, kLabel, {}},
+            {IDC_STATIC,
+             K::Label,
+             "Target Path to Create Replaced File and then Upload",
+             82,
+             62,
+             234,
+             10,
+             kLabel,
+             {}},
         },
     };
 }

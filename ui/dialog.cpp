@@ -13,6 +13,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "ui/dialog_font.h"
 #include "ui/file_exception.h"
 #include "ui/message_box.h"
 
@@ -27,9 +28,7 @@ const DialogTemplate& RequireTemplate(int templateId) {
 }
 
 QFont DialogFont(const DialogTemplate& dialog) {
-    QFont font(QString::fromUtf8(dialog.fontFamily.c_str()));
-    font.setPointSize(dialog.fontPointSize);
-    return font;
+    return MakeDialogFont(QString::fromUtf8(dialog.fontFamily.c_str()), dialog.fontPointSize);
 }
 
 QString FromBytes(const std::string& text) {
@@ -44,9 +43,7 @@ std::string ToBytes(const QString& text) {
 }  // namespace
 
 CDialog::CDialog(int templateId, QWidget* parent)
-    : QDialog(parent),
-      template_(&RequireTemplate(templateId)),
-      baseUnits_(DialogFont(*template_)) {
+    : QDialog(parent), template_(&RequireTemplate(templateId)), baseUnits_(DialogFont(*template_)) {
     setFont(DialogFont(*template_));
     setWindowTitle(FromBytes(template_->caption));
     setFixedSize(baseUnits_.ToPixelsX(template_->width), baseUnits_.ToPixelsY(template_->height));
@@ -173,7 +170,9 @@ void CDialog::DoDataExchange(CDataExchange&) {}
 
 void CDialog::OnTimer(int) {}
 
-LRESULT CDialog::OnMessage(unsigned, WPARAM, LPARAM) { return 0; }
+LRESULT CDialog::OnMessage(unsigned, WPARAM, LPARAM) {
+    return 0;
+}
 
 QWidget* CDialog::GetDlgItem(int id) const {
     const auto found = controls_.find(id);
@@ -216,7 +215,9 @@ void CDialog::SetDlgItemText(int id, const std::string& text) {
     }
 }
 
-std::string CDialog::GetWindowText() const { return ToBytes(windowTitle()); }
+std::string CDialog::GetWindowText() const {
+    return ToBytes(windowTitle());
+}
 
 void CDialog::EnableDlgItem(int id, bool enable) {
     if (QWidget* widget = GetDlgItem(id)) {
@@ -293,7 +294,8 @@ void CDialog::SetTimer(int id, int milliseconds) {
     if (timer == nullptr) {
         timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
-        connect(timer, &QTimer::timeout, this, [this, id] { RunHandler([this, id] { OnTimer(id); }); });
+        connect(timer, &QTimer::timeout, this,
+                [this, id] { RunHandler([this, id] { OnTimer(id); }); });
     }
     timer->start(milliseconds);
 }

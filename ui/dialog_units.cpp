@@ -6,7 +6,8 @@ namespace {
 
 /// The average width of the Latin letters, rounded, as dialog base units define it.
 int AverageCharWidth(const QFontMetrics& metrics) {
-    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    static const QString letters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int total = metrics.horizontalAdvance(letters);
     return (total / 26 + 1) / 2;
 }
@@ -14,7 +15,8 @@ int AverageCharWidth(const QFontMetrics& metrics) {
 }  // namespace
 
 DialogBaseUnits::DialogBaseUnits(const QFont& dialogFont)
-    : DialogBaseUnits(AverageCharWidth(QFontMetrics(dialogFont)), QFontMetrics(dialogFont).height()) {}
+    : DialogBaseUnits(AverageCharWidth(QFontMetrics(dialogFont)),
+                      QFontMetrics(dialogFont).height()) {}
 
 DialogBaseUnits::DialogBaseUnits(int averageCharWidth, int charHeight)
     : averageCharWidth_(averageCharWidth > 0 ? averageCharWidth : 1),

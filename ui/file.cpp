@@ -147,4 +147,6 @@ void CFile::Rename(const std::string& from, const std::string& to) {
     }
 }
 
-bool CFile::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool CFile::Remove(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}

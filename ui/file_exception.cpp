@@ -29,4 +29,6 @@ CFileException::CFileException(std::string path, std::string operation, const st
       errorNumber_(0),
       reason_(reason) {}
 
-std::string CFileException::Describe() const { return what(); }
+std::string CFileException::Describe() const {
+    return what();
+}

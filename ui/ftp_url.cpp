@@ -9,7 +9,9 @@ bool IsHostNameCharacter(unsigned char c) {
     return std::isalnum(c) || c == '-' || c == '.' || c == '_';
 }
 
-bool IsIpv6Character(unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; }
+bool IsIpv6Character(unsigned char c) {
+    return std::isxdigit(c) || c == ':' || c == '.';
+}
 
 /// Parses a port of 1 to 65535 digits-only text.
 std::optional<int> ParsePort(const std::string& text) {

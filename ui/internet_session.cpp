@@ -111,8 +111,8 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     const CURLcode result = curl_easy_perform(curl);
     if (result != CURLE_OK) {
-        throw CInternetException(result, handle->error[0] != '\0' ? handle->error
-                                                                  : curl_easy_strerror(result));
+        throw CInternetException(
+            result, handle->error[0] != '\0' ? handle->error : curl_easy_strerror(result));
     }
     return std::unique_ptr<CFtpConnection>(new CFtpConnection(std::move(handle), *address));
 }
@@ -170,4 +170,6 @@ bool CFtpConnection::PutFile(const std::string& localPath, const std::string& re
     return result == CURLE_OK && uploaded == size;
 }
 
-void CFtpConnection::Close() { handle_.reset(); }
+void CFtpConnection::Close() {
+    handle_.reset();
+}

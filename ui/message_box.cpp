@@ -20,10 +20,10 @@ int AfxMessageBox(const std::string& text, MessageBoxIcon icon) {
         sink(text, icon);
         return IDOK;
     }
-    QMessageBox box(icon == MessageBoxIcon::Error ? QMessageBox::Critical
-                                                  : QMessageBox::Information,
-                    QApplication::applicationName(), QString::fromLocal8Bit(text),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(
+        icon == MessageBoxIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
+        QApplication::applicationName(), QString::fromLocal8Bit(text), QMessageBox::Ok,
+        QApplication::activeWindow());
     box.exec();
     return IDOK;
 }

@@ -174,7 +174,8 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
                                     const std::string& path) {
     std::string value = defaultValue;
     try {
-        if (std::optional<std::string> stored = CProfileDocument::Load(path).GetValue(section, key)) {
+        if (std::optional<std::string> stored =
+                CProfileDocument::Load(path).GetValue(section, key)) {
             value = std::move(*stored);
         }
     } catch (const CFileException&) {

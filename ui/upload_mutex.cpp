@@ -6,4 +6,6 @@ std::mutex uploadMutex;
 
 }  // namespace
 
-std::mutex& UploadMutex() { return uploadMutex; }
+std::mutex& UploadMutex() {
+    return uploadMutex;
+}

@@ -7,7 +7,8 @@
 #include "ui/dialog.h"
 
 CDialog* FindWindowByTitle(const std::string& title) {
-    const QString wanted = QString::fromLocal8Bit(title.data(), static_cast<qsizetype>(title.size()));
+    const QString wanted =
+        QString::fromLocal8Bit(title.data(), static_cast<qsizetype>(title.size()));
     CDialog* hidden = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<CDialog*>(widget);

@@ -24,11 +24,11 @@ struct SettingKey {
 /// In the order "Save Setting" writes them. "REPLACETIME" stores the caption of the selected
 /// replacement-mode button.
 constexpr SettingKey kSettingKeys[] = {
-    {"Source", IDC_SOURCE_FILE, true},   {"Target", IDC_TARGET_PATH, true},
-    {"HOUR", IDC_HOUR, true},            {"MINUTE", IDC_MINUTE, true},
-    {"SECOND", IDC_SECOND, true},        {"SREPLACE", IDC_REPLACE_PATTERN, true},
-    {"TREPLACE", IDC_REPLACE_TO, true},  {"REPLACETIME", IDC_REPLACE_ONCE, false},
-    {"FTPUSER", IDC_FTP_USER, true},     {"FTPS", IDC_FTP_SERVER, true},
+    {"Source", IDC_SOURCE_FILE, true},  {"Target", IDC_TARGET_PATH, true},
+    {"HOUR", IDC_HOUR, true},           {"MINUTE", IDC_MINUTE, true},
+    {"SECOND", IDC_SECOND, true},       {"SREPLACE", IDC_REPLACE_PATTERN, true},
+    {"TREPLACE", IDC_REPLACE_TO, true}, {"REPLACETIME", IDC_REPLACE_ONCE, false},
+    {"FTPUSER", IDC_FTP_USER, true},    {"FTPS", IDC_FTP_SERVER, true},
     {"FTPDIR", IDC_FTP_PATH, true},
 };
 
@@ -94,7 +94,8 @@ void CMainDialog::EnsureSettingsFileExists() {
         return;
     }
     CFile created;
-    if (!created.Open(kSettingsFileName, CFile::modeWrite | CFile::modeCreate | CFile::modeCreateNew)) {
+    if (!created.Open(kSettingsFileName,
+                      CFile::modeWrite | CFile::modeCreate | CFile::modeCreateNew)) {
         return;
     }
     try {

@@ -31,7 +31,8 @@ void CMainDialog::RunUpdateJob(JobSettings settings) {
 
     std::string extension;
     const std::string baseName = SplitFileName(settings.sourcePath, extension);
-    const std::string targetPath = settings.targetDirectory + "/" + SourceFileName(settings.sourcePath);
+    const std::string targetPath =
+        settings.targetDirectory + "/" + SourceFileName(settings.sourcePath);
 
     const std::string output =
         settings.replaceEnabled != 0
