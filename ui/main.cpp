@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "resources/app_icon.h"
 #include "ui/main_app.h"
@@ -10,5 +12,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(LoadAppIcon());
     CMainApp app;
     app.InitInstance();
-    return 0;
+    // The program ends with its window, together with any upload still running: the process
+    // stops at once instead of tearing Qt down under a worker thread that may still report.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
