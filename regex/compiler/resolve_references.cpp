@@ -1,0 +1,95 @@
+// The resolution pass: numbers the named groups after the unnamed ones and binds calls,
+// back-references by name and conditions by name to their groups.
+
+#include "regex/compiler/pattern_compiler.h"
+#include "regex/nodes/nodes.h"
+#include "regex/regex.h"
+
+namespace {
+
+/// The first mark of a group's sequence node, which carries the group's number and name.
+CCaptureNode* FirstMark(CNode* groupSequence) {
+    auto* seq = static_cast<CSeqNode*>(groupSequence);
+    return static_cast<CCaptureNode*>(seq->items.GetAt(0, nullptr));
+}
+
+/// The group number of a group's sequence node.
+int GroupNumberOf(CNode* groupSequence) {
+    CCaptureNode* mark = groupSequence != nullptr ? FirstMark(groupSequence) : nullptr;
+    return mark != nullptr ? mark->group : -1;
+}
+
+}  // namespace
+
+void CPatternCompiler::ResolveReferences() {
+    CBuf<CNode*>& table = regex.groupTable;
+    table.EnsureIndex(0, 0);
+    *table.ItemPtr(0) = regex.root;
+    groupTableCount = table.Count();
+    table.EnsureIndex(regex.groupCount + regex.namedGroups.Count(), 0);
+
+    // Named groups follow the unnamed ones; groups of the same name (ignoring case) share the
+    // number of the first. While a group is looked up, the later named groups still have -1,
+    // so the lookup finds an earlier namesake or the group itself.
+    for (int i = 0; i < regex.namedGroups.Count(); ++i) {
+        CSeqNode* seq = *regex.namedGroups.ItemPtr(i);
+        if (seq == nullptr) {
+            continue;
+        }
+        *table.ItemPtr(groupTableCount) = seq;
+        groupTableCount += 1;
+        CCaptureNode* first = FirstMark(seq);
+        if (first->group > 0) {
+            continue;  // a group named by a number keeps it
+        }
+        int number = regex.FindGroupNumber(first->name);
+        if (number < 0) {
+            number = ++regex.groupCount;
+        }
+        first->group = number;
+        static_cast<CCaptureNode*>(*seq->items.ItemPtr(2))->group = number;
+    }
+
+    // Numeric names can lie above the counter.
+    int highest = 0;
+    for (int i = 1; i < groupTableCount; ++i) {
+        int number = GroupNumberOf(*table.ItemPtr(i));
+        highest = number > highest ? number : highest;
+    }
+    regex.groupCount = highest;
+
+    for (int i = 0; i < regex.calls.Count(); ++i) {
+        CCallNode* call = *regex.calls.ItemPtr(i);
+        if (call->group == -3) {
+            call->group = regex.FindGroupNumber(call->name);
+        }
+        if (call->group < 0 || call->group > regex.groupCount) {
+            continue;  // no such group: the call matches the empty string
+        }
+        if (call->group == 0) {
+            call->target = regex.root;
+            continue;
+        }
+        for (int entry = 1; entry < groupTableCount; ++entry) {
+            CNode* seq = *table.ItemPtr(entry);
+            if (GroupNumberOf(seq) == call->group) {
+                call->target = seq;
+                break;
+            }
+        }
+    }
+
+    for (int i = 0; i < regex.namedBackrefs.Count(); ++i) {
+        CBackrefNode* ref = *regex.namedBackrefs.ItemPtr(i);
+        ref->group = regex.FindGroupNumber(ref->name);
+    }
+
+    for (int i = 0; i < regex.namedConditions.Count(); ++i) {
+        CCondNode* cond = *regex.namedConditions.ItemPtr(i);
+        int number = regex.FindGroupNumber(cond->name);
+        if (number >= 0) {
+            cond->group = number;
+            cond->condition = nullptr;
+        }
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "regex/base/buffer.h"
+#include "regex/base/string_buffer.h"
+#include "regex/nodes/node.h"
+
+/// Matches one character that belongs to a set (or, negated, one that does not). Characters
+/// are compared as signed 8-bit values, so bytes 0x80 to 0xFF order before 0x00 to 0x7F. A set
+/// never matches outside the text, not even a negated one. Pushes nothing on `backtrackStack`.
+class CCharSetNode : public CNode {
+public:
+    /// Characters in pairs, low then high; always an even number of characters.
+    CStrBuf ranges;
+    /// Single characters.
+    CStrBuf chars;
+    /// Member sets, each a `CCharSetNode` or `CPosixNode` of the same direction; not owned.
+    CBuf<CNode*> classes;
+    /// Nonzero: right-to-left (examines the character before `pos`).
+    int backward = 0;
+    /// 0: the set is negated.
+    int positive = 1;
+
+    CCharSetNode(int backward, int positive) : backward(backward), positive(positive) {}
+
+    int Match(CMatchContext& ctx) const override;
+    int MatchNext(CMatchContext& ctx) const override;
+
+    /// Whether `c`, the character this node examines at `ctx.pos`, belongs to the set before
+    /// negation. Member sets are tried at `ctx.pos`, which is left unchanged.
+    bool Contains(CMatchContext& ctx, signed char c) const;
+};

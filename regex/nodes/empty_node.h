@@ -1,0 +1,12 @@
+#pragma once
+
+#include "regex/nodes/node.h"
+
+/// Matches the empty string once, anywhere.
+class CEmptyNode : public CNode {
+public:
+    CEmptyNode() = default;
+
+    int Match(CMatchContext& ctx) const override;
+    int MatchNext(CMatchContext& ctx) const override;
+};

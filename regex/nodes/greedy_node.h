@@ -1,0 +1,22 @@
+#pragma once
+
+#include "regex/nodes/repeat_node.h"
+
+/// Repeats its sub-node from a minimum to a maximum number of times, most passes first.
+/// Optional passes taken forward must consume at least one character; on backtracking the last
+/// optional pass is reworked (and then kept as the last) or given back.
+///
+/// Leaves on `backtrackStack`: the entries of the mandatory and optional passes, then the
+/// number of optional passes.
+class CGreedyNode : public CRepeatNode {
+public:
+    /// Number of optional passes allowed: the maximum minus the minimum.
+    int extra = 0;
+
+    /// `maximum` is `kUnbounded` for an unbounded repetition; it is never below `minimum`.
+    CGreedyNode(CNode* node, int minimum, int maximum)
+        : CRepeatNode(node, minimum), extra(maximum - minimum) {}
+
+    int Match(CMatchContext& ctx) const override;
+    int MatchNext(CMatchContext& ctx) const override;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+// Every matching node of the regex engine.
+#include "regex/nodes/alt_node.h"
+#include "regex/nodes/anchor_node.h"
+#include "regex/nodes/assert_node.h"
+#include "regex/nodes/atomic_node.h"
+#include "regex/nodes/backref_node.h"
+#include "regex/nodes/call_node.h"
+#include "regex/nodes/capture_node.h"
+#include "regex/nodes/char_set_node.h"
+#include "regex/nodes/cond_node.h"
+#include "regex/nodes/empty_node.h"
+#include "regex/nodes/greedy_node.h"
+#include "regex/nodes/lazy_node.h"
+#include "regex/nodes/match_context.h"
+#include "regex/nodes/node.h"
+#include "regex/nodes/posix_node.h"
+#include "regex/nodes/possessive_node.h"
+#include "regex/nodes/repeat_node.h"
+#include "regex/nodes/search_start_node.h"
+#include "regex/nodes/seq_node.h"
+#include "regex/nodes/string_node.h"

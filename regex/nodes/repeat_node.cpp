@@ -1,0 +1,132 @@
+#include "regex/nodes/repeat_node.h"
+
+#include "regex/nodes/match_context.h"
+
+namespace {
+
+/// Takes mandatory passes from `matched` passes on until `count` are matched, reworking the
+/// latest pass whenever the next one finds no way. Returns 1 with `count` passes matched, 0
+/// when every pass has been undone.
+int FillPasses(const CNode* node, CMatchContext& ctx, int matched, int count) {
+    while (matched < count) {
+        if (node->Match(ctx)) {
+            ++matched;
+            continue;
+        }
+        if (matched == 0) {
+            return 0;
+        }
+        // Rework pass `matched`; when it has no other way it is undone, so rework the one
+        // before it. The next iteration retries the pass after the reworked one.
+        while (!node->MatchNext(ctx)) {
+            --matched;
+            if (matched == 0) {
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+int CRepeatNode::Match(CMatchContext& ctx) const {
+    return MatchCount(ctx);
+}
+
+int CRepeatNode::MatchNext(CMatchContext& ctx) const {
+    return MatchCountNext(ctx);
+}
+
+int CRepeatNode::MatchCount(CMatchContext& ctx) const {
+    if (repeatCount <= 0) {
+        return 1;
+    }
+    return FillPasses(node, ctx, 0, repeatCount);
+}
+
+int CRepeatNode::MatchCountNext(CMatchContext& ctx) const {
+    if (repeatCount <= 0) {
+        return 0;
+    }
+    int matched = repeatCount;
+    while (!node->MatchNext(ctx)) {
+        --matched;
+        if (matched == 0) {
+            return 0;
+        }
+    }
+    return FillPasses(node, ctx, matched, repeatCount);
+}
+
+int CRepeatNode::LazyStep(CMatchContext& ctx, int extra) const {
+    int before = ctx.pos;
+    int taken = 0;
+    ctx.backtrackStack.Pop(taken);
+    if (taken < extra && node->Match(ctx)) {
+        // An optional pass must consume something; rework it while it matches empty.
+        bool matched = true;
+        while (ctx.pos == before) {
+            if (!node->MatchNext(ctx)) {
+                matched = false;
+                break;
+            }
+        }
+        if (matched) {
+            ctx.backtrackStack.Push(before);
+            ctx.backtrackStack.Push(taken + 1);
+            return 1;
+        }
+    }
+    // No further pass: rework the passes taken, last first.
+    while (taken > 0) {
+        ctx.backtrackStack.Pop(before);
+        while (node->MatchNext(ctx)) {
+            if (ctx.pos != before) {
+                ctx.backtrackStack.Push(before);
+                ctx.backtrackStack.Push(taken);
+                return 1;
+            }
+        }
+        --taken;
+    }
+    return 0;
+}
+
+void CRepeatNode::GreedyTake(CMatchContext& ctx, int extra) const {
+    int taken = 0;
+    int before = ctx.pos;
+    while (taken < extra) {
+        if (!node->Match(ctx)) {
+            break;
+        }
+        // An optional pass must consume something; rework it while it matches empty.
+        bool matched = true;
+        while (ctx.pos == before) {
+            if (!node->MatchNext(ctx)) {
+                matched = false;
+                break;
+            }
+        }
+        if (!matched) {
+            break;
+        }
+        ++taken;
+        before = ctx.pos;
+    }
+    ctx.backtrackStack.Push(taken);
+}
+
+int CRepeatNode::GreedyGiveBack(CMatchContext& ctx) const {
+    int taken = 0;
+    ctx.backtrackStack.Pop(taken);
+    if (taken == 0) {
+        return 0;
+    }
+    // A reworked last pass is kept as the last one; no further pass follows it.
+    if (!node->MatchNext(ctx)) {
+        --taken;
+    }
+    ctx.backtrackStack.Push(taken);
+    return 1;
+}

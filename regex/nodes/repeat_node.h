@@ -1,0 +1,43 @@
+#pragma once
+
+#include "regex/nodes/node.h"
+
+/// Repeats one sub-node exactly `repeatCount` times, and is the base of the range repetitions
+/// (`CLazyNode`, `CGreedyNode`, `CPossessiveNode`), whose `repeatCount` is the minimum.
+///
+/// A repetition has no direction of its own: each pass moves `pos` in the sub-node's direction
+/// and positions are compared only for equality. Passes are taken in loops, never by recursion.
+/// Leaves on `backtrackStack`: only the entries of its passes.
+class CRepeatNode : public CNode {
+public:
+    /// The maximum given for an unbounded repetition (`*`, `+`, `{n,}`).
+    static constexpr int kUnbounded = 2147483647;
+
+    /// The repeated sub-node; not owned.
+    CNode* node = nullptr;
+    /// Number of mandatory passes.
+    int repeatCount = 0;
+
+    CRepeatNode(CNode* node, int repeatCount) : node(node), repeatCount(repeatCount) {}
+
+    int Match(CMatchContext& ctx) const override;
+    int MatchNext(CMatchContext& ctx) const override;
+
+    /// Matches the `repeatCount` mandatory passes, backtracking among them as needed. Returns 0
+    /// with everything undone when they cannot all match. Mandatory passes may be empty.
+    int MatchCount(CMatchContext& ctx) const;
+    /// Finds the next combination of the mandatory passes; 0 with everything undone when there
+    /// is none.
+    int MatchCountNext(CMatchContext& ctx) const;
+    /// Lazy backtracking step: takes one more non-empty optional pass (at most `extra` in
+    /// all), or else reworks the optional passes already taken, last first. Expects the count
+    /// of optional passes on top of `backtrackStack` with, for each pass, its entries and then
+    /// the position before it beneath. Returns 0 when every optional pass is undone.
+    int LazyStep(CMatchContext& ctx, int extra) const;
+    /// Takes as many non-empty optional passes as allowed (at most `extra`), then pushes their
+    /// count. Always succeeds.
+    void GreedyTake(CMatchContext& ctx, int extra) const;
+    /// Pops the count of optional passes and reworks the last one, or drops it when it has no
+    /// other way; pushes the new count and returns 1. Returns 0 when no optional pass is left.
+    int GreedyGiveBack(CMatchContext& ctx) const;
+};
