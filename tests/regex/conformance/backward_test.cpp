@@ -41,6 +41,9 @@ TEST(ConformanceBackward, GroupsReportLeftToRightSpans) {
 TEST(ConformanceBackward, NodesMatchRightToLeft) {
     ExpectMatches({
         {"a+", kBack, "baaa", {{1, 4}}},
+        {"abc", kBack, "abcabc", {{3, 6}}},
+        {".+", kBack | DOT_ALL, "a\nb", {{0, 3}}},
+        {".+", kBack, "a\nb", {{2, 3}}},
         {"a+?", kBack, "aaa", {{2, 3}}},
         // Alternatives are tried in order at each position, and positions come from the end.
         {"a|ab", kBack, "ab", {{0, 2}}},

@@ -70,6 +70,12 @@ TEST(ConformanceGrammar, FaultyPatternsHaveFixedReadings) {
         // A closing parenthesis that closes no group ends the pattern.
         {"a)b", 0, "ab", {{0, 1}}},
         {"a)b", 0, "b", {}},
+        {"a|b)c|d", 0, "d", {}},
+        {"a|b)c|d", 0, "b", {{0, 1}}},
+        // A group or flag group cut off by the end of the pattern.
+        {"a(", 0, "a", {{0, 1}, {1, 1}}},
+        {"a(?", 0, "a", {{0, 1}}},
+        {"(?i:ab", 0, "AB", {{0, 2}}},
         {")a", 0, "a", {{0, 0}}},
         // An unclosed group is closed by the end of the pattern.
         {"(ab", 0, "ab", {{0, 2}, {0, 2}}},
@@ -85,6 +91,11 @@ TEST(ConformanceGrammar, FaultyPatternsHaveFixedReadings) {
         {"a(?z)b", 0, "ab", {{0, 2}}},
         {"(?z:a)b", 0, "ab", {{0, 2}}},
         {"(?%)a", 0, "a", {{0, 1}}},
+        // Relative calls are not syntax: + and - and digits are letters without effect here.
+        {"a(?+1)b", 0, "ab", {{0, 2}}},
+        {"a(?-1)b", 0, "ab", {{0, 2}}},
+        // So (?&name) is a flag group whose m turns on line anchors for the rest.
+        {"(?&name)^b", 0, "a\nb", {{2, 3}}},
         // (?x) does not turn on free spacing.
         {"(?x)a b", 0, "a b", {{0, 3}}},
         {"(?x)a b", 0, "ab", {}},

@@ -20,6 +20,8 @@ TEST(ConformanceLexer, EscapesStandForCharacters) {
         {R"(\u00e9)", 0, "a\xE9", {{1, 2}}},
         {R"(\u41)", 0, "A", {{0, 1}}},
         {R"(\u004142)", 0, "A42", {{0, 3}}},
+        // A four-digit value keeps its low eight bits.
+        {R"(\u0141)", 0, "A", {{0, 1}}},
         {R"(\uq)", 0, "uq", {{0, 2}}},
         // Braced forms keep the low eight bits of the value.
         {R"(\x{263A})", 0, "a:", {{1, 2}}},
@@ -114,6 +116,16 @@ TEST(ConformanceLexer, EscapesInsideSets) {
         {R"([\Ga])", 0, "Ga", {{1, 2}}},
         // \b inside a set is the backspace.
         {R"([\b])", 0, "b\b", {{1, 2}}},
+        // Other escape letters stand for themselves inside a set.
+        {R"([\B\z\k\A])", 0, "xkzBA", {{1, 2}}},
+        {R"([\]])", 0, "a]", {{1, 2}}},
+        {R"([\x5d])", 0, "a]", {{1, 2}}},
+        {R"([\\])", 0, "a\\", {{1, 2}}},
+        // ^ is syntax only right after the opening bracket; : only right after a [.
+        {"[a^]", 0, "x^", {{1, 2}}},
+        {"[a:]", 0, "x:", {{1, 2}}},
+        {"[^:alpha:]", 0, "ab", {{1, 2}}},
+        {"[)(]", 0, "x(", {{1, 2}}},
     });
 }
 

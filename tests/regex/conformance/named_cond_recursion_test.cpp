@@ -73,6 +73,11 @@ TEST(ConformanceConditionals, GroupConditions) {
         {"(?<name>x)?(?(name)a|b)", 0, "xa", {{0, 2}, {0, 1}}},
         {"(?<name>x)?(?(name)a|b)", 0, "b", {{0, 1}, kUnset}},
         {"(?<name>x)?(?(NAME)a|b)", 0, "xa", {{0, 2}}},
+        // Blanks around a condition number are allowed.
+        {"(x)?(?( 1 )a|b)", 0, "xa", {{0, 2}, {0, 1}}},
+        // Group 0 always has a record while a match is tried, so its condition always holds.
+        {"(?(0)a|b)", 0, "b", {}},
+        {"(?(0)a|b)", 0, "a", {{0, 1}}},
         // A condition on a group number that does not exist takes the second branch, or the
         // empty string when there is none.
         {"(?(5)a|b)", 0, "ab", {{1, 2}}},
@@ -147,6 +152,19 @@ TEST(ConformanceRecursion, RecursionWithoutProgressFailsAtTheBound) {
         {"(a|(?1)b)", 0, "ab", {{0, 1}, {0, 1}}},
         {"x(?R)?y", 0, "xy", {{0, 2}}},
     });
+}
+
+// A recursion that consumes text at every level but nests deeper than the engine allows fails
+// at the bound: the first match found is then a balanced run around the middle no deeper than
+// the bound, or the whole text when the bound is not reached. It never crashes.
+TEST(ConformanceRecursion, DeepConsumingRecursionDoesNotCrash) {
+    const int half = 5000;
+    std::string text = std::string(half, 'a') + std::string(half, 'b');
+    CMatchResult result = FirstResult("a(?R)?b", 0, text);
+    ASSERT_TRUE(result.IsMatched());
+    int depth = half - result.MatchStart();
+    EXPECT_GE(depth, 1);
+    EXPECT_EQ(result.MatchEnd(), half + depth);
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ TEST(ConformanceQuantifiers, BraceForms) {
         {"a{0}", 0, "a", {{0, 0}}},
         {"a{0,0}", 0, "a", {{0, 0}}},
         {"a{0,1}", 0, "a", {{0, 1}}},
+        {"a{3}", 0, "aa", {}},
+        {"a{2,}?", 0, "aaaa", {{0, 2}}},
+        {"(ab)*?c", 0, "ababc", {{0, 5}, {2, 4}}},
         // Spaces around the numbers are allowed.
         {"a{ 2 , 4 }", 0, "aaaaa", {{0, 4}}},
         {"a{1, 3}", 0, "aaaa", {{0, 3}}},
@@ -85,6 +88,9 @@ TEST(ConformanceQuantifiers, EmptyAndReworkedPasses) {
         {"(a|ab)*c", 0, "abac", {{2, 4}, {2, 3}}},
         // The lazy repetition adds a pass after reworking one.
         {"(?:a|ab)*?c", 0, "abac", {{0, 4}}},
+        // Mandatory passes are reworked as a whole and the optional ones taken again after.
+        {"(?:a|ab)+c", 0, "abac", {{0, 4}}},
+        {"(?:a|ab){2}c", 0, "abac", {{0, 4}}},
         // An optional pass that matches empty is reworked until it consumes a character.
         {"(|a)*", 0, "aa", {{0, 2}, {1, 2}}},
         {"(a?)*", 0, "aa", {{0, 2}, {1, 2}}},

@@ -146,6 +146,8 @@ TEST(ConformanceReplace, Backward) {
         {"a", back, "X", "aaa", 2, -1, "XXa"},
         {"", back, "-", "ab", -1, -1, "-a-b-"},
         {"$", back, "!", "ab", -1, -1, "ab!"},
+        // $` and $' still mean the text left and right of the match.
+        {"b", back, "[$`|$']", "abc", -1, -1, "a[a|c]c"},
         {"z", back, "X", "abc", -1, -1, "abc"},
     });
 }

@@ -42,6 +42,10 @@ TEST(ConformanceSets, MembersAndRanges) {
         {"x[]", 0, "x]", {}},
         {"[]]", 0, "]", {}},
         {"a[^]b", 0, "a\nb", {{0, 3}}},
+        {"[^]a]", 0, "xa]", {{0, 3}}},
+        // After a range a - is a character again.
+        {"[a-c-e]", 0, "d-", {{1, 2}}},
+        {"[a-c-e]", 0, "de", {{1, 2}}},
         // An unclosed set ends at the end of the pattern.
         {"[ab", 0, "xb", {{1, 2}}},
     });
@@ -95,7 +99,11 @@ TEST(ConformanceSets, NamedClasses) {
         {"[:alpha:]", 0, "1k", {{1, 2}}},
         {"[:^alpha:]", 0, "k1", {{1, 2}}},
         {"[:alnum:]", 0, "-7", {{1, 2}}},
-        {"[:ascii:]", 0, "\x80" "a", {{1, 2}}},
+        {"[:ascii:]",
+         0,
+         "\x80"
+         "a",
+         {{1, 2}}},
         {"[:^ascii:]", 0, "a\x80", {{1, 2}}},
         {"[:cntrl:]", 0, "a\x01", {{1, 2}}},
         {"[:digit:]", 0, "a5", {{1, 2}}},
@@ -163,6 +171,12 @@ TEST(ConformanceSets, CaselessSets) {
         {"[^a]", ci, "aA", {}},
         {"[^a]", ci, "aAb", {{2, 3}}},
         {"[^a-z]", ci, "Q1", {{1, 2}}},
+        {"[^A-Z]", ci, "q1", {{1, 2}}},
+        // Literal runs compare ignoring the case of a to z only.
+        {"abc", ci, "xaBc", {{1, 4}}},
+        {"abc", ci, "ABC", {{0, 3}}},
+        {R"(a\[\])", ci, "A[]", {{0, 3}}},
+        {R"(\xE9)", ci, "\xC9", {}},
         // Named classes keep their case even with the flag.
         {"[[:upper:]]", ci, "a", {}},
         {"[:upper:]", ci, "a", {}},
