@@ -335,8 +335,7 @@ void CDialog::SetTimer(int id, int milliseconds) {
     if (timer == nullptr) {
         timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
-        connect(timer, &QTimer::timeout, this,
-                [this, id] { RunHandler([this, id] { OnTimer(id); }); });
+        connect(timer, &QTimer::timeout, this, [this, id] { SendTimerMessage(id); });
     }
     timer->start(milliseconds);
 }
@@ -351,6 +350,10 @@ void CDialog::KillTimer(int id) {
 bool CDialog::IsTimerRunning(int id) const {
     const auto found = timers_.find(id);
     return found != timers_.end() && found->second->isActive();
+}
+
+void CDialog::SendTimerMessage(int id) {
+    RunHandler([this, id] { OnTimer(id); });
 }
 
 LRESULT CDialog::SendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {

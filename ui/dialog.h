@@ -79,6 +79,8 @@ public:
     /// Stops timer `id`; nothing happens when it does not run.
     void KillTimer(int id);
     bool IsTimerRunning(int id) const;
+    /// Delivers a tick of timer `id` to OnTimer behind the handler boundary, as the timer does.
+    void SendTimerMessage(int id);
 
     /// Delivers `message` to OnMessage behind the handler boundary, on the calling thread.
     LRESULT SendMessage(unsigned message, WPARAM wParam, LPARAM lParam);
