@@ -29,6 +29,10 @@ TEST(ConformanceBackrefs, ByNumber) {
         // \12 refers to group 12 even with fewer groups; it then never matches.
         {R"((a)\12)", 0, "aa2", {}},
         {R"((a)\12)", 0, "a12", {}},
+        {R"(a\9)", 0, "a9", {}},
+        // Inside a look-behind the reference is compared right to left, ending at the position.
+        {R"((a)b(?<=\1b))", 0, "ab", {{0, 2}}},
+        {R"((a)b(?<=\1b))", 0, "bb", {}},
         // Case folding follows the flag where the reference is compiled.
         {R"((a)\1)", CASELESS, "aA", {{0, 2}}},
         {R"((a)\1)", 0, "aA", {}},

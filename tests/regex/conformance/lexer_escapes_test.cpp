@@ -103,11 +103,14 @@ TEST(ConformanceLexer, FreeSpacing) {
         {"[a#]\n]", fs, "#a", {{1, 2}}},
         // A blank between an atom and its quantifier yields nothing.
         {"a {2}", fs, "aa", {{0, 2}}},
+        // Blanks between ( and ? yield nothing either: this is a non-capturing group.
+        {"( ?:a)b", fs, "ab", {{0, 2}}},
         // Without the flag blanks and # are characters.
         {"a b", 0, "ab", {}},
         {"a b", 0, "a b", {{0, 3}}},
         {"a#b", 0, "a#b", {{0, 3}}},
     });
+    EXPECT_EQ(CRegex("( ?:a)b", fs).GroupCount(), 0);
 }
 
 TEST(ConformanceLexer, EscapesInsideSets) {
@@ -126,6 +129,11 @@ TEST(ConformanceLexer, EscapesInsideSets) {
         {"[a:]", 0, "x:", {{1, 2}}},
         {"[^:alpha:]", 0, "ab", {{1, 2}}},
         {"[)(]", 0, "x(", {{1, 2}}},
+        // A comment between [ and : yields no token, so the : still follows the [.
+        {"[(?#x):alpha:]", 0, "1q", {{1, 2}}},
+        // A [ followed by : opens a named class inside a set, which the set's ] then closes.
+        {"[a[:b]", 0, "[b:a", {{3, 4}}},
+        {"[[:alpha:]]]", 0, "a]", {{0, 2}}},
     });
 }
 

@@ -29,6 +29,9 @@ TEST(ConformanceNamedGroups, NumbersFollowTheUnnamedGroups) {
         {"(?P=x)b>c", 0, "c", {{0, 1}, {0, 1}}},
         // A name left open runs to the end of the pattern; the group body is then empty.
         {"x(?<abc", 0, "x", {{0, 1}, {1, 1}}},
+        // A name runs to its delimiter whatever it holds.
+        {"(?<a)b>c)d", 0, "cd", {{0, 2}, {0, 1}}},
+        {"(?< 3 >x)", 0, "x", {{0, 1}, kUnset, kUnset, {0, 1}}},
     });
 }
 
@@ -77,7 +80,12 @@ TEST(ConformanceConditionals, GroupConditions) {
         {"(x)?(?( 1 )a|b)", 0, "xa", {{0, 2}, {0, 1}}},
         // Group 0 always has a record while a match is tried, so its condition always holds.
         {"(?(0)a|b)", 0, "b", {}},
+        // Backtracking goes into the chosen branch.
+        {"(x)(?(1)a*)ab", 0, "xaaab", {{0, 5}, {0, 1}}},
         {"(?(0)a|b)", 0, "a", {{0, 1}}},
+        // A condition naming a later group tests that group, not a look-ahead for its name.
+        {"(?(n)n|b)(?<n>c)", 0, "nc", {}},
+        {"(?(n)n|b)(?<n>c)", 0, "bc", {{0, 2}, {1, 2}}},
         // A condition on a group number that does not exist takes the second branch, or the
         // empty string when there is none.
         {"(?(5)a|b)", 0, "ab", {{1, 2}}},
