@@ -155,6 +155,9 @@ TEST(ConformanceRecursion, CallsAndRecursion) {
         // empty string.
         {"a(?R<none>)b", 0, "ab", {{0, 2}}},
         {"a(?7)b", 0, "ab", {{0, 2}}},
+        // When two groups share a number, a call goes to the unnamed one, which comes first.
+        {"(?<1>a)(b)(?1)", 0, "abb", {{0, 3}, {2, 3}}},
+        {"(?<1>a)(b)(?1)", 0, "aba", {}},
         // A call cut off by the end of the pattern still calls its group.
         {"(a)(?1", 0, "aa", {{0, 2}, {1, 2}}},
     });
