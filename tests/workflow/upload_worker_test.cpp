@@ -75,6 +75,16 @@ TEST_F(UploadTest, ImmediateUploadSendsTheFileUnchangedAndRestartsTheSchedule) {
     EXPECT_TRUE(boxes.texts().empty());
 }
 
+TEST_F(UploadTest, EmptySourceUploadsAnEmptyFile) {
+    WriteFile(sourcePath(), "");
+    FillForServer();
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(WaitUntilReported());
+    ExpectButtons("Go Update", true, true);
+    EXPECT_TRUE(FileExists(RemoteFile()));
+    EXPECT_EQ(ReadFile(RemoteFile()), "");
+}
+
 TEST_F(UploadTest, NamesAndAbsoluteDirectoriesWithSpecialCharactersWork) {
     const std::string name = "page #1 ?%&.htm";
     const std::string deeper = std::string(kRemoteDirectory) + "/sub dir #2";
