@@ -10,17 +10,18 @@ class CNode;
 /// that would open a group deeper than this is read as the literal character `(`; its `)` then
 /// closes the enclosing group, and a `)` left over ends the pattern as usual.
 ///
-/// Why a bound: the builders recurse once per nesting level (about seven frames: the group, the
-/// alternation, the sequence, the repetition, the atom and the named-construct helpers), and so
-/// does matching (about four nodes per level: the group's own node, an alternation, a
-/// sequence, a repetition, plus the repetition's helpers). With AddressSanitizer a level of a
-/// nested graph was measured at about 1.5 KiB of stack while matching, so 200 levels take
-/// about 300 KiB; recursion calls add at most `kMaxCallStackBytes` (regex/nodes/call_node.h,
-/// 2 MiB) measured from the outermost call, after which the called graph may nest at most this
-/// deep once more. Everything together stays well inside the 8 MiB of the main thread and
-/// leaves room for smaller thread stacks when the pattern makes no calls. No other construct
-/// recurses per item: alternatives, sequence items, literal runs, quantifiers in a row and
-/// brackets inside sets are all read in loops.
+/// Why a bound: the builders recurse once per nesting level (the group, the alternation, the
+/// sequence, the repetition and the atom: about five frames), and so does matching (the group's
+/// own node, an alternation, a sequence and a repetition with its helpers). Measured with
+/// AddressSanitizer over several shapes of nesting (plain groups, alternations, look-around,
+/// atomic groups, conditionals, repetitions), compiling and matching a graph nested N levels
+/// deep takes at most about 1 KiB of stack per level, so 200 levels take about 200 KiB.
+/// Recursion calls add at most `kMaxCallStackBytes` (regex/nodes/call_node.h, 2 MiB) measured
+/// from the outermost active call, and the graph called last may nest 200 levels once more:
+/// under 3 MiB in all, well inside the 8 MiB of the main thread, and about 200 KiB for a
+/// pattern without calls, so smaller thread stacks do too.
+/// No other construct recurses per item: alternatives, sequence items, literal runs,
+/// quantifiers in a row and brackets inside sets are all read and matched in loops.
 inline constexpr int kMaxGroupNesting = 200;
 
 /// The working state of one compilation, which exists only while `CRegex::Compile` runs.

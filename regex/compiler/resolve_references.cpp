@@ -1,6 +1,7 @@
 // The resolution pass: numbers the named groups after the unnamed ones and binds calls,
 // back-references by name and conditions by name to their groups.
 
+#include "regex/compiler/group_name_index.h"
 #include "regex/compiler/pattern_compiler.h"
 #include "regex/nodes/nodes.h"
 #include "regex/regex.h"
@@ -28,6 +29,9 @@ void CPatternCompiler::ResolveReferences() {
     groupTableCount = table.Count();
     table.EnsureIndex(regex.groupCount + regex.namedGroups.Count(), 0);
 
+    // Looks names up as FindGroupNumber does, without walking the list for every name.
+    const CGroupNameIndex names(regex.namedGroups);
+
     // Named groups follow the unnamed ones; groups of the same name (ignoring case) share the
     // number of the first. While a group is looked up, the later named groups still have -1,
     // so the lookup finds an earlier namesake or the group itself.
@@ -42,7 +46,7 @@ void CPatternCompiler::ResolveReferences() {
         if (first->group > 0) {
             continue;  // a group named by a number keeps it
         }
-        int number = regex.FindGroupNumber(first->name);
+        int number = names.Find(first->name);
         if (number < 0) {
             number = ++regex.groupCount;
         }
@@ -58,10 +62,19 @@ void CPatternCompiler::ResolveReferences() {
     }
     regex.groupCount = highest;
 
+    // A call goes to the first group-table entry with its number.
+    CBuf<int> firstEntry;
+    firstEntry.EnsureIndex(regex.groupCount, -1);
+    for (int entry = groupTableCount - 1; entry >= 1; --entry) {
+        const int number = GroupNumberOf(*table.ItemPtr(entry));
+        if (number >= 0 && number <= regex.groupCount) {
+            *firstEntry.ItemPtr(number) = entry;
+        }
+    }
     for (int i = 0; i < regex.calls.Count(); ++i) {
         CCallNode* call = *regex.calls.ItemPtr(i);
         if (call->group == -3) {
-            call->group = regex.FindGroupNumber(call->name);
+            call->group = names.Find(call->name);
         }
         if (call->group < 0 || call->group > regex.groupCount) {
             continue;  // no such group: the call matches the empty string
@@ -70,23 +83,20 @@ void CPatternCompiler::ResolveReferences() {
             call->target = regex.root;
             continue;
         }
-        for (int entry = 1; entry < groupTableCount; ++entry) {
-            CNode* seq = *table.ItemPtr(entry);
-            if (GroupNumberOf(seq) == call->group) {
-                call->target = seq;
-                break;
-            }
+        const int entry = *firstEntry.ItemPtr(call->group);
+        if (entry > 0) {
+            call->target = *table.ItemPtr(entry);
         }
     }
 
     for (int i = 0; i < regex.namedBackrefs.Count(); ++i) {
         CBackrefNode* ref = *regex.namedBackrefs.ItemPtr(i);
-        ref->group = regex.FindGroupNumber(ref->name);
+        ref->group = names.Find(ref->name);
     }
 
     for (int i = 0; i < regex.namedConditions.Count(); ++i) {
         CCondNode* cond = *regex.namedConditions.ItemPtr(i);
-        int number = regex.FindGroupNumber(cond->name);
+        int number = names.Find(cond->name);
         if (number >= 0) {
             cond->group = number;
             cond->condition = nullptr;
