@@ -60,6 +60,10 @@ TEST(ConformanceNamedGroups, FindGroupNumberIgnoresCase) {
     EXPECT_EQ(regex.FindGroupNumber("Yea"), -3);
     EXPECT_EQ(regex.FindGroupNumber(""), -3);
 
+    // A group named by a number keeps no name.
+    CRegex numbered("(?<3>x)", 0);
+    EXPECT_EQ(numbered.FindGroupNumber("3"), -3);
+
     CRegex empty;
     EXPECT_EQ(empty.FindGroupNumber("Year"), -3);
     CRegex cleared(R"((?<Year>\d+))", 0);
@@ -78,6 +82,10 @@ TEST(ConformanceConditionals, GroupConditions) {
         {"(?<name>x)?(?(NAME)a|b)", 0, "xa", {{0, 2}}},
         // Blanks around a condition number are allowed.
         {"(x)?(?( 1 )a|b)", 0, "xa", {{0, 2}, {0, 1}}},
+        // Four digits are no number: the condition is a look-ahead for its text.
+        {"(?(1000)1|b)", 0, "1000", {{0, 1}}},
+        // A group that is still open counts as having a record.
+        {"(a(?(1)b|c))", 0, "ab", {{0, 2}, {0, 2}}},
         // Group 0 always has a record while a match is tried, so its condition always holds.
         {"(?(0)a|b)", 0, "b", {}},
         // Backtracking goes into the chosen branch.
@@ -147,6 +155,8 @@ TEST(ConformanceRecursion, CallsAndRecursion) {
         // empty string.
         {"a(?R<none>)b", 0, "ab", {{0, 2}}},
         {"a(?7)b", 0, "ab", {{0, 2}}},
+        // A call cut off by the end of the pattern still calls its group.
+        {"(a)(?1", 0, "aa", {{0, 2}, {1, 2}}},
     });
 }
 

@@ -81,6 +81,7 @@ TEST(ConformanceQuantifiers, BraceForms) {
         {"a**", 0, "aa*", {{0, 3}}},
         {"a**", 0, "aa", {}},
         {"a+?+", 0, "a+", {{0, 2}}},
+        {"a?*", 0, "b*", {{1, 2}}},
     });
 }
 
