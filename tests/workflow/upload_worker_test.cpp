@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(UploadTest, ImmediateUploadSendsTheFileUnchangedAndRestartsTheSchedule) {
-    const std::string source = EveryByteValue(300 * 1024);
+    const std::string source = EveryByteValue(6 * 1024 * 1024 + 123);
     WriteFile(sourcePath(), source);
     FillForServer();
 
@@ -67,10 +67,22 @@ TEST_F(UploadTest, ImmediateUploadSendsTheFileUnchangedAndRestartsTheSchedule) {
 
     ASSERT_TRUE(WaitUntilReported());
     ExpectButtons("Go Update", true, true);
-    EXPECT_EQ(ReadFile(targetPath()), source);
-    EXPECT_EQ(ReadFile(RemoteFile()), source);
+    // Compared as a whole without printing megabytes on a mismatch.
+    EXPECT_TRUE(ReadFile(targetPath()) == source);
+    EXPECT_TRUE(ReadFile(RemoteFile()) == source);
     EXPECT_EQ(CountEvents("STOR-END index.htm"), 1);
+    EXPECT_EQ(CountEvents("CONNECT"), 1);  // one connection per upload
     EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(UploadTest, EmptySourceUploadsAnEmptyFile) {
+    WriteFile(sourcePath(), "");
+    FillForServer();
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(WaitUntilReported());
+    ExpectButtons("Go Update", true, true);
+    EXPECT_TRUE(FileExists(RemoteFile()));
+    EXPECT_EQ(ReadFile(RemoteFile()), "");
 }
 
 TEST_F(UploadTest, NamesAndAbsoluteDirectoriesWithSpecialCharactersWork) {

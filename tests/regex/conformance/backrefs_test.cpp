@@ -29,6 +29,10 @@ TEST(ConformanceBackrefs, ByNumber) {
         // \12 refers to group 12 even with fewer groups; it then never matches.
         {R"((a)\12)", 0, "aa2", {}},
         {R"((a)\12)", 0, "a12", {}},
+        {R"(a\9)", 0, "a9", {}},
+        // Inside a look-behind the reference is compared right to left, ending at the position.
+        {R"((a)b(?<=\1b))", 0, "ab", {{0, 2}}},
+        {R"((a)b(?<=\1b))", 0, "bb", {}},
         // Case folding follows the flag where the reference is compiled.
         {R"((a)\1)", CASELESS, "aA", {{0, 2}}},
         {R"((a)\1)", 0, "aA", {}},
@@ -75,6 +79,10 @@ TEST(ConformanceBackrefs, ByName) {
         {R"((a)\g1)", 0, "aa", {{0, 2}}},
         // A name that no group has never matches.
         {R"(a\k<none>)", 0, "a", {}},
+        // A name is a number only when nothing follows the digits.
+        {R"((a)\k<1a>)", 0, "aa", {}},
+        // A name left open runs to the end of the pattern.
+        {R"((?<x>a)\k<x)", 0, "aa", {{0, 2}}},
         {R"(a\k<none>?)", 0, "a", {{0, 1}}},
         // A reference may come before the group it names in the pattern.
         {R"((?:\k<x>b|(?<x>a))+)", 0, "aab", {{0, 3}, {0, 1}}},

@@ -21,6 +21,9 @@ TEST(ConformanceBackward, SearchRunsFromTheEnd) {
         // A start beyond the text starts at its end.
         {"a", kBack, "aba", 10, {{2, 3}, {0, 1}}},
         {"^", kBack, "ab", -1, {{0, 0}}},
+        // From 0 only an empty match at 0 can be found.
+        {"a*", kBack, "aa", 0, {{0, 0}}},
+        {"a", kBack, "aa", 0, {}},
         {"$", kBack, "ab", -1, {{2, 2}}},
         {R"(\Z)", kBack, "a\n", -1, {{2, 2}, {1, 1}}},
         {R"(\bb)", kBack, "ab b", -1, {{3, 4}}},

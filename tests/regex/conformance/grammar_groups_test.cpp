@@ -43,6 +43,8 @@ TEST(ConformanceGrammar, CapturingGroupsAreNumberedByOpeningParenthesis) {
         // A repeated group reports its last pass.
         {"(a|b)+", 0, "ab", {{0, 2}, {1, 2}}},
         {"(a)+", 0, "aaa", {{0, 3}, {2, 3}}},
+        // A record from an earlier pass survives a pass in which the group took no part.
+        {"(?:(a)|b)+", 0, "ab", {{0, 2}, {0, 1}}},
     });
 }
 
@@ -102,6 +104,18 @@ TEST(ConformanceGrammar, FaultyPatternsHaveFixedReadings) {
     });
     CRegex regex("(?z:a)b", 0);
     EXPECT_EQ(FirstResult(regex, "ab").MaxGroupNumber(), 0);
+}
+
+// Records cut away by an assertion, atomic group, possessive repetition or failed conditional
+// leave no trace, even when a record of another group later takes their place on the stack.
+TEST(ConformanceGrammar, CutAwayCapturesStayGone) {
+    ExpectMatches({
+        {"(?:(?=(a))ab|(a)c)", 0, "ac", {{0, 2}, kUnset, {0, 1}}},
+        {"(?:(?>(a))b|(a)c)", 0, "ac", {{0, 2}, kUnset, {0, 1}}},
+        {"(?:(a)*+b|(a)c)", 0, "ac", {{0, 2}, kUnset, {0, 1}}},
+        {"(?:(?(?=(a))ab|zz)|(a)c)", 0, "ac", {{0, 2}, kUnset, {0, 1}}},
+        {"(?:(?<=(a))bx|(b)c)", 0, "abc", {{1, 3}, kUnset, {1, 2}}},
+    });
 }
 
 TEST(ConformanceGrammar, EmptyPatternMatchesEverywhere) {

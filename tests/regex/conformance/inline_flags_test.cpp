@@ -24,6 +24,13 @@ TEST(ConformanceInlineFlags, ScopeOfAFlagChange) {
         {"(?:a|(?i)b)c", 0, "BC", {}},
         {"ab(?i)cd", 0, "abCD", {{0, 4}}},
         {"ab(?i)cd", 0, "ABcd", {}},
+        // Assertion bodies are groups of their own.
+        {"(?<=(?i)A)b", 0, "ab", {{1, 2}}},
+        {"(?=(?i)a)a", 0, "A", {}},
+        // Each branch of a conditional keeps its flag changes to itself.
+        {"(?(5)a|(?i)b)c", 0, "Bc", {{0, 2}}},
+        {"(?(5)a|(?i)b)c", 0, "BC", {}},
+        {"(?(5)(?i)a|b)", 0, "B", {}},
     });
 }
 

@@ -48,6 +48,9 @@ TEST(ConformanceLexer, NulBytesInPatternAreCharacters) {
         {"a\0b"s, 0, "ab", {}},
         // A backslash before a NUL byte is the NUL byte.
         {"\\\0"s, 0, "x\0"s, {{1, 2}}},
+        {"a\0*"s, 0, "a\0\0"s, {{0, 3}}},
+        // A NUL ends a group name like the end of the pattern; the body follows it.
+        {"(?<a\0b>x)"s, 0, "b>x", {{0, 3}, {0, 3}}},
     });
 }
 
@@ -59,6 +62,9 @@ TEST(ConformanceLexer, QuotedRuns) {
         {R"(\Q(a|b)", 0, "a", {}},
         {R"(\Ua-b\E)", 0, "a-bA-B", {{3, 6}}},
         {R"(\LAbC\E)", 0, "AbCabc", {{3, 6}}},
+        // Unterminated case-converting runs convert to the end of the pattern.
+        {R"(x\Ua.b)", 0, "xa.bxA.B", {{4, 8}}},
+        {R"(\LA*)", 0, "A*a*", {{2, 4}}},
         // Inside a quoted run a backslash is plain: only \E ends the run.
         {R"(\Uab\x41\E)", 0, "AB\\X41", {{0, 6}}},
         {R"(\Qa\b\E)", 0, "a\\b", {{0, 3}}},
@@ -103,11 +109,14 @@ TEST(ConformanceLexer, FreeSpacing) {
         {"[a#]\n]", fs, "#a", {{1, 2}}},
         // A blank between an atom and its quantifier yields nothing.
         {"a {2}", fs, "aa", {{0, 2}}},
+        // Blanks between ( and ? yield nothing either: this is a non-capturing group.
+        {"( ?:a)b", fs, "ab", {{0, 2}}},
         // Without the flag blanks and # are characters.
         {"a b", 0, "ab", {}},
         {"a b", 0, "a b", {{0, 3}}},
         {"a#b", 0, "a#b", {{0, 3}}},
     });
+    EXPECT_EQ(CRegex("( ?:a)b", fs).GroupCount(), 0);
 }
 
 TEST(ConformanceLexer, EscapesInsideSets) {
@@ -123,9 +132,17 @@ TEST(ConformanceLexer, EscapesInsideSets) {
         {R"([\\])", 0, "a\\", {{1, 2}}},
         // ^ is syntax only right after the opening bracket; : only right after a [.
         {"[a^]", 0, "x^", {{1, 2}}},
+        {"[^^]", 0, "^a", {{1, 2}}},
+        // \Q and \E yield no token, so the ^ still follows the [ and negates the set.
+        {R"([\Q\E^a])", 0, "ab", {{1, 2}}},
         {"[a:]", 0, "x:", {{1, 2}}},
         {"[^:alpha:]", 0, "ab", {{1, 2}}},
         {"[)(]", 0, "x(", {{1, 2}}},
+        // A comment between [ and : yields no token, so the : still follows the [.
+        {"[(?#x):alpha:]", 0, "1q", {{1, 2}}},
+        // A [ followed by : opens a named class inside a set, which the set's ] then closes.
+        {"[a[:b]", 0, "[b:a", {{3, 4}}},
+        {"[[:alpha:]]]", 0, "a]", {{0, 2}}},
     });
 }
 
@@ -136,6 +153,8 @@ TEST(ConformanceLexer, SyntaxCharactersThatStartNothingAreLiteral) {
         {"a}", 0, "a}", {{0, 2}}},
         {"a:b", 0, "a:b", {{0, 3}}},
         {"a~", 0, "a~", {{0, 2}}},
+        // Any byte is accepted as a literal, high bytes included.
+        {"\xE9\xFF", 0, "a\xE9\xFF", {{1, 3}}},
     });
 }
 

@@ -46,6 +46,7 @@ TEST(ConformanceLookaround, LookBehind) {
         {"(?<=(a)(b))c", 0, "abc", {{2, 3}, {0, 1}, {1, 2}}},
         // A look-ahead inside a look-behind looks forward from where the look-behind stands.
         {"(?<=a(?=b)b)c", 0, "abc", {{2, 3}}},
+        {R"((?<=(\w))b\1)", 0, "aba", {{1, 3}, {0, 1}}},
         {"(?<=\\bb)c", 0, "abc bc", {{5, 6}}},
     });
 }

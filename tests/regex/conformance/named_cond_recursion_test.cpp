@@ -29,6 +29,9 @@ TEST(ConformanceNamedGroups, NumbersFollowTheUnnamedGroups) {
         {"(?P=x)b>c", 0, "c", {{0, 1}, {0, 1}}},
         // A name left open runs to the end of the pattern; the group body is then empty.
         {"x(?<abc", 0, "x", {{0, 1}, {1, 1}}},
+        // A name runs to its delimiter whatever it holds.
+        {"(?<a)b>c)d", 0, "cd", {{0, 2}, {0, 1}}},
+        {"(?< 3 >x)", 0, "x", {{0, 1}, kUnset, kUnset, {0, 1}}},
     });
 }
 
@@ -57,6 +60,10 @@ TEST(ConformanceNamedGroups, FindGroupNumberIgnoresCase) {
     EXPECT_EQ(regex.FindGroupNumber("Yea"), -3);
     EXPECT_EQ(regex.FindGroupNumber(""), -3);
 
+    // A group named by a number keeps no name.
+    CRegex numbered("(?<3>x)", 0);
+    EXPECT_EQ(numbered.FindGroupNumber("3"), -3);
+
     CRegex empty;
     EXPECT_EQ(empty.FindGroupNumber("Year"), -3);
     CRegex cleared(R"((?<Year>\d+))", 0);
@@ -75,9 +82,18 @@ TEST(ConformanceConditionals, GroupConditions) {
         {"(?<name>x)?(?(NAME)a|b)", 0, "xa", {{0, 2}}},
         // Blanks around a condition number are allowed.
         {"(x)?(?( 1 )a|b)", 0, "xa", {{0, 2}, {0, 1}}},
+        // Four digits are no number: the condition is a look-ahead for its text.
+        {"(?(1000)1|b)", 0, "1000", {{0, 1}}},
+        // A group that is still open counts as having a record.
+        {"(a(?(1)b|c))", 0, "ab", {{0, 2}, {0, 2}}},
         // Group 0 always has a record while a match is tried, so its condition always holds.
         {"(?(0)a|b)", 0, "b", {}},
+        // Backtracking goes into the chosen branch.
+        {"(x)(?(1)a*)ab", 0, "xaaab", {{0, 5}, {0, 1}}},
         {"(?(0)a|b)", 0, "a", {{0, 1}}},
+        // A condition naming a later group tests that group, not a look-ahead for its name.
+        {"(?(n)n|b)(?<n>c)", 0, "nc", {}},
+        {"(?(n)n|b)(?<n>c)", 0, "bc", {{0, 2}, {1, 2}}},
         // A condition on a group number that does not exist takes the second branch, or the
         // empty string when there is none.
         {"(?(5)a|b)", 0, "ab", {{1, 2}}},
@@ -139,6 +155,11 @@ TEST(ConformanceRecursion, CallsAndRecursion) {
         // empty string.
         {"a(?R<none>)b", 0, "ab", {{0, 2}}},
         {"a(?7)b", 0, "ab", {{0, 2}}},
+        // When two groups share a number, a call goes to the unnamed one, which comes first.
+        {"(?<1>a)(b)(?1)", 0, "abb", {{0, 3}, {2, 3}}},
+        {"(?<1>a)(b)(?1)", 0, "aba", {}},
+        // A call cut off by the end of the pattern still calls its group.
+        {"(a)(?1", 0, "aa", {{0, 2}, {1, 2}}},
     });
 }
 

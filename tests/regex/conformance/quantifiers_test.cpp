@@ -25,6 +25,10 @@ TEST(ConformanceQuantifiers, GreedyLazyPossessive) {
         {"a?+a", 0, "a", {}},
         {"a?+", 0, "a", {{0, 1}}},
         {"a*+b", 0, "aab", {{0, 3}}},
+        // A possessive repetition does not rework its passes either.
+        {"(?:a|ab)++c", 0, "abc", {}},
+        {"(a|ab){2}", 0, "abab", {{0, 3}, {2, 3}}},
+        {"(a)??b", 0, "ab", {{0, 2}, {0, 1}}},
         // Backtracking past a possessive repetition drops the captures made inside it.
         {"(a)*+", 0, "aa", {{0, 2}, {1, 2}}},
         {"abc*", 0, "abccc", {{0, 5}}},
@@ -77,6 +81,7 @@ TEST(ConformanceQuantifiers, BraceForms) {
         {"a**", 0, "aa*", {{0, 3}}},
         {"a**", 0, "aa", {}},
         {"a+?+", 0, "a+", {{0, 2}}},
+        {"a?*", 0, "b*", {{1, 2}}},
     });
 }
 

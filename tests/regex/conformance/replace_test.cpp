@@ -130,6 +130,8 @@ TEST(ConformanceReplace, EmptyMatches) {
         {"(?=b)", 0, "!", "abb", -1, -1, "a!b!b"},
         {"$", LINE_ANCHORS, "!", "a\nb", -1, -1, "a!\nb!"},
         {R"(\b)", 0, "|", "ab cd", -1, -1, "|ab| |cd|"},
+        // Each search of the replacement loop begins where the previous match ended.
+        {R"(\Ga)", SEARCH_ANCHOR, "X", "aaba", -1, -1, "XXba"},
     });
 }
 
@@ -149,6 +151,8 @@ TEST(ConformanceReplace, Backward) {
         // $` and $' still mean the text left and right of the match.
         {"b", back, "[$`|$']", "abc", -1, -1, "a[a|c]c"},
         {"z", back, "X", "abc", -1, -1, "abc"},
+        {"a*", back, "X", "baa", -1, -1, "XbXX"},
+        {"a", back, "X", "aXa", 10, -1, "XXX"},
     });
 }
 

@@ -48,6 +48,18 @@ TEST(ConformanceSearch, StartPositions) {
     });
 }
 
+// Only the given length of the text is searched.
+TEST(ConformanceSearch, TextEndsAtTheGivenLength) {
+    CRegex regex("b|$", 0);
+    std::string text = "aab";
+    CMatchContext* context = regex.Prepare(text.data(), 2, -1, nullptr);
+    CMatchResult result = regex.Search(context);
+    EXPECT_EQ(result.MatchStart(), 2);
+    EXPECT_EQ(result.MatchEnd(), 2);
+    EXPECT_EQ(regex.Search(context).IsMatched(), 0);
+    CRegex::DeleteContext(context);
+}
+
 TEST(ConformanceSearch, ResultLayout) {
     CRegex regex("(a)|(b)|(c)", 0);
     CMatchResult result = FirstResult(regex, "xb");
@@ -98,6 +110,12 @@ TEST(ConformanceSearch, PrepareStartsOverOnTheSameContext) {
     CMatchResult result = second.Search(context);
     EXPECT_EQ(result.MatchStart(), 1);
     EXPECT_EQ(result.MatchEnd(), 3);
+    // A backward regex prepares the same context from the end of its text.
+    CRegex backward("b", BACKWARD);
+    EXPECT_EQ(backward.Prepare(two.data(), 4, -1, context), context);
+    EXPECT_EQ(backward.Search(context).MatchStart(), 2);
+    EXPECT_EQ(backward.Search(context).MatchStart(), 1);
+    EXPECT_EQ(backward.Search(context).IsMatched(), 0);
     CRegex::DeleteContext(context);
     CRegex::DeleteContext(nullptr);
 }
