@@ -31,6 +31,7 @@ void CMainDialog::AppendAboutItem() {
     // window itself; "&A" makes Alt+A choose it from the keyboard.
     menuBar_ = new QMenuBar;
     menuBar_->setObjectName(QStringLiteral("windowMenu"));
+    menuBar_->setNativeMenuBar(false);  // stays in the window, also under a global menu bar
     aboutItem_ = menuBar_->addAction(QString::fromUtf8(text.c_str()));
     connect(aboutItem_, &QAction::triggered, this,
             [this] { RunHandler([this] { OnSysCommand(IDM_ABOUTBOX); }); });
