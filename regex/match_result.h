@@ -26,6 +26,9 @@ public:
     CMatchResult(const CMatchResult& other);
     /// Becomes a copy of every item of `other`; the storage already held is reused.
     CMatchResult& operator=(const CMatchResult& other);
+    /// Becomes what the constructor from `context` and `maxGroup` gives, reusing the storage
+    /// already held.
+    void Assign(const CMatchContext* context, int maxGroup);
 
     /// 1 when the result holds a match, 0 otherwise.
     int IsMatched() const { return GetAt(0, 0); }

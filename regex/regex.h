@@ -82,6 +82,8 @@ public:
 
 private:
     friend class CPatternCompiler;
+    /// Lets the search driver's tests install hand-built node graphs.
+    friend class CRegexTestAccess;
 
     CNode* root = nullptr;
     int flags = 0;

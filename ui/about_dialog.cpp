@@ -5,14 +5,41 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <QFontMetrics>
 #include "resources/app_icon.h"
 #include "ui/dialog_font.h"
-#include "ui/dialog_units.h"
+
+namespace {
+
+/// Dialog units to pixels for the About box's font (a quarter of the average character width
+/// across, an eighth of the character height down).
+class AboutUnits {
+public:
+    explicit AboutUnits(const QFont& font) {
+        const QFontMetrics metrics(font);
+        charWidth =
+            (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") /
+                 26 +
+             1) /
+            2;
+        charHeight = metrics.height();
+    }
+    QRect ToPixels(int x, int y, int width, int height) const {
+        return QRect(x * charWidth / 4, y * charHeight / 8, width * charWidth / 4,
+                     height * charHeight / 8);
+    }
+
+private:
+    int charWidth;
+    int charHeight;
+};
+
+}  // namespace
 
 CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("关于 Tidewell"));
     setFont(MakeDialogFont(QStringLiteral("宋体"), 9));
-    const DialogUnits units(font());
+    const AboutUnits units(font());
 
     // The icon control shows the icon from its top left at the desktop's standard icon size,
     // or larger when a large dialog font makes its area larger.

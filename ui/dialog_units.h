@@ -3,27 +3,22 @@
 #include <QFont>
 #include <QRect>
 
-/// Converts dialog units to pixels for one dialog font, the way dialog templates are laid out:
-/// a horizontal unit is a quarter of the font's average character width, a vertical unit an
-/// eighth of its character height. Layouts therefore keep their proportions at any font size
-/// and screen scale.
-class DialogUnits {
+/// The dialog font's base units: converts positions and sizes from dialog units to pixels.
+/// A horizontal dialog unit is a quarter of the font's average character width, a vertical one an
+/// eighth of its character height.
+class DialogBaseUnits {
 public:
-    explicit DialogUnits(const QFont& font);
+    explicit DialogBaseUnits(const QFont& dialogFont);
+    DialogBaseUnits(int averageCharWidth, int charHeight);
 
-    /// Pixels of `x` horizontal dialog units (rounded).
-    int ToPixelsX(int x) const;
-    /// Pixels of `y` vertical dialog units (rounded).
-    int ToPixelsY(int y) const;
-    /// A rectangle given in dialog units (position and size) in pixels.
+    int averageCharWidth() const { return averageCharWidth_; }
+    int charHeight() const { return charHeight_; }
+
+    int ToPixelsX(int dialogUnits) const { return dialogUnits * averageCharWidth_ / 4; }
+    int ToPixelsY(int dialogUnits) const { return dialogUnits * charHeight_ / 8; }
     QRect ToPixels(int x, int y, int width, int height) const;
 
-    /// Average width of the Latin letters of the font, in pixels.
-    int CharWidth() const { return charWidth; }
-    /// Height of a line of the font, in pixels.
-    int CharHeight() const { return charHeight; }
-
 private:
-    int charWidth;
-    int charHeight;
+    int averageCharWidth_;
+    int charHeight_;
 };

@@ -11,10 +11,6 @@ CFolderDialog::CFolderDialog(QString* folder, QWidget* parent)
     setFileMode(QFileDialog::Directory);
     setAcceptMode(QFileDialog::AcceptOpen);
     setDirectory(QDir::currentPath());
-    // Like the platform's file dialog of the original desktop, the chooser keeps the process's
-    // current directory on the folder on display; "Read Setting" reads from there afterwards.
-    connect(this, &QFileDialog::directoryEntered, this,
-            [](const QString& entered) { QDir::setCurrent(entered); });
     OnInitDone();
 }
 
@@ -47,5 +43,12 @@ QString CFolderDialog::DisplayedFolder() const {
 
 void CFolderDialog::accept() {
     *folder = DisplayedFolder();
-    QDialog::accept();
+    done(QDialog::Accepted);
+}
+
+void CFolderDialog::done(int result) {
+    // However the chooser closes, the process's current directory is left on the last folder
+    // it displayed, as the desktop's file dialogs do; "Read Setting" reads from there.
+    QDir::setCurrent(DisplayedFolder());
+    QFileDialog::done(result);
 }

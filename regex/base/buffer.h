@@ -38,7 +38,8 @@ public:
     CBuf& operator=(const CBuf&) = delete;
     ~CBuf() override { std::free(block); }
 
-    /// The owned block, or a pointer to a static zero element when there is none; never null.
+    /// The owned block, or a pointer to a shared zero element when there is none; never null.
+    /// Callers write only through ItemPtr, never through the sentinel.
     T* Data() { return block != nullptr ? block : ZeroElement(); }
     const T* Data() const { return block != nullptr ? block : ZeroElement(); }
 
@@ -111,11 +112,9 @@ private:
         this->data = block;
     }
 
-    /// A zero element for buffers without storage. Callers may write through Data(), so it
-    /// is cleared again on every request.
+    /// The shared zero element of buffers without storage; read through Data(), never written.
     static T* ZeroElement() {
         static T zero{};
-        zero = T{};
         return &zero;
     }
 };

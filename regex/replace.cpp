@@ -1,0 +1,135 @@
+// Replacement of matches with the expansion of a replacement text with `$` placeholders.
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "regex/regex.h"
+#include "regex/replacement_program.h"
+#include "regex/search_driver.h"
+#include "regex/text_pieces.h"
+
+namespace {
+
+/// Finds the placeholders of a replacement text: a `$` followed by one of $ & ` ' + _ or a
+/// digit, or by a name in braces on one line.
+constexpr const char* kPlaceholderPattern = "\\$(?:[$&`'+_\\d]|\\{.*?\\})";
+
+/// The shared placeholder regex, compiled on first use (once per process, safely even when
+/// several threads get here at once) and destroyed at program exit.
+const CRegex& PlaceholderRegex() {
+    static const CRegex placeholders(kPlaceholderPattern, 0);
+    return placeholders;
+}
+
+/// Longest output text that the engine's buffers can hold together with its NUL and their
+/// rounding of capacities.
+constexpr std::int64_t kMaxOutputLength = INT_MAX - 16;
+
+}  // namespace
+
+char* CRegex::Replace(const char* text, int textLength, const char* replacement,
+                      int replacementLength, int* outLength, int start, int count,
+                      CMatchResult* result, CMatchContext* context) const {
+    if (root == nullptr) {
+        return nullptr;
+    }
+    const CRegex& placeholders = PlaceholderRegex();
+    // A text that cannot be read is taken as empty.
+    const CStrRef subject(text, text == nullptr || textLength < 0 ? 0 : textLength);
+    const CStrRef replacementText(
+        replacement, replacement == nullptr || replacementLength < 0 ? 0 : replacementLength);
+
+    CMatchResult localResult;
+    CMatchResult& working = result != nullptr ? *result : localResult;
+    CMatchContext* ctx = context != nullptr ? context : new CMatchContext();
+
+    CReplacementProgram program;
+    program.Parse(*this, placeholders, replacementText, ctx, working);
+
+    const bool backward = (flags & BACKWARD) != 0;
+    Prepare(subject.CStr(), subject.Count(), start, ctx);
+    // The copy position starts at the near end whatever `start` is, so the text between that
+    // end and the start position reaches the output unchanged.
+    int cur = backward ? subject.Count() : 0;
+    CTextPieces pieces;
+    std::int64_t lastStart = 0;  // output length before the latest replacement, from the near end
+    int made = 0;
+    bool tooLong = false;
+    while (count < 0 || made < count) {
+        // The working result is refilled in place, so a long run of matches allocates nothing
+        // once it has grown.
+        if (!FindNextMatch(*this, *ctx)) {
+            working.SetCount(0);
+            break;
+        }
+        working.Assign(ctx, groupCount);
+        const int matchStart = working.MatchStart();
+        const int matchEnd = working.MatchEnd();
+        if (!backward) {
+            pieces.Add(subject.CStr() + cur, matchStart - cur);
+            cur = matchEnd;
+        } else {
+            pieces.Add(subject.CStr() + matchEnd, cur - matchEnd);
+            cur = matchStart;
+        }
+        lastStart = pieces.Total();
+        program.Expand(working, subject, replacementText, backward, pieces);
+        ++made;
+        if (pieces.Total() > kMaxOutputLength) {
+            tooLong = true;
+            break;
+        }
+    }
+    // Everything so far came from the near end; the tail is not counted into `produced`.
+    const std::int64_t produced = pieces.Total();
+    if (!backward) {
+        pieces.Add(subject.CStr() + cur, subject.Count() - cur);
+    } else {
+        pieces.Add(subject.CStr(), cur);
+    }
+    if (ctx != context) {
+        DeleteContext(ctx);
+    }
+    if (tooLong || pieces.Total() > kMaxOutputLength) {
+        // The output could not be represented: report failure rather than a truncated text.
+        return nullptr;
+    }
+    const int length = static_cast<int>(pieces.Total());
+
+    // One allocation with room for the NUL, then every piece copied once.
+    CStrBuf output;
+    output.EnsureIndex(length, '\0');
+    output.SetCount(0);
+    const int pieceCount = pieces.Count();
+    for (int i = 0; i < pieceCount; ++i) {
+        const int index = backward ? pieceCount - 1 - i : i;
+        output.Append(pieces.Start(index), pieces.Length(index), 0);
+    }
+    output.AddChar('\0', 0);
+
+    // The statistics: output length, replacements made, and the span of the latest
+    // replacement in the output.
+    working.Add(length, 3);
+    working.Push(made);
+    if (!backward) {
+        working.Push(static_cast<int>(lastStart));
+        working.Push(static_cast<int>(produced));
+    } else {
+        working.Push(static_cast<int>(length - produced));
+        working.Push(static_cast<int>(length - lastStart));
+    }
+    if (outLength != nullptr) {
+        *outLength = length;
+    }
+    return output.Detach();
+}
+
+char* CRegex::Replace(const char* text, const char* replacement, int start, int count,
+                      CMatchResult* result, CMatchContext* context) const {
+    const CStrRef subject(text);
+    const CStrRef replacementText(replacement);
+    int outLength = 0;
+    return Replace(subject.CStr(), subject.Count(), replacementText.CStr(), replacementText.Count(),
+                   &outLength, start, count, result, context);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+/// Test helpers that compile a pattern and describe what it matches.
+///
+/// A match is written as its span "start-end", followed by " n:start-end" for every group n
+/// from 1 to the group count, or " n:-" when the group took no part. No match is "none".
+namespace match_helpers {
+
+/// The first match of `pattern` (compiled with `flags`) in `text`, searched from where the
+/// regex's direction begins.
+std::string FirstMatch(const std::string& pattern, int flags, const std::string& text);
+
+/// The spans of every match, in search order, separated by commas; "none" when there is none.
+std::string AllMatches(const std::string& pattern, int flags, const std::string& text);
+
+}  // namespace match_helpers

@@ -1,0 +1,349 @@
+#include "ui/dialog.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <exception>
+#include <stdexcept>
+
+#include "ui/dialog_font.h"
+#include "ui/file_exception.h"
+#include "ui/message_box.h"
+
+namespace {
+
+const DialogTemplate& RequireTemplate(int templateId) {
+    const DialogTemplate* found = FindDialogTemplate(templateId);
+    if (found == nullptr) {
+        throw std::invalid_argument("no dialog resource " + std::to_string(templateId));
+    }
+    return *found;
+}
+
+QFont DialogFont(const DialogTemplate& dialog) {
+    return MakeDialogFont(QString::fromUtf8(dialog.fontFamily.c_str()), dialog.fontPointSize);
+}
+
+QString FromBytes(const std::string& text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToBytes(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace
+
+CDialog::CDialog(int templateId, QWidget* parent)
+    : QDialog(parent), template_(&RequireTemplate(templateId)), baseUnits_(DialogFont(*template_)) {
+    setFont(DialogFont(*template_));
+    setWindowTitle(FromBytes(template_->caption));
+    setFixedSize(baseUnits_.ToPixelsX(template_->width), baseUnits_.ToPixelsY(template_->height));
+    CreateControls();
+}
+
+CDialog::~CDialog() = default;
+
+void CDialog::CreateControls() {
+    QButtonGroup* radioGroup = nullptr;
+    for (const DialogControlTemplate& control : template_->controls) {
+        QWidget* widget = CreateControl(control, radioGroup);
+        const QRect area = baseUnits_.ToPixels(control.x, control.y, control.width, control.height);
+        if (control.kind == DialogControlKind::ComboBox) {
+            // The template's height includes the drop-down list; the box itself is one line.
+            widget->setGeometry(area.x(), area.y(), area.width(),
+                                std::min(area.height(), widget->sizeHint().height()));
+        } else {
+            widget->setGeometry(area);
+        }
+        if (control.style & StyleDisabled) {
+            widget->setEnabled(false);
+        }
+        widget->setFocusPolicy((control.style & StyleTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+        if (control.kind == DialogControlKind::GroupBox) {
+            widget->lower();  // a frame behind the controls it surrounds
+        }
+        if (control.id >= 0) {
+            widget->setObjectName(QString::number(control.id));
+            controls_[control.id] = widget;
+        }
+    }
+}
+
+QWidget* CDialog::CreateControl(const DialogControlTemplate& control, QButtonGroup*& radioGroup) {
+    const QString text = FromBytes(control.text);
+    if (control.kind != DialogControlKind::RadioButton || (control.style & StyleGroup)) {
+        radioGroup = nullptr;
+    }
+    switch (control.kind) {
+        case DialogControlKind::GroupBox:
+            return new QGroupBox(text, this);
+        case DialogControlKind::Label: {
+            auto* label = new QLabel(this);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            if (control.style & StyleNoPrefix) {
+                label->setTextFormat(Qt::PlainText);
+                label->setText(text);
+            } else {
+                // "&&" shows one ampersand; a single "&" marks a mnemonic, which a label hides.
+                QString shown = text;
+                shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+                shown.remove(QLatin1Char('&'));
+                shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+                label->setTextFormat(Qt::PlainText);
+                label->setText(shown);
+            }
+            return label;
+        }
+        case DialogControlKind::Icon: {
+            auto* icon = new QLabel(this);
+            icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return icon;
+        }
+        case DialogControlKind::Edit: {
+            auto* edit = new QLineEdit(this);
+            if (control.style & StylePassword) {
+                edit->setEchoMode(QLineEdit::Password);
+            }
+            return edit;
+        }
+        case DialogControlKind::PushButton:
+        case DialogControlKind::DefaultPushButton: {
+            auto* button = new QPushButton(text, this);
+            button->setAutoDefault(false);
+            button->setDefault(control.kind == DialogControlKind::DefaultPushButton);
+            return button;
+        }
+        case DialogControlKind::CheckBox:
+            return new QCheckBox(text, this);
+        case DialogControlKind::RadioButton: {
+            auto* radio = new QRadioButton(text, this);
+            if (radioGroup == nullptr) {
+                radioGroup = new QButtonGroup(this);
+                radioGroup->setExclusive(true);
+            }
+            radioGroup->addButton(radio);
+            return radio;
+        }
+        case DialogControlKind::ComboBox: {
+            auto* combo = new QComboBox(this);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            for (const std::string& item : control.items) {
+                combo->addItem(FromBytes(item));
+            }
+            combo->setCurrentIndex(-1);
+            combo->setEditText(QString());
+            return combo;
+        }
+    }
+    throw std::logic_error("unknown control kind");
+}
+
+int CDialog::DoModal() {
+    InitDialog();
+    return exec();
+}
+
+void CDialog::InitDialog() {
+    if (initialized_) {
+        return;
+    }
+    initialized_ = true;
+    RunHandler([this] { OnInitDialog(); });
+}
+
+bool CDialog::OnInitDialog() {
+    UpdateData(false);
+    return true;
+}
+
+void CDialog::DoDataExchange(CDataExchange&) {}
+
+void CDialog::OnTimer(int) {}
+
+LRESULT CDialog::OnMessage(unsigned, WPARAM, LPARAM) {
+    return 0;
+}
+
+QWidget* CDialog::GetDlgItem(int id) const {
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+std::string CDialog::GetDlgItemText(int id) const {
+    QWidget* widget = GetDlgItem(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        return ToBytes(edit->text());
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        return ToBytes(combo->currentText());
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return ToBytes(button->text());
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        return ToBytes(label->text());
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        return ToBytes(group->title());
+    }
+    return {};
+}
+
+void CDialog::SetDlgItemText(int id, const std::string& text) {
+    QWidget* widget = GetDlgItem(id);
+    const QString value = FromBytes(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        combo->setEditText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(value);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(value);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        group->setTitle(value);
+    }
+}
+
+std::string CDialog::GetWindowText() const {
+    return ToBytes(windowTitle());
+}
+
+void CDialog::EnableDlgItem(int id, bool enable) {
+    if (QWidget* widget = GetDlgItem(id)) {
+        widget->setEnabled(enable);
+    }
+}
+
+bool CDialog::IsDlgItemEnabled(int id) const {
+    QWidget* widget = GetDlgItem(id);
+    return widget != nullptr && widget->isEnabled();
+}
+
+void CDialog::CheckDlgButton(int id, int check) {
+    auto* button = GetDlgItemAs<QAbstractButton>(id);
+    if (button == nullptr) {
+        return;
+    }
+    QButtonGroup* group = button->group();
+    if (check == 0 && group != nullptr && group->exclusive()) {
+        // An exclusive group refuses to uncheck its checked button; lift that for this one step.
+        group->setExclusive(false);
+        button->setChecked(false);
+        group->setExclusive(true);
+        return;
+    }
+    button->setChecked(check != 0);
+}
+
+int CDialog::IsDlgButtonChecked(int id) const {
+    auto* button = GetDlgItemAs<QAbstractButton>(id);
+    return button != nullptr && button->isChecked() ? 1 : 0;
+}
+
+void CDialog::CheckRadioButton(int firstId, int lastId, int checkId) {
+    for (int id = firstId; id <= lastId; ++id) {
+        if (id != checkId) {
+            CheckDlgButton(id, 0);
+        }
+    }
+    CheckDlgButton(checkId, 1);
+}
+
+int CDialog::GetCheckedRadioButton(int firstId, int lastId) const {
+    for (int id = firstId; id <= lastId; ++id) {
+        if (IsDlgButtonChecked(id)) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+void CDialog::SetComboCurSel(int id, int index) {
+    if (auto* combo = GetDlgItemAs<QComboBox>(id)) {
+        combo->setCurrentIndex(index);
+        if (index < 0) {
+            combo->setEditText(QString());
+        }
+    }
+}
+
+int CDialog::GetComboCurSel(int id) const {
+    auto* combo = GetDlgItemAs<QComboBox>(id);
+    return combo == nullptr ? -1 : combo->currentIndex();
+}
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+    CDataExchange dx(*this, saveAndValidate);
+    DoDataExchange(dx);
+    return true;
+}
+
+void CDialog::SetTimer(int id, int milliseconds) {
+    QTimer*& timer = timers_[id];
+    if (timer == nullptr) {
+        timer = new QTimer(this);
+        timer->setTimerType(Qt::PreciseTimer);
+        connect(timer, &QTimer::timeout, this, [this, id] { SendTimerMessage(id); });
+    }
+    timer->start(milliseconds);
+}
+
+void CDialog::KillTimer(int id) {
+    const auto found = timers_.find(id);
+    if (found != timers_.end()) {
+        found->second->stop();
+    }
+}
+
+bool CDialog::IsTimerRunning(int id) const {
+    const auto found = timers_.find(id);
+    return found != timers_.end() && found->second->isActive();
+}
+
+void CDialog::SendTimerMessage(int id) {
+    RunHandler([this, id] { OnTimer(id); });
+}
+
+LRESULT CDialog::SendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    RunHandler([&] { result = OnMessage(message, wParam, lParam); });
+    return result;
+}
+
+void CDialog::OnClicked(int id, std::function<void()> handler) {
+    auto* button = GetDlgItemAs<QAbstractButton>(id);
+    if (button == nullptr) {
+        throw std::invalid_argument("no button " + std::to_string(id));
+    }
+    connect(button, &QAbstractButton::clicked, this,
+            [this, handler = std::move(handler)] { RunHandler(handler); });
+}
+
+void CDialog::RunHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const CFileException& error) {
+        AfxMessageBox(error.Describe(), MessageBoxIcon::Error);
+    } catch (const std::exception& error) {
+        AfxMessageBox(error.what(), MessageBoxIcon::Error);
+    }
+}
+
+void DDX_Check(CDataExchange& dx, int id, int& value) {
+    if (dx.saveAndValidate) {
+        value = dx.dialog.IsDlgButtonChecked(id);
+    } else {
+        dx.dialog.CheckDlgButton(id, value);
+    }
+}

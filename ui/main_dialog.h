@@ -1,0 +1,92 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "ui/dialog.h"
+#include "workflow/job_settings.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+/// Tidewell's main window (dialog resource 102): it holds every setting of the update workflow
+/// in its controls and routes its buttons, its timer and the upload status message to the
+/// handlers of the workflow.
+class CMainDialog : public CDialog {
+    Q_OBJECT
+
+public:
+    explicit CMainDialog(QWidget* parent = nullptr);
+
+    // The update workflow's operations (defined under workflow/).
+
+    /// Reads the source, rewrites it when the replacement is on, writes the target file and
+    /// starts its upload on a worker thread; returns without waiting for the upload. Runs on the
+    /// user-interface thread; file errors propagate to the handler boundary.
+    void RunUpdateJob(JobSettings settings);
+    /// Splits `path` into its base name (returned) and `extension` (without the dot; empty for a
+    /// name without a dot). The name starts after the last backslash, or, when there is none,
+    /// after the last slash.
+    static std::string SplitFileName(std::string path, std::string& extension);
+
+    /// Button 1014: checks the settings and starts the schedule.
+    void OnGoUpdate();
+    /// Button 1031: checks the settings and runs the job at once.
+    void OnUpdateImmediately();
+    /// Button 1015: writes the settings to Setting.ini in the current directory.
+    void OnSaveSetting();
+    /// Button 1029: reads the settings from Setting.ini in the current directory.
+    void OnReadSetting();
+    /// Check box 1006: enables the pattern and replacement edits while it is ticked.
+    void OnReplaceCheck();
+    /// WM_UPLOAD_STATUS: re-enables the update buttons, shows the outcome, restarts timer 1.
+    LRESULT OnUploadStatus(WPARAM text, LPARAM);
+
+    /// The schedule's timer: identifier and period.
+    static constexpr int kScheduleTimer = 1;
+    static constexpr int kSchedulePeriodMs = 1000;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange& dx) override;
+    /// A tick of timer 1: runs the job when the configured time has come.
+    void OnTimer(int id) override;
+    LRESULT OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    /// Connects the controls' signals to the handlers: the dialog's message map.
+    void ConnectHandlers();
+    /// Shows the message of the first empty required field; true when all six are filled.
+    bool CheckSettings();
+    /// Fills a JobSettings record from the controls.
+    JobSettings GatherSettings();
+    /// Starts timer 1 and remembers the clock's time as the previous tick's time.
+    void StartScheduleTimer();
+    /// Makes sure that Setting.ini exists in the current directory (start-up check).
+    void EnsureSettingsFileExists();
+
+public:
+    // Control objects, bound to their controls by the value exchange.
+    QPushButton* updateImmediatelyButton = nullptr;  ///< 1031
+    QPushButton* goUpdateButton = nullptr;           ///< 1014
+    QLineEdit* ftpServerEdit = nullptr;              ///< 1030
+    QLineEdit* ftpPathEdit = nullptr;                ///< 1013
+    QLineEdit* ftpPasswordEdit = nullptr;            ///< 1012
+    QLineEdit* ftpUserEdit = nullptr;                ///< 1011
+    QComboBox* secondBox = nullptr;                  ///< 1027
+    QComboBox* minuteBox = nullptr;                  ///< 1026
+    QComboBox* hourBox = nullptr;                    ///< 1024
+    QLineEdit* replaceToEdit = nullptr;              ///< 1008
+    QLineEdit* replacePatternEdit = nullptr;         ///< 1007
+    QLineEdit* targetPathEdit = nullptr;             ///< 1003
+    QLineEdit* sourceFileEdit = nullptr;             ///< 1001
+    /// The replacement check box's state after the last value exchange (1006).
+    int replaceFlag = 0;
+
+private:
+    /// The clock's time at the previous tick of timer 1 (or at its start).
+    std::time_t previousTickTime_ = 0;
+    /// The due second of the last scheduled run, so that one second never runs twice.
+    std::time_t lastScheduledRun_ = -1;
+};

@@ -1,0 +1,39 @@
+#include "ui/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "resources/resource_ids.h"
+#include "resources/string_table.h"
+
+namespace {
+
+MessageBoxSink& CurrentSink() {
+    static MessageBoxSink sink;
+    return sink;
+}
+
+}  // namespace
+
+int AfxMessageBox(const std::string& text, MessageBoxIcon icon) {
+    if (const MessageBoxSink& sink = CurrentSink()) {
+        sink(text, icon);
+        return IDOK;
+    }
+    QMessageBox box(
+        icon == MessageBoxIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
+        QApplication::applicationName(), QString::fromLocal8Bit(text), QMessageBox::Ok,
+        QApplication::activeWindow());
+    box.exec();
+    return IDOK;
+}
+
+int AfxMessageBox(int stringId, MessageBoxIcon icon) {
+    return AfxMessageBox(LoadResourceString(stringId), icon);
+}
+
+MessageBoxSink SetMessageBoxSink(MessageBoxSink sink) {
+    MessageBoxSink previous = std::move(CurrentSink());
+    CurrentSink() = std::move(sink);
+    return previous;
+}

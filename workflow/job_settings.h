@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+/// The settings of one run of the update job, gathered from the main window when the run starts.
+/// Passed by value: the job works on its own copy.
+struct JobSettings {
+    /// Full path of the source HTML file (edit 1001).
+    std::string sourcePath;
+    /// Directory that receives the written file, used as typed (edit 1003).
+    std::string targetDirectory;
+    /// 1: the text passes through the replacement stage (check box 1006).
+    int replaceEnabled = 0;
+    /// The regular expression (edit 1007).
+    std::string pattern;
+    /// The replacement text with `$` placeholders (edit 1008).
+    std::string replacement;
+    /// "Once" replaces the first match only; any other text every match (radio 1009 / 1010).
+    std::string replacementMode;
+    std::string ftpUser;
+    /// Read from the window for this run only; never stored.
+    std::string ftpPassword;
+    /// Host name or address, optionally followed by ":port" (edit 1030).
+    std::string ftpServer;
+    /// Remote directory that receives the file (edit 1013).
+    std::string ftpDirectory;
+};

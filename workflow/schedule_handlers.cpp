@@ -1,0 +1,96 @@
+#include "resources/resource_ids.h"
+#include "ui/local_clock.h"
+#include "ui/main_dialog.h"
+#include "ui/message_box.h"
+#include "workflow/schedule.h"
+
+namespace {
+
+/// The required fields in the order they are checked, with the message for an empty one.
+struct RequiredField {
+    int id;
+    const char* message;
+};
+
+constexpr RequiredField kRequiredFields[] = {
+    {IDC_SOURCE_FILE, "Source File is Empty!"}, {IDC_TARGET_PATH, "Target Path is Empty!"},
+    {IDC_FTP_USER, "FTP User is Empty!"},       {IDC_FTP_PASSWORD, "FTP Password is Empty!"},
+    {IDC_FTP_PATH, "Ftp Path is Empty!"},       {IDC_FTP_SERVER, "Ftp Server is Empty!"},
+};
+
+}  // namespace
+
+bool CMainDialog::CheckSettings() {
+    for (const RequiredField& field : kRequiredFields) {
+        if (GetDlgItemText(field.id).empty()) {
+            AfxMessageBox(field.message);
+            return false;
+        }
+    }
+    return true;
+}
+
+JobSettings CMainDialog::GatherSettings() {
+    JobSettings settings;
+    settings.sourcePath = GetDlgItemText(IDC_SOURCE_FILE);
+    settings.targetDirectory = GetDlgItemText(IDC_TARGET_PATH);
+    UpdateData(true);
+    settings.replaceEnabled = replaceFlag;
+    settings.pattern = GetDlgItemText(IDC_REPLACE_PATTERN);
+    settings.replacement = GetDlgItemText(IDC_REPLACE_TO);
+    const int mode = GetCheckedRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL);
+    settings.replacementMode = mode != 0 ? GetDlgItemText(mode) : "";
+    settings.ftpUser = GetDlgItemText(IDC_FTP_USER);
+    settings.ftpPassword = GetDlgItemText(IDC_FTP_PASSWORD);
+    settings.ftpServer = GetDlgItemText(IDC_FTP_SERVER);
+    settings.ftpDirectory = GetDlgItemText(IDC_FTP_PATH);
+    return settings;
+}
+
+void CMainDialog::StartScheduleTimer() {
+    SetTimer(kScheduleTimer, kSchedulePeriodMs);
+    previousTickTime_ = CurrentTime();
+}
+
+void CMainDialog::OnGoUpdate() {
+    if (!CheckSettings()) {
+        return;
+    }
+    StartScheduleTimer();
+    SetDlgItemText(IDC_GO_UPDATE, "Timing");
+    EnableDlgItem(IDC_GO_UPDATE, false);
+}
+
+void CMainDialog::OnTimer(int) {
+    const std::time_t now = CurrentTime();
+    const std::time_t previous = previousTickTime_;
+    previousTickTime_ = now;
+
+    const int modeButton = GetCheckedRadioButton(IDC_DAILY, IDC_HOURS);
+    const ScheduleMode mode =
+        ScheduleModeFromCaption(modeButton != 0 ? GetDlgItemText(modeButton) : "");
+    const ScheduleTime time{ParseTimeField(GetDlgItemText(IDC_HOUR)),
+                            ParseTimeField(GetDlgItemText(IDC_MINUTE)),
+                            ParseTimeField(GetDlgItemText(IDC_SECOND))};
+    const std::optional<std::time_t> due = FindDueSecond(mode, time, previous, now);
+    // One run per due second, even when the clock is set back over a second that already ran.
+    if (!due || *due == lastScheduledRun_) {
+        return;
+    }
+    lastScheduledRun_ = *due;
+    JobSettings settings = GatherSettings();
+    KillTimer(kScheduleTimer);
+    RunUpdateJob(std::move(settings));
+}
+
+void CMainDialog::OnUpdateImmediately() {
+    if (!CheckSettings()) {
+        return;
+    }
+    JobSettings settings = GatherSettings();
+    KillTimer(kScheduleTimer);
+    RunUpdateJob(std::move(settings));
+    EnableDlgItem(IDC_GO_UPDATE, false);
+    SetDlgItemText(IDC_GO_UPDATE, "Updating");
+    EnableDlgItem(IDC_UPDATE_IMMEDIATELY, false);
+}

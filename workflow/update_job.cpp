@@ -1,0 +1,59 @@
+#include "workflow/update_job.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "ui/file.h"
+#include "ui/file_replacement.h"
+#include "ui/main_dialog.h"
+#include "ui/worker_thread.h"
+#include "workflow/replacement_stage.h"
+#include "workflow/upload_job.h"
+#include "workflow/upload_worker.h"
+
+namespace {
+
+/// The whole content of the file at `path`, NUL bytes included. The file is opened for reading
+/// only and shared, so a read-only source or one that another program has open can be read.
+std::string ReadWholeFile(const std::string& path) {
+    CFile source;
+    source.Open(path, CFile::modeRead);  // a failed open raises at the first operation
+    std::string text(source.GetLength(), '\0');
+    text.resize(source.ReadFully(text.data(), text.size()));
+    source.Close();
+    return text;
+}
+
+}  // namespace
+
+void CMainDialog::RunUpdateJob(JobSettings settings) {
+    const std::string text = ReadWholeFile(settings.sourcePath);
+
+    std::string extension;
+    const std::string baseName = SplitFileName(settings.sourcePath, extension);
+    const std::string targetPath =
+        settings.targetDirectory + "/" + SourceFileName(settings.sourcePath);
+
+    const std::string output =
+        settings.replaceEnabled != 0
+            ? RunReplacementStage(text, settings.pattern, settings.replacement,
+                                  settings.replacementMode)
+            : text;
+
+    // The new content replaces the target in one step, so a failed write leaves the previous
+    // target in place, and a target that is the source itself is never lost.
+    ReplaceFileContent(targetPath, output.data(), output.size());
+
+    auto job = std::make_unique<UploadJob>();
+    job->ftpUser = settings.ftpUser;
+    job->ftpPassword = settings.ftpPassword;
+    job->ftpDirectory = settings.ftpDirectory;
+    job->ftpServer = settings.ftpServer;
+    job->localPath = targetPath;
+    job->baseName = baseName;
+    job->extension = extension;
+    if (!AfxBeginThread(UploadThreadProc, job.get())) {
+        throw std::runtime_error("The upload of \"" + targetPath + "\" could not be started.");
+    }
+    job.release();  // the worker owns the record now
+}
