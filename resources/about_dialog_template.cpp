@@ -23,7 +23,7 @@ const DialogTemplate& AboutDialogTemplate() {
              {}},
             {IDC_STATIC,
              K::Label,
-             "Keeps one published web page up to date.",
+             "网页定时更新与上传工具",
              40,
              25,
              119,

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/dialog.h"
 
 /// The About box (dialog resource 100): the application icon, the name and version, a second
-/// line of text and the button "确定". The button, Enter, Esc and the close box all end it.
-class CAboutDialog : public QDialog {
+/// line of text and the button "确定". Everything comes from the resource; the button, Enter,
+/// Esc and the close box all end it.
+class CAboutDialog : public CDialog {
     Q_OBJECT
 
 public:
     explicit CAboutDialog(QWidget* parent = nullptr);
-
-    /// Runs the box modally; returns QDialog::Accepted or QDialog::Rejected.
-    int DoModal();
 };

@@ -7,12 +7,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
+#include "resources/app_icon.h"
+#include "resources/resource_ids.h"
 #include "ui/dialog_font.h"
 #include "ui/file_exception.h"
 #include "ui/message_box.h"
@@ -46,8 +50,22 @@ CDialog::CDialog(int templateId, QWidget* parent)
     : QDialog(parent), template_(&RequireTemplate(templateId)), baseUnits_(DialogFont(*template_)) {
     setFont(DialogFont(*template_));
     setWindowTitle(FromBytes(template_->caption));
-    setFixedSize(baseUnits_.ToPixelsX(template_->width), baseUnits_.ToPixelsY(template_->height));
+    clientArea_ = new QWidget(this);
+    clientArea_->setObjectName(QStringLiteral("clientArea"));
+    clientArea_->setGeometry(0, 0, baseUnits_.ToPixelsX(template_->width),
+                             baseUnits_.ToPixelsY(template_->height));
+    setFixedSize(clientArea_->size());
     CreateControls();
+}
+
+void CDialog::SetMenuBar(QMenuBar* menuBar) {
+    const int width = clientArea_->width();
+    menuBar->setParent(this);
+    menuBar->setGeometry(0, 0, width, menuBar->sizeHint().height());
+    menuBar->show();
+    // The menu takes its row above the client area, which keeps its size in dialog units.
+    clientArea_->move(0, menuBar->height());
+    setFixedSize(width, menuBar->height() + clientArea_->height());
 }
 
 CDialog::~CDialog() = default;
@@ -71,6 +89,20 @@ void CDialog::CreateControls() {
         if (control.kind == DialogControlKind::GroupBox) {
             widget->lower();  // a frame behind the controls it surrounds
         }
+        if (control.kind == DialogControlKind::Icon) {
+            // The icon shows at the desktop's standard size, or larger when a large dialog font
+            // makes its area larger.
+            const int size = std::max(32, area.width());
+            static_cast<QLabel*>(widget)->setPixmap(LoadAppIcon().pixmap(size, size));
+            widget->resize(size, size);
+        }
+        if (control.id == IDOK) {
+            connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this,
+                    &QDialog::accept);
+        } else if (control.id == IDCANCEL) {
+            connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this,
+                    &QDialog::reject);
+        }
         if (control.id >= 0) {
             widget->setObjectName(QString::number(control.id));
             controls_[control.id] = widget;
@@ -84,10 +116,19 @@ QWidget* CDialog::CreateControl(const DialogControlTemplate& control, QButtonGro
         radioGroup = nullptr;
     }
     switch (control.kind) {
-        case DialogControlKind::GroupBox:
-            return new QGroupBox(text, this);
+        case DialogControlKind::GroupBox: {
+            auto* group = new QGroupBox(text, clientArea_);
+            // The frame's top line runs through the middle of the title, as dialog templates
+            // draw group boxes, so the frame encloses the area the template gives it.
+            group->setStyleSheet(QStringLiteral(
+                "QGroupBox { border: 1px solid palette(mid); border-radius: 2px;"
+                " margin-top: 0.5em; }"
+                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                " left: 6px; padding: 0px 2px; }"));
+            return group;
+        }
         case DialogControlKind::Label: {
-            auto* label = new QLabel(this);
+            auto* label = new QLabel(clientArea_);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             if (control.style & StyleNoPrefix) {
                 label->setTextFormat(Qt::PlainText);
@@ -104,12 +145,12 @@ QWidget* CDialog::CreateControl(const DialogControlTemplate& control, QButtonGro
             return label;
         }
         case DialogControlKind::Icon: {
-            auto* icon = new QLabel(this);
+            auto* icon = new QLabel(clientArea_);
             icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             return icon;
         }
         case DialogControlKind::Edit: {
-            auto* edit = new QLineEdit(this);
+            auto* edit = new QLineEdit(clientArea_);
             if (control.style & StylePassword) {
                 edit->setEchoMode(QLineEdit::Password);
             }
@@ -117,15 +158,15 @@ QWidget* CDialog::CreateControl(const DialogControlTemplate& control, QButtonGro
         }
         case DialogControlKind::PushButton:
         case DialogControlKind::DefaultPushButton: {
-            auto* button = new QPushButton(text, this);
+            auto* button = new QPushButton(text, clientArea_);
             button->setAutoDefault(false);
             button->setDefault(control.kind == DialogControlKind::DefaultPushButton);
             return button;
         }
         case DialogControlKind::CheckBox:
-            return new QCheckBox(text, this);
+            return new QCheckBox(text, clientArea_);
         case DialogControlKind::RadioButton: {
-            auto* radio = new QRadioButton(text, this);
+            auto* radio = new QRadioButton(text, clientArea_);
             if (radioGroup == nullptr) {
                 radioGroup = new QButtonGroup(this);
                 radioGroup->setExclusive(true);
@@ -134,7 +175,7 @@ QWidget* CDialog::CreateControl(const DialogControlTemplate& control, QButtonGro
             return radio;
         }
         case DialogControlKind::ComboBox: {
-            auto* combo = new QComboBox(this);
+            auto* combo = new QComboBox(clientArea_);
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
             for (const std::string& item : control.items) {
@@ -294,8 +335,7 @@ void CDialog::SetTimer(int id, int milliseconds) {
     if (timer == nullptr) {
         timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
-        connect(timer, &QTimer::timeout, this,
-                [this, id] { RunHandler([this, id] { OnTimer(id); }); });
+        connect(timer, &QTimer::timeout, this, [this, id] { SendTimerMessage(id); });
     }
     timer->start(milliseconds);
 }
@@ -310,6 +350,10 @@ void CDialog::KillTimer(int id) {
 bool CDialog::IsTimerRunning(int id) const {
     const auto found = timers_.find(id);
     return found != timers_.end() && found->second->isActive();
+}
+
+void CDialog::SendTimerMessage(int id) {
+    RunHandler([this, id] { OnTimer(id); });
 }
 
 LRESULT CDialog::SendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {

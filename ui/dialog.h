@@ -10,6 +10,7 @@
 #include "ui/window_message.h"
 
 class QButtonGroup;
+class QMenuBar;
 class QTimer;
 class CDialog;
 
@@ -78,9 +79,17 @@ public:
     /// Stops timer `id`; nothing happens when it does not run.
     void KillTimer(int id);
     bool IsTimerRunning(int id) const;
+    /// Delivers a tick of timer `id` to OnTimer behind the handler boundary, as the timer does.
+    void SendTimerMessage(int id);
 
     /// Delivers `message` to OnMessage behind the handler boundary, on the calling thread.
     LRESULT SendMessage(unsigned message, WPARAM wParam, LPARAM lParam);
+
+    /// Puts `menuBar` (which the dialog then owns) in a row above the client area; the dialog
+    /// grows by the menu's height, the controls keep their places in the client area.
+    void SetMenuBar(QMenuBar* menuBar);
+    /// The widget that holds the controls, sized from the template in dialog units.
+    QWidget* ClientArea() const { return clientArea_; }
 
     const DialogBaseUnits& BaseUnits() const { return baseUnits_; }
     const DialogTemplate& Template() const { return *template_; }
@@ -107,6 +116,7 @@ private:
 
     const DialogTemplate* template_;
     DialogBaseUnits baseUnits_;
+    QWidget* clientArea_ = nullptr;
     std::map<int, QWidget*> controls_;
     std::map<int, QTimer*> timers_;
     bool initialized_ = false;

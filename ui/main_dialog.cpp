@@ -5,15 +5,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "resources/app_icon.h"
 #include "resources/resource_ids.h"
 #include "workflow/upload_status_message.h"
 
-CMainDialog::CMainDialog(QWidget* parent) : CDialog(IDD_MAIN_DIALOG, parent) {
+CMainDialog::CMainDialog(QWidget* parent) : CDialog(IDD_MAIN_DIALOG, parent), icon_(LoadAppIcon()) {
+    SetUpFrame();
     UpdateData(false);  // binds the control objects
     ConnectHandlers();
 }
 
 void CMainDialog::ConnectHandlers() {
+    OnClicked(IDC_BROWSE_SOURCE, [this] { OnBrowseSource(); });
+    OnClicked(IDC_BROWSE_TARGET, [this] { OnBrowseTarget(); });
     OnClicked(IDC_REPLACE_CHECK, [this] { OnReplaceCheck(); });
     OnClicked(IDC_SAVE_SETTING, [this] { OnSaveSetting(); });
     OnClicked(IDC_READ_SETTING, [this] { OnReadSetting(); });
@@ -41,6 +45,8 @@ void CMainDialog::DoDataExchange(CDataExchange& dx) {
 
 bool CMainDialog::OnInitDialog() {
     CDialog::OnInitDialog();
+    AppendAboutItem();
+    setWindowIcon(icon_);
     CheckRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL, IDC_REPLACE_ONCE);
     CheckRadioButton(IDC_DAILY, IDC_HOURS, IDC_DAILY);
     SetComboCurSel(IDC_HOUR, 3);

@@ -3,11 +3,16 @@
 #include <ctime>
 #include <string>
 
+#include <QIcon>
+
 #include "ui/dialog.h"
 #include "workflow/job_settings.h"
 
+class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 
 /// Tidewell's main window (dialog resource 102): it holds every setting of the update workflow
@@ -40,6 +45,16 @@ public:
     void OnReadSetting();
     /// Check box 1006: enables the pattern and replacement edits while it is ticked.
     void OnReplaceCheck();
+    /// A command of the window's own menu: the About item (16) opens the About box.
+    void OnSysCommand(unsigned id);
+    /// Button 1002: chooses the source file in a file dialog that lists every file.
+    void OnBrowseSource();
+    /// Button 1004: chooses the target folder with the folder chooser.
+    void OnBrowseTarget();
+    /// The About item of the window's menu; null until the window is initialised, and when
+    /// string 101 is empty.
+    QAction* AboutItem() const { return aboutItem_; }
+
     /// WM_UPLOAD_STATUS: re-enables the update buttons, shows the outcome, restarts timer 1.
     LRESULT OnUploadStatus(WPARAM text, LPARAM);
 
@@ -53,8 +68,14 @@ protected:
     /// A tick of timer 1: runs the job when the configured time has come.
     void OnTimer(int id) override;
     LRESULT OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
+    /// Keeps the window open on Esc and Enter; Enter on a focused button presses it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    /// Gives the window its frame: title bar, minimise and close boxes, no maximise box.
+    void SetUpFrame();
+    /// Puts the About item (string 101) into the window's menu row, when the string is not empty.
+    void AppendAboutItem();
     /// Connects the controls' signals to the handlers: the dialog's message map.
     void ConnectHandlers();
     /// Shows the message of the first empty required field; true when all six are filled.
@@ -85,6 +106,10 @@ public:
     int replaceFlag = 0;
 
 private:
+    /// The application icon (resource 128): the window's big and small icon.
+    QIcon icon_;
+    QMenuBar* menuBar_ = nullptr;
+    QAction* aboutItem_ = nullptr;
     /// The clock's time at the previous tick of timer 1 (or at its start).
     std::time_t previousTickTime_ = 0;
     /// The due second of the last scheduled run, so that one second never runs twice.

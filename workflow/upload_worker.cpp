@@ -49,8 +49,9 @@ bool UploadFile(const UploadJob& job) {
 }
 
 unsigned UploadThreadProc(void* parameter) {
-    std::unique_ptr<UploadJob> job(static_cast<UploadJob*>(parameter));
+    // The lock is taken first and so released last, after the record has been freed.
     std::lock_guard<std::mutex> lock(UploadMutex());
+    std::unique_ptr<UploadJob> job(static_cast<UploadJob*>(parameter));
     job->status = UploadFile(*job) ? kUploadCompleted : kUploadError;
     SendMessageToWindow(kMainWindowTitle, WM_UPLOAD_STATUS,
                         reinterpret_cast<WPARAM>(job->status.c_str()), 0);

@@ -1,10 +1,12 @@
 """A real FTP server on 127.0.0.1 for Tidewell's tests.
 
-Usage: ftp_server.py HOME USER PASSWORD
+Usage: ftp_server.py HOME USER PASSWORD EVENTS
 Binds a free port, prints "PORT <n>" on one line to standard output once it accepts
-connections, and serves HOME (read and write) to USER until it is killed or its standard input
-closes.
+connections, and serves HOME (read and write) to USER. Every connection and the begin and end
+of every upload are appended to the file EVENTS, one line each ("CONNECT", "STOR-BEGIN name",
+"STOR-END name"). The server ends when its standard input closes or it is killed.
 """
+import logging
 import os
 import sys
 import threading
@@ -15,27 +17,41 @@ from pyftpdlib.servers import FTPServer
 
 
 def main():
-    home, user, password = sys.argv[1], sys.argv[2], sys.argv[3]
+    home, user, password, events_path = sys.argv[1:5]
+    events = open(events_path, "a", buffering=1, encoding="utf-8", errors="surrogateescape")
+
+    def log(line):
+        events.write(line + "\n")
+        events.flush()
+
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, home, perm="elradfmwMT")
 
     class Handler(FTPHandler):
-        pass
+        def on_connect(self):
+            log("CONNECT")
+
+        def ftp_STOR(self, file, mode="w"):
+            log("STOR-BEGIN " + os.path.basename(file))
+            return super().ftp_STOR(file, mode)
+
+        def on_file_received(self, file):
+            log("STOR-END " + os.path.basename(file))
+
+        def on_incomplete_file_received(self, file):
+            log("STOR-INCOMPLETE " + os.path.basename(file))
 
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0  # refuse a wrong login at once
     Handler.banner = "Tidewell test server ready."
-
-    import logging
     logging.basicConfig(level=logging.CRITICAL)
 
     server = FTPServer(("127.0.0.1", 0), Handler)
     server.max_cons = 32
-    port = server.socket.getsockname()[1]
-    sys.stdout.write("PORT %d\n" % port)
+    sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
     sys.stdout.flush()
 
-    # The server ends when the test process goes away and its end of the pipe closes.
+    # The server goes away with the test process: its end of the pipe closes then.
     def watch_stdin():
         try:
             sys.stdin.read()

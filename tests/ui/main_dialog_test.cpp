@@ -30,8 +30,10 @@ TEST_F(MainDialogTest, EveryControlOfTheResourceExistsWithItsCaptionAndPlace) {
     const DialogTemplate& resource = MainDialogTemplate();
     const DialogBaseUnits& units = dialog.BaseUnits();
     EXPECT_EQ(dialog.GetWindowText(), "Tidewell");
+    // The client area has the resource's size; the window adds its menu row above it.
+    EXPECT_EQ(dialog.ClientArea()->size(), QSize(units.ToPixelsX(392), units.ToPixelsY(298)));
     EXPECT_EQ(dialog.width(), units.ToPixelsX(392));
-    EXPECT_EQ(dialog.height(), units.ToPixelsY(298));
+    EXPECT_EQ(dialog.height(), dialog.ClientArea()->geometry().bottom() + 1);
     for (const DialogControlTemplate& control : resource.controls) {
         if (control.id == IDC_STATIC) {
             continue;

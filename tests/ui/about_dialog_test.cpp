@@ -1,0 +1,96 @@
+#include "ui/about_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "support/qt_print.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRawFont>
+#include <QTimer>
+
+namespace {
+
+QStringList LabelTexts(const QWidget& dialog) {
+    QStringList texts;
+    for (auto* label : dialog.findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            texts << label->text();
+        }
+    }
+    return texts;
+}
+
+TEST(AboutDialogTest, ShowsIconNameVersionAndOkButton) {
+    CAboutDialog about;
+    EXPECT_EQ(about.windowTitle(), "关于 Tidewell");
+    EXPECT_TRUE(LabelTexts(about).contains("Tidewell 1.0 版"));
+    EXPECT_EQ(LabelTexts(about).size(), 2);
+    auto buttons = about.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text(), "确定");
+    EXPECT_TRUE(buttons[0]->isDefault());
+    bool hasIcon = false;
+    for (auto* label : about.findChildren<QLabel*>()) {
+        hasIcon = hasIcon || !label->pixmap().isNull();
+    }
+    EXPECT_TRUE(hasIcon);
+}
+
+TEST(AboutDialogTest, ChineseTextsHaveGlyphsInTheDialogFont) {
+    CAboutDialog about;
+    for (auto* label : about.findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (text.isEmpty()) {
+            continue;
+        }
+        // The font that Qt resolved for the dialog must draw every character of the text.
+        const QRawFont raw = QRawFont::fromFont(label->font());
+        for (QChar c : text) {
+            EXPECT_TRUE(raw.supportsCharacter(c)) << QFontInfo(label->font()).family().toStdString()
+                                                  << " lacks U+" << std::hex << int(c.unicode());
+        }
+    }
+}
+
+TEST(AboutDialogTest, EveryWayOutEndsTheBox) {
+    enum class Way { OkButton, Enter, Escape, CloseBox };
+    for (Way way : {Way::OkButton, Way::Enter, Way::Escape, Way::CloseBox}) {
+        CAboutDialog about;
+        QTimer::singleShot(0, &about, [&] {
+            switch (way) {
+                case Way::OkButton:
+                    about.findChild<QPushButton*>()->click();
+                    break;
+                case Way::Enter:
+                case Way::Escape: {
+                    QKeyEvent press(QEvent::KeyPress,
+                                    way == Way::Enter ? Qt::Key_Return : Qt::Key_Escape,
+                                    Qt::NoModifier);
+                    QApplication::sendEvent(about.focusWidget() ? about.focusWidget() : &about,
+                                            &press);
+                    break;
+                }
+                case Way::CloseBox:
+                    about.close();
+                    break;
+            }
+        });
+        about.DoModal();
+        EXPECT_FALSE(about.isVisible());
+    }
+}
+
+TEST(AboutDialogTest, SavesAScreenshot) {
+    CAboutDialog about;
+    about.show();
+    const QString folder = QString(TIDEWELL_BINARY_DIR) + "/screenshots";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(about.grab().save(folder + "/about_dialog.png"));
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "workflow/settings_file.h"
+
+#include <QRadioButton>
+#include <filesystem>
+
+#include "tests/workflow/workflow_fixture.h"
+
+namespace {
+
+class SettingsFileTest : public WorkflowTest {
+protected:
+    /// Fills every stored field with a distinct value.
+    void FillAll() {
+        dialog->SetDlgItemText(IDC_SOURCE_FILE, "/web/index.htm");
+        dialog->SetDlgItemText(IDC_TARGET_PATH, "/out dir");
+        dialog->SetDlgItemText(IDC_HOUR, "7");
+        dialog->SetDlgItemText(IDC_MINUTE, "15");
+        dialog->SetDlgItemText(IDC_SECOND, "30");
+        dialog->SetDlgItemText(IDC_REPLACE_PATTERN, "a(b)=c");
+        dialog->SetDlgItemText(IDC_REPLACE_TO, "$1 x;y");
+        dialog->GetDlgItemAs<QRadioButton>(IDC_REPLACE_ALL)->click();
+        dialog->SetDlgItemText(IDC_FTP_USER, "web user");
+        dialog->SetDlgItemText(IDC_FTP_PASSWORD, "never-stored-secret");
+        dialog->SetDlgItemText(IDC_FTP_SERVER, "ftp.example.com:2121");
+        dialog->SetDlgItemText(IDC_FTP_PATH, "public_html");
+    }
+
+    std::string SettingsFile() const { return work / "Setting.ini"; }
+};
+
+TEST_F(SettingsFileTest, SaveWritesTheKeysInOrderWithCrLfAndNoPassword) {
+    FillAll();
+    Click(IDC_SAVE_SETTING);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Save Setting Success!"});
+    EXPECT_EQ(ReadFile(SettingsFile()),
+              "[Setting]\r\n"
+              "Source=/web/index.htm\r\n"
+              "Target=/out dir\r\n"
+              "HOUR=7\r\n"
+              "MINUTE=15\r\n"
+              "SECOND=30\r\n"
+              "SREPLACE=a(b)=c\r\n"
+              "TREPLACE=$1 x;y\r\n"
+              "REPLACETIME=ALL\r\n"
+              "FTPUSER=web user\r\n"
+              "FTPS=ftp.example.com:2121\r\n"
+              "FTPDIR=public_html\r\n");
+}
+
+TEST_F(SettingsFileTest, ReadBringsBackEveryStoredKeyButTheReplacementMode) {
+    FillAll();
+    Click(IDC_SAVE_SETTING);
+    CMainDialog fresh;
+    fresh.InitDialog();
+    fresh.SetDlgItemText(IDC_FTP_PASSWORD, "typed");
+    fresh.GetDlgItemAs<QPushButton>(IDC_READ_SETTING)->click();
+    const std::pair<int, const char*> expected[] = {
+        {IDC_SOURCE_FILE, "/web/index.htm"},
+        {IDC_TARGET_PATH, "/out dir"},
+        {IDC_HOUR, "7"},
+        {IDC_MINUTE, "15"},
+        {IDC_SECOND, "30"},
+        {IDC_REPLACE_PATTERN, "a(b)=c"},
+        {IDC_REPLACE_TO, "$1 x;y"},
+        {IDC_FTP_USER, "web user"},
+        {IDC_FTP_SERVER, "ftp.example.com:2121"},
+        {IDC_FTP_PATH, "public_html"},
+        {IDC_FTP_PASSWORD, "typed"},
+    };
+    for (const auto& [id, value] : expected) {
+        EXPECT_EQ(fresh.GetDlgItemText(id), value) << id;
+    }
+    EXPECT_EQ(fresh.GetCheckedRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL), IDC_REPLACE_ONCE);
+    EXPECT_EQ(fresh.GetCheckedRadioButton(IDC_DAILY, IDC_HOURS), IDC_DAILY);
+}
+
+TEST_F(SettingsFileTest, LongValueIsReadBackAsItsFirst79Characters) {
+    const std::string longPath = "/" + std::string(99, 'p');
+    dialog->SetDlgItemText(IDC_SOURCE_FILE, longPath);
+    Click(IDC_SAVE_SETTING);
+    EXPECT_NE(ReadFile(SettingsFile()).find("Source=" + longPath + "\r\n"), std::string::npos);
+    dialog->SetDlgItemText(IDC_SOURCE_FILE, "");
+    Click(IDC_READ_SETTING);
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_SOURCE_FILE), longPath.substr(0, 79));
+}
+
+TEST_F(SettingsFileTest, SaveReplacesKeysWhereTheyStandAndKeepsOtherSections) {
+    WriteFile(SettingsFile(),
+              "; kept comment\n"
+              "[Other]\n"
+              "Source=other section\n"
+              "\n"
+              "[setting]\n"
+              "ftpdir=old dir\n"
+              "Extra=kept\n"
+              "source=old source\n"
+              "\n"
+              "[Last]\n"
+              "Key=value\n");
+    FillAll();
+    Click(IDC_SAVE_SETTING);
+    EXPECT_EQ(ReadFile(SettingsFile()),
+              "; kept comment\r\n"
+              "[Other]\r\n"
+              "Source=other section\r\n"
+              "\r\n"
+              "[setting]\r\n"
+              "FTPDIR=public_html\r\n"
+              "Extra=kept\r\n"
+              "Source=/web/index.htm\r\n"
+              "Target=/out dir\r\n"
+              "HOUR=7\r\n"
+              "MINUTE=15\r\n"
+              "SECOND=30\r\n"
+              "SREPLACE=a(b)=c\r\n"
+              "TREPLACE=$1 x;y\r\n"
+              "REPLACETIME=ALL\r\n"
+              "FTPUSER=web user\r\n"
+              "FTPS=ftp.example.com:2121\r\n"
+              "\r\n"
+              "[Last]\r\n"
+              "Key=value\r\n");
+}
+
+TEST_F(SettingsFileTest, SaveAndReadFollowTheCurrentDirectory) {
+    TemporaryDirectory elsewhere;
+    FillAll();
+    {
+        CurrentDirectoryScope moved(elsewhere.path());
+        Click(IDC_SAVE_SETTING);
+    }
+    EXPECT_NE(ReadFile(elsewhere / "Setting.ini").find("FTPDIR=public_html"), std::string::npos);
+    EXPECT_EQ(ReadFile(SettingsFile()), "[Setting]\r\n");
+    // Reading here finds only the section header: every read field is emptied.
+    Click(IDC_READ_SETTING);
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_SOURCE_FILE), "");
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_HOUR), "");
+}
+
+TEST_F(SettingsFileTest, UnwritableSettingsFileShowsAnErrorAndKeepsTheFile) {
+    std::filesystem::remove(SettingsFile());
+    std::filesystem::create_directory(SettingsFile());
+    FillAll();
+    Click(IDC_SAVE_SETTING);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].icon, MessageBoxIcon::Error);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("Save Setting Failed!\n", 0), 0u) << boxes.texts()[0];
+    EXPECT_NE(boxes.boxes()[0].text.find(SettingsFile()), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(SettingsFile()));
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "support/fixed_clock.h"
+#include "support/ftp_test_server.h"
+#include "tests/workflow/workflow_fixture.h"
+
+namespace {
+
+/// The update job's file handling; uploads go to a closed port, so each run reports "Error"
+/// without a server.
+class UpdateJobTest : public WorkflowTest {
+protected:
+    void SetUp() override {
+        WorkflowTest::SetUp();
+        FillRequired(ClosedPortAddress(), "public_html");
+    }
+
+    /// Runs the job through "Update Immediately" and waits for the worker's report.
+    void RunImmediately() {
+        Click(IDC_UPDATE_IMMEDIATELY);
+        ASSERT_TRUE(WaitUntilReported());
+    }
+
+    /// The names in `directory`.
+    static std::vector<std::string> Names(const std::string& directory) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+};
+
+TEST(SplitFileNameTest, TakesTheNameAfterTheLastSeparatorAndItsLastDot) {
+    struct Case {
+        const char* path;
+        const char* base;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"C:\\web\\index.htm", "index", "htm"},
+        {"C:\\web\\site.old.htm", "site.old", "htm"},
+        {"C:/web/page.html", "page", "html"},
+        {"C:\\web/sub/index.htm", "web/sub/index", "htm"},
+        {"/home/user/www/a.b.htm", "a.b", "htm"},
+        {"/home/user/README", "README", ""},
+        {"index.htm", "index", "htm"},
+    };
+    for (const Case& c : cases) {
+        std::string extension = "unchanged";
+        EXPECT_EQ(CMainDialog::SplitFileName(c.path, extension), c.base) << c.path;
+        EXPECT_EQ(extension, c.extension) << c.path;
+    }
+}
+
+TEST_F(UpdateJobTest, TargetIsAByteCopyOfTheWholeSourceNulBytesIncluded) {
+    std::string source;
+    for (int round = 0; round < 4; ++round) {
+        for (int value = 0; value < 256; ++value) {
+            source += static_cast<char>(value);
+        }
+    }
+    WriteFile(sourcePath(), source);
+    RunImmediately();
+    EXPECT_EQ(ReadFile(targetPath()), source);
+}
+
+TEST_F(UpdateJobTest, EmptySourceGivesAnEmptyTarget) {
+    WriteFile(sourcePath(), "");
+    WriteFile(targetPath(), "old content");
+    RunImmediately();
+    EXPECT_TRUE(FileExists(targetPath()));
+    EXPECT_EQ(ReadFile(targetPath()), "");
+}
+
+TEST_F(UpdateJobTest, SourceWithoutADotKeepsItsNameInTheTarget) {
+    const std::string source = sourceDirectory() + "/README";
+    WriteFile(source, "plain");
+    dialog->SetDlgItemText(IDC_SOURCE_FILE, source);
+    RunImmediately();
+    EXPECT_EQ(Names(targetDirectory()), std::vector<std::string>{"README"});
+}
+
+TEST_F(UpdateJobTest, TargetDirectoryWithATrailingSlashWorks) {
+    WriteFile(sourcePath(), "trailing");
+    dialog->SetDlgItemText(IDC_TARGET_PATH, targetDirectory() + "/");
+    RunImmediately();
+    EXPECT_EQ(ReadFile(targetPath()), "trailing");
+}
+
+/// A job that fails on a file: what is wrong, and the path the error box must name.
+struct FileFailure {
+    const char* name;
+    bool sourceMissing;
+    bool targetDirectoryMissing;
+};
+
+void PrintTo(const FileFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+class UpdateJobFileFailureTest : public UpdateJobTest,
+                                 public testing::WithParamInterface<FileFailure> {
+protected:
+    void PrepareFailure() {
+        if (!GetParam().sourceMissing) {
+            WriteFile(sourcePath(), "page");
+        }
+        if (GetParam().targetDirectoryMissing) {
+            dialog->SetDlgItemText(IDC_TARGET_PATH, work / "no such directory");
+        }
+    }
+
+    std::string FailedPath() const {
+        return GetParam().sourceMissing ? sourcePath() : work / "no such directory/index.htm";
+    }
+
+    void ExpectOneErrorBoxNamingTheFile() {
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].icon, MessageBoxIcon::Error);
+        EXPECT_NE(boxes.boxes()[0].text.find(FailedPath()), std::string::npos)
+            << boxes.boxes()[0].text;
+        EXPECT_NE(boxes.boxes()[0].text.find("No such file or directory"), std::string::npos)
+            << boxes.boxes()[0].text;
+    }
+};
+
+TEST_P(UpdateJobFileFailureTest, ImmediateRunShowsTheErrorAndUploadsNothing) {
+    FtpTestServer server("user", "secret");
+    dialog->SetDlgItemText(IDC_FTP_SERVER, server.address());
+    PrepareFailure();
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ExpectOneErrorBoxNamingTheFile();
+    ProcessEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(server.Events().empty());
+    // The buttons keep what they showed before; the schedule stays stopped.
+    ExpectButtons("Go Update", true, true);
+    EXPECT_FALSE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+}
+
+TEST_P(UpdateJobFileFailureTest, ScheduledRunShowsTheErrorAndLeavesTheTimerStopped) {
+    PrepareFailure();
+    FixedClock clock(LocalMoment(2, 59, 59));
+    Click(IDC_GO_UPDATE);
+    clock.Set(LocalMoment(3, 0, 0));
+    dialog->SendTimerMessage(CMainDialog::kScheduleTimer);
+    ExpectOneErrorBoxNamingTheFile();
+    ExpectButtons("Timing", false, true);
+    EXPECT_FALSE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UpdateJobFileFailureTest,
+                         testing::Values(FileFailure{"MissingSource", true, false},
+                                         FileFailure{"MissingTargetDirectory", false, true}),
+                         [](const testing::TestParamInfo<FileFailure>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(UpdateJobTest, FailedWriteLeavesThePreviousTargetInPlace) {
+    WriteFile(sourcePath(), std::string(256 * 1024, 'n'));
+    WriteFile(targetPath(), "previous target");
+    // A file size limit below the new content makes the write fail part-way.
+    rlimit previousLimit;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    rlimit small = previousLimit;
+    small.rlim_cur = 64 * 1024;
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+    ::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find(targetPath()), std::string::npos);
+    EXPECT_EQ(ReadFile(targetPath()), "previous target");
+    EXPECT_EQ(Names(targetDirectory()), std::vector<std::string>{"index.htm"});
+    EXPECT_FALSE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+#include "workflow/upload_worker.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/fixed_clock.h"
+#include "support/ftp_test_server.h"
+#include "tests/workflow/workflow_fixture.h"
+#include "ui/internet_session.h"
+
+namespace {
+
+constexpr const char* kUser = "tide user";
+constexpr const char* kPassword = "pa ss#?%:@/w\\ord;x";
+constexpr const char* kRemoteDirectory = "up load #?%";
+
+/// Every byte value, NUL runs among them, over `size` bytes.
+std::string EveryByteValue(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 7 + i / 256) % 256);
+    }
+    bytes.replace(100, 16, 16, '\0');
+    return bytes;
+}
+
+/// The update workflow against a real FTP server on 127.0.0.1 whose user has a password and a
+/// remote directory with spaces and special characters.
+class UploadTest : public WorkflowTest {
+protected:
+    FtpTestServer server{kUser, kPassword};
+
+    void SetUp() override {
+        WorkflowTest::SetUp();
+        ASSERT_TRUE(server.running());
+        std::filesystem::create_directory(server.home() + "/" + kRemoteDirectory);
+    }
+
+    void FillForServer(const std::string& directory = kRemoteDirectory) {
+        FillRequired(server.address(), directory, kUser, kPassword);
+    }
+
+    std::string RemoteFile(const std::string& name = "index.htm") const {
+        return server.home() + "/" + kRemoteDirectory + "/" + name;
+    }
+
+    int CountEvents(const std::string& event) const {
+        int count = 0;
+        for (const std::string& line : server.Events()) {
+            count += line.rfind(event, 0) == 0 ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(UploadTest, ImmediateUploadSendsTheFileUnchangedAndRestartsTheSchedule) {
+    const std::string source = EveryByteValue(6 * 1024 * 1024 + 123);
+    WriteFile(sourcePath(), source);
+    FillForServer();
+
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ExpectButtons("Updating", false, false);
+    EXPECT_FALSE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+
+    ASSERT_TRUE(WaitUntilReported());
+    ExpectButtons("Go Update", true, true);
+    // Compared as a whole without printing megabytes on a mismatch.
+    EXPECT_TRUE(ReadFile(targetPath()) == source);
+    EXPECT_TRUE(ReadFile(RemoteFile()) == source);
+    EXPECT_EQ(CountEvents("STOR-END index.htm"), 1);
+    EXPECT_EQ(CountEvents("CONNECT"), 1);  // one connection per upload
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(UploadTest, EmptySourceUploadsAnEmptyFile) {
+    WriteFile(sourcePath(), "");
+    FillForServer();
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(WaitUntilReported());
+    ExpectButtons("Go Update", true, true);
+    EXPECT_TRUE(FileExists(RemoteFile()));
+    EXPECT_EQ(ReadFile(RemoteFile()), "");
+}
+
+TEST_F(UploadTest, NamesAndAbsoluteDirectoriesWithSpecialCharactersWork) {
+    const std::string name = "page #1 ?%&.htm";
+    const std::string deeper = std::string(kRemoteDirectory) + "/sub dir #2";
+    std::filesystem::create_directory(server.home() + "/" + deeper);
+    WriteFile(sourceDirectory() + "/" + name, "<html>special</html>");
+    FillForServer("/" + deeper);
+    dialog->SetDlgItemText(IDC_SOURCE_FILE, sourceDirectory() + "/" + name);
+
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(WaitUntilReported());
+    ExpectButtons("Go Update", true, true);
+    EXPECT_EQ(ReadFile(server.home() + "/" + deeper + "/" + name), "<html>special</html>");
+}
+
+TEST_F(UploadTest, DueDailyTickUploadsAndTheScheduleRunsAgain) {
+    WriteFile(sourcePath(), "scheduled");
+    FillForServer();
+    FixedClock clock(LocalMoment(2, 59, 59));
+    Click(IDC_GO_UPDATE);
+    ExpectButtons("Timing", false, true);
+
+    clock.Set(LocalMoment(3, 0, 0));
+    dialog->SendTimerMessage(CMainDialog::kScheduleTimer);
+    EXPECT_FALSE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+
+    ASSERT_TRUE(WaitUntilReported());
+    ExpectButtons("Go Update", true, true);
+    EXPECT_EQ(ReadFile(RemoteFile()), "scheduled");
+
+    // The restarted schedule does not run the same second again.
+    dialog->SendTimerMessage(CMainDialog::kScheduleTimer);
+    EXPECT_TRUE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+}
+
+TEST_F(UploadTest, UploadsStartedBackToBackRunOneAfterTheOther) {
+    WriteFile(sourcePath(), EveryByteValue(64 * 1024));
+    FillForServer();
+    {
+        // Both workers start while an upload is in progress; they wait for the upload mutex.
+        std::lock_guard<std::mutex> uploadInProgress(UploadMutex());
+        dialog->OnUpdateImmediately();
+        dialog->OnUpdateImmediately();
+        ProcessEventsFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(CountEvents("CONNECT"), 0);
+        ExpectButtons("Updating", false, false);
+    }
+    ASSERT_TRUE(ProcessEventsUntil([this] { return CountEvents("STOR-END") == 2; }));
+    ASSERT_TRUE(WaitForWorkersToFinish());
+    ASSERT_TRUE(WaitUntilReported());
+    ExpectButtons("Go Update", true, true);
+
+    std::vector<std::string> transfers;
+    for (const std::string& line : server.Events()) {
+        if (line.rfind("STOR-", 0) == 0) {
+            transfers.push_back(line);
+        }
+    }
+    EXPECT_EQ(transfers, (std::vector<std::string>{"STOR-BEGIN index.htm", "STOR-END index.htm",
+                                                   "STOR-BEGIN index.htm", "STOR-END index.htm"}));
+}
+
+TEST_F(UploadTest, ReadOnlySourceIsUploaded) {
+    WriteFile(sourcePath(), "read only");
+    ASSERT_EQ(::chmod(sourcePath().c_str(), 0444), 0);
+    FillForServer();
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(WaitUntilReported());
+    ExpectButtons("Go Update", true, true);
+    EXPECT_EQ(ReadFile(RemoteFile()), "read only");
+}
+
+TEST_F(UploadTest, TargetDirectoryEqualToTheSourceDirectoryKeepsTheSource) {
+    WriteFile(sourcePath(), "same place");
+    FillForServer();
+    dialog->SetDlgItemText(IDC_TARGET_PATH, sourceDirectory());
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(WaitUntilReported());
+    EXPECT_EQ(ReadFile(sourcePath()), "same place");
+    EXPECT_EQ(ReadFile(RemoteFile()), "same place");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sourceDirectory()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(UploadTest, PasswordAppearsInNoFileTheProgramWrites) {
+    WriteFile(sourcePath(), "page");
+    FillForServer();
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(WaitUntilReported());
+    Click(IDC_SAVE_SETTING);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Save Setting Success!"});
+
+    for (const std::string& root : {work.path(), server.home()}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (entry.is_regular_file()) {
+                EXPECT_EQ(ReadFile(entry.path()).find(kPassword), std::string::npos)
+                    << entry.path();
+            }
+        }
+    }
+}
+
+/// A failed upload of one kind: how the window is set up for it.
+struct FailureCase {
+    const char* name;
+    /// "server", "closed" or "silent": where the FTP Server field points.
+    const char* target;
+    const char* user;
+    const char* password;
+    const char* directory;
+    /// Whether the failure is found before any connection is made.
+    bool refusedBeforeConnecting;
+};
+
+void PrintTo(const FailureCase& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+class UploadFailureTest : public UploadTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(UploadFailureTest, ReportsErrorReenablesTheButtonsAndKeepsTheScheduleRunning) {
+    const FailureCase& failure = GetParam();
+    const FtpTimeouts shortTimeouts{std::chrono::milliseconds(1500), std::chrono::seconds(2)};
+    const FtpTimeouts previous = SetFtpTimeouts(shortTimeouts);
+    SilentTcpServer silent;
+    WriteFile(sourcePath(), "page");
+    FillForServer();
+    const std::string target = failure.target;
+    dialog->SetDlgItemText(IDC_FTP_SERVER, target == "server"   ? server.address()
+                                           : target == "closed" ? ClosedPortAddress()
+                                                                : silent.address());
+    dialog->SetDlgItemText(IDC_FTP_USER, failure.user);
+    dialog->SetDlgItemText(IDC_FTP_PASSWORD, failure.password);
+    dialog->SetDlgItemText(IDC_FTP_PATH, failure.directory);
+
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(WaitUntilReported());
+    SetFtpTimeouts(previous);
+    ExpectButtons("Error", true, true);
+    EXPECT_TRUE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+    EXPECT_EQ(CountEvents("STOR-BEGIN"), 0);
+    if (failure.refusedBeforeConnecting) {
+        EXPECT_EQ(CountEvents("CONNECT"), 0);
+    }
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, UploadFailureTest,
+    testing::Values(
+        FailureCase{"WrongPassword", "server", kUser, "wrong", kRemoteDirectory, false},
+        FailureCase{"UnknownUser", "server", "nobody", kPassword, kRemoteDirectory, false},
+        FailureCase{"MissingDirectory", "server", kUser, kPassword, "no such dir", false},
+        FailureCase{"ClosedPort", "closed", kUser, kPassword, kRemoteDirectory, false},
+        FailureCase{"ServerThatNeverAnswers", "silent", kUser, kPassword, kRemoteDirectory, false},
+        FailureCase{"LineBreakInDirectory", "server", kUser, kPassword,
+                    "up load #?%\r\nDELE index.htm", true},
+        FailureCase{"ControlCharacterInUser", "server", "tide\tuser", kPassword, kRemoteDirectory,
+                    true}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(UploadTest, ControlCharactersInAnyFieldFailBeforeConnecting) {
+    WriteFile(targetPath(), "page");
+    const std::string ok[] = {kUser, kPassword, server.address(), kRemoteDirectory};
+    for (int field = 0; field < 5; ++field) {
+        UploadJob job;
+        job.ftpUser = ok[0];
+        job.ftpPassword = ok[1];
+        job.ftpServer = ok[2];
+        job.ftpDirectory = ok[3];
+        job.localPath = targetPath();
+        std::string* fields[] = {&job.ftpUser, &job.ftpPassword, &job.ftpServer, &job.ftpDirectory,
+                                 &job.localPath};
+        *fields[field] += "\r\nQUIT";
+        EXPECT_FALSE(UploadFile(job)) << field;
+    }
+    EXPECT_EQ(CountEvents("CONNECT"), 0);
+}
+
+TEST_F(UploadTest, StalledTransferFailsWithinTheStallTime) {
+    // A server that accepts the control connection but never answers: the login phase stalls.
+    const FtpTimeouts previous =
+        SetFtpTimeouts({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+    SilentTcpServer silent;
+    WriteFile(targetPath(), "page");
+    UploadJob job;
+    job.ftpUser = kUser;
+    job.ftpPassword = kPassword;
+    job.ftpServer = silent.address();
+    job.ftpDirectory = kRemoteDirectory;
+    job.localPath = targetPath();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(UploadFile(job));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    SetFtpTimeouts(previous);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+class CMainDialog;
+
+/// The application object: starts the network layer and runs the main window modally. The main
+/// window's modal loop is the program's only loop; when it ends, the program ends.
+class CMainApp {
+public:
+    /// `socketStartUp` starts the network layer and reports success; the program's own start-up
+    /// by default.
+    explicit CMainApp(std::function<bool()> socketStartUp = nullptr);
+
+    /// Starts the network layer (on failure shows string 103 and returns), then creates the
+    /// main window and runs it until it is closed. Returns false in every case, so that no
+    /// further loop runs after the window.
+    bool InitInstance();
+
+    /// The main window while it runs, otherwise null.
+    CMainDialog* MainWindow() const { return mainWindow; }
+
+private:
+    std::function<bool()> socketStartUp;
+    CMainDialog* mainWindow = nullptr;
+};

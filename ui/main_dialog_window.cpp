@@ -1,0 +1,96 @@
+// The main window's own frame and the window-level commands: its menu with the About item,
+// the two Browse buttons and the keys that must not close it.
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "resources/resource_ids.h"
+#include "resources/string_table.h"
+#include "ui/about_dialog.h"
+#include "ui/folder_dialog.h"
+#include "ui/main_dialog.h"
+
+void CMainDialog::SetUpFrame() {
+    // A top-level window of its own (with a taskbar button) and a fixed size: no maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+}
+
+void CMainDialog::AppendAboutItem() {
+    const std::string text = LoadResourceString(IDS_ABOUTBOX);
+    if (text.empty() || aboutItem_ != nullptr) {
+        return;
+    }
+    // Linux window managers own the title bar's menu, so the item goes into a menu row of the
+    // window itself; "&A" makes Alt+A choose it from the keyboard.
+    menuBar_ = new QMenuBar;
+    menuBar_->setObjectName(QStringLiteral("windowMenu"));
+    aboutItem_ = menuBar_->addAction(QString::fromUtf8(text.c_str()));
+    connect(aboutItem_, &QAction::triggered, this,
+            [this] { RunHandler([this] { OnSysCommand(IDM_ABOUTBOX); }); });
+    SetMenuBar(menuBar_);
+}
+
+void CMainDialog::OnSysCommand(unsigned id) {
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDialog about(this);
+        about.DoModal();
+    }
+}
+
+void CMainDialog::OnBrowseSource() {
+    QFileDialog dialog(this, QStringLiteral("Open"), QDir::currentPath(),
+                       QStringLiteral("All Files(*)"));
+    // Qt's own dialog on every desktop; the one filter "*" lists every file, names without a
+    // dot included.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The file-name field starts with one space, selected, so that typing a name replaces it.
+    dialog.selectFile(QStringLiteral(" "));
+    if (auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        nameField->selectAll();
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString chosen = dialog.selectedFiles().constFirst();
+    sourceFileEdit->setText(chosen);
+    // Choosing a file makes its folder the current directory, where "Read Setting" reads.
+    QDir::setCurrent(QFileInfo(chosen).absolutePath());
+}
+
+void CMainDialog::OnBrowseTarget() {
+    QString folder;
+    CFolderDialog chooser(&folder, this);
+    if (chooser.DoModal() == QDialog::Accepted) {
+        targetPathEdit->setText(folder);
+    }
+}
+
+void CMainDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // A stray Enter must not end the program: that would stop the schedule and discard
+            // what was typed. On a focused button it presses the button.
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+                button != nullptr && button->isEnabled()) {
+                button->animateClick();
+            }
+            event->accept();
+            return;
+        case Qt::Key_Escape:
+            // Esc is no way out either; the close box ends the program.
+            event->accept();
+            return;
+        default:
+            CDialog::keyPressEvent(event);
+    }
+}
