@@ -31,6 +31,9 @@ inline constexpr int kStockNodeCount = 17;
 
 /// A compiled regular expression: owns its node graph and the group tables.
 ///
+/// Compile runs the pattern compiler (regex/compiler/), which never fails: every pattern,
+/// however malformed, compiles to a fixed reading.
+///
 /// Empty after construction without a pattern, after Compile with a null pattern and after
 /// Clear; then Prepare returns null, Search reports no match and Replace returns null.
 class CRegex {
@@ -90,7 +93,8 @@ private:
     int groupCount = 0;
     /// Every node built by Compile, stock nodes included; the regex owns them through this list.
     CBuf<CNode*> allNodes;
-    /// Group nodes by number; entry 0 is the root.
+    /// Group nodes: entry 0 is the root, entries 1 to n the unnamed groups by number, then the
+    /// named groups in pattern order (their numbers are in their capture marks).
     CBuf<CNode*> groupTable;
     /// Recursion and subroutine calls, bound to their groups after parsing.
     CBuf<CCallNode*> calls;

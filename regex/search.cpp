@@ -28,7 +28,10 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
         if (root->Match(ctx) != 0) {
             ctx.CaptureRecord(0)[kCaptureEnd] = ctx.pos;
             // An empty match is never reported twice: the next search starts one step past it.
-            if (ctx.pos == attemptStart) {
+            // A call into a group built for the other direction (one inside a look-around) can
+            // even end a match behind its start; the next search then also starts one step
+            // past the attempt, so that a search always moves on and Replace ends.
+            if ((ctx.pos - attemptStart) * step <= 0) {
                 ctx.pos = attemptStart + step;
             }
             ctx.searchStart = ctx.pos;

@@ -8,17 +8,22 @@
 /// Deepest nesting of active recursion calls. A call that would nest deeper fails like a node
 /// that does not match (the context unchanged), so the attempt backtracks normally.
 ///
-/// Every nested call costs C++ stack: the frames of the called group's graph (a sequence, the
-/// group's body, a repetition, the call itself: about five frames for `(a(?1)?b)`). Measured on
-/// x86-64 for `(a(?1)?b)`: about 0.5 KiB per level in an optimised build, 1 KiB in a debug
-/// build and 3 KiB with AddressSanitizer. 4000 levels therefore stay within 12 MiB...
-constexpr int kMaxCallDepth = 4000;
+/// Each nested call costs C++ stack for the frames of the called group's graph: for `(a(?1)?b)`
+/// five frames (the group's sequence, its body, the repetition, its pass helper, the call),
+/// measured on x86-64 at 288 bytes per level in an optimised build, 336 in a debug build and
+/// 448 with AddressSanitizer. 2000 levels of such a group thus take under 1 MiB, well inside
+/// `kMaxCallStackBytes`, so for ordinary recursive groups this bound is the one that applies,
+/// and the same in every build.
+constexpr int kMaxCallDepth = 2000;
 
-/// Most bytes of C++ stack that the active recursion calls of one match may span, measured
-/// from the frame of the outermost active call. A call that would start deeper fails like a
-/// call beyond `kMaxCallDepth`. This bounds the stack whatever the called group's graph looks
-/// like; the nodes above the outermost call are bounded by the pattern's nesting depth.
-constexpr std::size_t kMaxCallStackBytes = 2 * 1024 * 1024;
+/// Most bytes of C++ stack that the active recursion calls of one match may span, measured from
+/// the frame of the outermost active call; a call that would start deeper fails as one beyond
+/// `kMaxCallDepth` does. This bounds the stack for groups whose graph is deep (each graph level
+/// costs about 50 to 130 bytes of stack, depending on the node kind and the build), whatever their
+/// shape. With 3 MiB, backtracking paths that run somewhat deeper than the checked ones, and the
+/// frames above the outermost call (bounded by the pattern's nesting depth), a match stays well
+/// inside the 8 MiB stack of the program's main thread.
+constexpr std::size_t kMaxCallStackBytes = 3 * 1024 * 1024;
 
 /// Matches a group's node again in its place (recursion or subroutine call). The call saves
 /// nothing of its own: the called group's captures stay, and a group entered again while open

@@ -20,6 +20,22 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{"(?>a|ab)c", 0, "abc", "none"},
                     MatchCase{"(?>(a))c|ab", 0, "ab", "0-2 1:-"}));
 
+// Readings that differ from other engines on purpose.
+INSTANTIATE_TEST_SUITE_P(
+    DeliberateReadings, MatchTableTest,
+    testing::Values(
+        // Without LINE_ANCHORS `$` holds only at the very end, not before a final line feed.
+        MatchCase{"a$", 0, "a\n", "none"},
+        // A reworked optional pass is kept as the last one: no further pass follows it.
+        MatchCase{"(?:a|ab)*c", 0, "abac", "2-4"},
+        // A look-behind is a right-to-left match of any length.
+        MatchCase{"(?<=^\\w+,\\s*)x", 0, "abc, x", "5-6"},
+        MatchCase{"(?<=(?:ab|c)+)d", 0, "ababcd", "5-6"},
+        // `(?x)` is no flag; free spacing is a compile flag only.
+        MatchCase{"(?x)a b", 0, "ab", "none"},
+        // A `)` that closes no group ends the pattern.
+        MatchCase{"ab)c", 0, "abd", "0-2"}));
+
 INSTANTIATE_TEST_SUITE_P(
     InlineFlags, MatchTableTest,
     testing::Values(
@@ -39,17 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"(?-i:a)(?i:b)", CASELESS, "aB", "0-2"}, MatchCase{"(?g)\\Ga", 0, "ba", "none"},
         MatchCase{"\\Ga", 0, "ba", "1-2"}, MatchCase{"(?G)\\Ga", 0, "ab", "0-1"}));
 
-INSTANTIATE_TEST_SUITE_P(LookAround, MatchTableTest,
-                         testing::Values(MatchCase{"(?<=ab)c", 0, "abc", "2-3"},
-                                         MatchCase{"(?<=ab)c", 0, "xbc", "none"},
-                                         MatchCase{"(?<!a)b", 0, "ab", "none"},
-                                         MatchCase{"(?<!a)b", 0, "cb", "1-2"},
-                                         MatchCase{"(?<=a+b*)c", 0, "xaabbc", "5-6"},
-                                         MatchCase{"(?<=^(a|bc)+)x", 0, "abcax", "4-5 1:0-1"},
-                                         MatchCase{"(?=(a))a", 0, "a", "0-1 1:0-1"},
-                                         MatchCase{"(?!(a))b", 0, "b", "0-1 1:-"},
-                                         MatchCase{"a(?=b)", BACKWARD, "ab", "0-1"},
-                                         MatchCase{"(?<=a)b", BACKWARD, "abab", "3-4"}));
+INSTANTIATE_TEST_SUITE_P(
+    LookAround, MatchTableTest,
+    testing::Values(MatchCase{"(?<=ab)c", 0, "abc", "2-3"}, MatchCase{"(?<=ab)c", 0, "xbc", "none"},
+                    MatchCase{"(?<!a)b", 0, "ab", "none"}, MatchCase{"(?<!a)b", 0, "cb", "1-2"},
+                    MatchCase{"(?<=a+b*)c", 0, "xaabbc", "5-6"},
+                    // Right to left, the last pass of the group is the leftmost one.
+                    MatchCase{"(?<=^(a|bc)+)x", 0, "abcax", "4-5 1:0-1"},
+                    MatchCase{"(?=(a))a", 0, "a", "0-1 1:0-1"},
+                    MatchCase{"(?!(a))b", 0, "b", "0-1 1:-"},
+                    MatchCase{"a(?=b)", BACKWARD, "ab", "0-1"},
+                    MatchCase{"(?<=a)b", BACKWARD, "abab", "3-4"}));
 
 INSTANTIATE_TEST_SUITE_P(
     FaultyPatterns, MatchTableTest,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "match_case.h"
 #include "regex/nodes/nodes.h"
 #include "regex/regex.h"
@@ -100,6 +102,18 @@ TEST(Calls, BindToTheirGroups) {
     EXPECT_EQ(call(4)->target, seq->items.GetAt(2, nullptr));
     EXPECT_EQ(call(5)->group, 7);
     EXPECT_EQ(call(5)->target, nullptr);
+}
+
+TEST(Calls, IntoAGroupOfTheOtherDirectionTheSearchStillMovesOn) {
+    // Group 1 is built right to left inside the look-behind, so the call matches leftward and
+    // the match ends behind where its attempt began. Each search still moves on.
+    EXPECT_EQ(match_helpers::AllMatches("(?<=(aa))(?1)", 0, "aaaa"), "0-2,1-3,2-4");
+    EXPECT_EQ(match_helpers::AllMatches("(?1)(?=(a))", BACKWARD, "xaay"), "2-3,1-2");
+    CRegex regex("(?<=(a))(?1)", 0);
+    char* out = regex.Replace("xaay", "<$&>", -1, -1, nullptr, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(out, "x<a><a>y");
+    std::free(out);
 }
 
 TEST(Conditionals, NumberOrNameOrLookAhead) {
