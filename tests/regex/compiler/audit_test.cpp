@@ -111,6 +111,25 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"(?( 1 )a|b)(x)", FREE_SPACING, "bx", "0-2 1:1-2"},
         MatchCase{"(?<3>x)", 0, "x", "0-1 1:- 2:- 3:0-1"}));
 
+INSTANTIATE_TEST_SUITE_P(
+    AuditDirectionAndFlags, MatchTableTest,
+    testing::Values(
+        MatchCase{"\\1(a)", BACKWARD, "aa", "0-2 1:1-2"},
+        MatchCase{"(?<n>a)(b)", BACKWARD, "ab", "0-2 1:1-2 2:0-1"},
+        MatchCase{"[[:digit:]x]+", BACKWARD, "a1x2b", "1-4"},
+        MatchCase{"[:alpha:]+", BACKWARD, "1ab2", "1-3"},
+        MatchCase{"\\w+", BACKWARD, "ab cd", "3-5"}, MatchCase{"a.c", BACKWARD, "abcabc", "3-6"},
+        MatchCase{"(?i)AB", BACKWARD, "xab", "1-3"}, MatchCase{"b(?>a+)", BACKWARD, "baa", "0-3"},
+        MatchCase{"(x)?(?(1)a|b)", BACKWARD, "xb", "0-2 1:0-1"},
+        MatchCase{"a{2}", BACKWARD, "aaa", "1-3"}, MatchCase{"(?=ab)a", BACKWARD, "abab", "2-3"},
+        MatchCase{"^a", BACKWARD, "aa", "0-1"}, MatchCase{"a$", BACKWARD, "aa", "1-2"},
+        MatchCase{"\\x41", CASELESS, "a", "0-1"}, MatchCase{"(?i)[a-c]", 0, "B", "0-1"},
+        MatchCase{"(?<n>a)(?i)\\k<n>", 0, "aA", "0-2 1:0-1"},
+        MatchCase{"(?i:[^b])", 0, "Bc", "1-2"}, MatchCase{"( ?:a)", FREE_SPACING, "a", "0-1"},
+        MatchCase{"(?< n >a)\\k<n>", FREE_SPACING, "aa", "0-2 1:0-1"},
+        MatchCase{"[a - c]", FREE_SPACING, "b", "0-1"},
+        MatchCase{"[\\ ]", FREE_SPACING, "a ", "1-2"}));
+
 TEST(AuditCompiler, GroupCountsAndNames) {
     CRegex named("(?<a>x)(y)(?<B>z)(?<A>w)", 0);
     EXPECT_EQ(named.GroupCount(), 3);
