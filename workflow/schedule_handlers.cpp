@@ -48,8 +48,12 @@ JobSettings CMainDialog::GatherSettings() {
 }
 
 void CMainDialog::StartScheduleTimer() {
+    // A restart of a running timer is no tick: the last tick stays the previous one, so the
+    // tick after the restart still finds a due second that lies between the two.
+    if (!IsTimerRunning(kScheduleTimer)) {
+        previousTickTime_ = CurrentTime();
+    }
     SetTimer(kScheduleTimer, kSchedulePeriodMs);
-    previousTickTime_ = CurrentTime();
 }
 
 void CMainDialog::OnGoUpdate() {
