@@ -146,7 +146,7 @@ bool CFtpConnection::PutFile(const std::string& localPath, const std::string& re
     if (!handle_ || remoteName.empty() || HoldsControlCharacter(remoteName)) {
         return false;
     }
-    std::FILE* file = std::fopen(localPath.c_str(), "rb");
+    std::FILE* file = std::fopen(localPath.c_str(), "rbe");  // not inherited by child processes
     if (file == nullptr) {
         return false;
     }

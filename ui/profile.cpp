@@ -1,9 +1,9 @@
 #include "ui/profile.h"
 
-#include <cctype>
 #include <cerrno>
 #include <stdexcept>
 
+#include "ui/caseless_compare.h"
 #include "ui/file.h"
 #include "ui/file_replacement.h"
 
@@ -19,19 +19,6 @@ std::string Trim(const std::string& text) {
         --end;
     }
     return text.substr(begin, end - begin);
-}
-
-bool EqualsIgnoringCase(const std::string& left, const std::string& right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(left[i])) !=
-            std::toupper(static_cast<unsigned char>(right[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 /// The section name of a header line "[name]", or nothing for other lines.

@@ -38,8 +38,7 @@ JobSettings CMainDialog::GatherSettings() {
     settings.replaceEnabled = replaceFlag;
     settings.pattern = GetDlgItemText(IDC_REPLACE_PATTERN);
     settings.replacement = GetDlgItemText(IDC_REPLACE_TO);
-    const int mode = GetCheckedRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL);
-    settings.replacementMode = mode != 0 ? GetDlgItemText(mode) : "";
+    settings.replacementMode = GetCheckedRadioText(IDC_REPLACE_ONCE, IDC_REPLACE_ALL);
     settings.ftpUser = GetDlgItemText(IDC_FTP_USER);
     settings.ftpPassword = GetDlgItemText(IDC_FTP_PASSWORD);
     settings.ftpServer = GetDlgItemText(IDC_FTP_SERVER);
@@ -70,9 +69,7 @@ void CMainDialog::OnTimer(int) {
     const std::time_t previous = previousTickTime_;
     previousTickTime_ = now;
 
-    const int modeButton = GetCheckedRadioButton(IDC_DAILY, IDC_HOURS);
-    const ScheduleMode mode =
-        ScheduleModeFromCaption(modeButton != 0 ? GetDlgItemText(modeButton) : "");
+    const ScheduleMode mode = ScheduleModeFromCaption(GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
     const ScheduleTime time{ParseTimeField(GetDlgItemText(IDC_HOUR)),
                             ParseTimeField(GetDlgItemText(IDC_MINUTE)),
                             ParseTimeField(GetDlgItemText(IDC_SECOND))};
