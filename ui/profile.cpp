@@ -1,5 +1,8 @@
 #include "ui/profile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <stdexcept>
 
@@ -152,6 +155,12 @@ std::string CProfileDocument::ToText() const {
 }
 
 void CProfileDocument::Save(const std::string& path) const {
+    // The rename below needs only the directory's permission; a file that may not be written,
+    // read-only for instance, is kept and the write fails as it would in place.
+    if (::faccessat(AT_FDCWD, path.c_str(), F_OK, AT_EACCESS) == 0 &&
+        ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        throw CFileException(path, "write", errno);
+    }
     const std::string text = ToText();
     ReplaceFileContent(path, text.data(), text.size());
 }
