@@ -18,6 +18,9 @@ constexpr RequiredField kRequiredFields[] = {
     {IDC_FTP_PATH, "Ftp Path is Empty!"},       {IDC_FTP_SERVER, "Ftp Server is Empty!"},
 };
 
+/// How many scheduled runs are remembered: with one run an hour, the last six weeks.
+constexpr std::size_t kRememberedRuns = 1000;
+
 }  // namespace
 
 bool CMainDialog::CheckSettings() {
@@ -74,11 +77,14 @@ void CMainDialog::OnTimer(int) {
                             ParseTimeField(GetDlgItemText(IDC_MINUTE)),
                             ParseTimeField(GetDlgItemText(IDC_SECOND))};
     const std::optional<std::time_t> due = FindDueSecond(mode, time, previous, now);
-    // One run per due second, even when the clock is set back over a second that already ran.
-    if (!due || *due == lastScheduledRun_) {
+    // One run per due second, even when the clock is set back over seconds that already ran.
+    if (!due || scheduledRuns_.count(*due) != 0) {
         return;
     }
-    lastScheduledRun_ = *due;
+    scheduledRuns_.insert(*due);
+    if (scheduledRuns_.size() > kRememberedRuns) {
+        scheduledRuns_.erase(scheduledRuns_.begin());
+    }
     JobSettings settings = GatherSettings();
     KillTimer(kScheduleTimer);
     RunUpdateJob(std::move(settings));

@@ -138,6 +138,25 @@ TEST_F(ScheduleTest, NeverRunsTwiceInOneSecondWhenTheClockIsSetBack) {
     EXPECT_TRUE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
 }
 
+TEST_F(ScheduleTest, SecondThatRanEarlierNeverRunsAgainWhenTheClockGoesBackFurther) {
+    dialog->GetDlgItemAs<QRadioButton>(IDC_HOURS)->click();
+    dialog->SetDlgItemText(IDC_MINUTE, "15");
+    dialog->SetDlgItemText(IDC_SECOND, "30");
+    // Each failed run leaves the timer stopped; the schedule is started again by the handler.
+    const auto runAround = [this](int hour) {
+        clock.Set(LocalMoment(hour, 15, 29));
+        dialog->OnGoUpdate();
+        TickAt(hour, 15, 30);
+    };
+    runAround(3);
+    runAround(4);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    // The clock goes back over both runs: the first run's second comes again.
+    runAround(3);
+    EXPECT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_TRUE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+}
+
 TEST_F(ScheduleTest, SettingsCheckNamesTheFirstEmptyFieldInOrder) {
     const std::pair<int, const char*> fields[] = {
         {IDC_SOURCE_FILE, "Source File is Empty!"}, {IDC_TARGET_PATH, "Target Path is Empty!"},
