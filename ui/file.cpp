@@ -36,8 +36,16 @@ bool CFile::Open(const std::string& path, unsigned flags) {
             openFlags |= O_TRUNC;
         }
     }
-    descriptor_ = ::open(path.c_str(), openFlags, 0666);
+    // Opened without waiting, so that a named pipe never blocks the caller until another
+    // program opens its other end; the reads and writes that follow wait as usual.
+    descriptor_ = ::open(path.c_str(), openFlags | O_NONBLOCK, 0666);
     openError_ = descriptor_ < 0 ? errno : 0;
+    if (descriptor_ >= 0) {
+        const int statusFlags = ::fcntl(descriptor_, F_GETFL);
+        if (statusFlags >= 0) {
+            ::fcntl(descriptor_, F_SETFL, statusFlags & ~O_NONBLOCK);
+        }
+    }
     return descriptor_ >= 0;
 }
 
@@ -75,6 +83,15 @@ std::uint64_t CFile::GetLength() const {
         throw CFileException(path_, "read the length of", errno);
     }
     return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool CFile::IsRegularFile() const {
+    RequireOpen("read");
+    struct stat status;
+    if (::fstat(descriptor_, &status) != 0) {
+        throw CFileException(path_, "read", errno);
+    }
+    return S_ISREG(status.st_mode);
 }
 
 std::size_t CFile::Read(void* buffer, std::size_t count) {

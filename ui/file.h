@@ -35,6 +35,8 @@ public:
     /// writing. Returns false on failure like Open.
     bool OpenUniqueIn(const std::string& directory, const std::string& namePrefix);
 
+    /// True for a regular file; false for a directory, a pipe or a device.
+    bool IsRegularFile() const;
     /// The file's length in bytes.
     std::uint64_t GetLength() const;
     /// Reads up to `count` bytes; returns how many arrived, 0 at the end of the file.

@@ -18,6 +18,11 @@ namespace {
 std::string ReadWholeFile(const std::string& path) {
     CFile source;
     source.Open(path, CFile::modeRead);  // a failed open raises at the first operation
+    // Only a regular file has a whole content to read; a pipe or a device would be read as
+    // empty or keep the window waiting.
+    if (!source.IsRegularFile()) {
+        throw CFileException(path, "read", "it is not a regular file");
+    }
     std::string text(source.GetLength(), '\0');
     text.resize(source.ReadFully(text.data(), text.size()));
     source.Close();

@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "support/fixed_clock.h"
 #include "support/ftp_test_server.h"
@@ -158,6 +163,28 @@ INSTANTIATE_TEST_SUITE_P(Files, UpdateJobFileFailureTest,
                          [](const testing::TestParamInfo<FileFailure>& info) {
                              return info.param.name;
                          });
+
+TEST_F(UpdateJobTest, SourceThatIsAPipeFailsAtOnceInsteadOfWaiting) {
+    ASSERT_EQ(::mkfifo(sourcePath().c_str(), 0600), 0);
+    // Should the job wait for a writer, this one comes after three seconds and writes nothing.
+    std::thread writer([this] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const int fd = ::open(sourcePath().c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    Click(IDC_UPDATE_IMMEDIATELY);
+    const auto took = std::chrono::steady_clock::now() - start;
+    writer.join();
+    EXPECT_LT(took, std::chrono::seconds(2));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].icon, MessageBoxIcon::Error);
+    EXPECT_NE(boxes.boxes()[0].text.find(sourcePath()), std::string::npos);
+    EXPECT_FALSE(FileExists(targetPath()));
+    ExpectButtons("Go Update", true, true);
+}
 
 TEST_F(UpdateJobTest, FailedWriteLeavesThePreviousTargetInPlace) {
     WriteFile(sourcePath(), std::string(256 * 1024, 'n'));
