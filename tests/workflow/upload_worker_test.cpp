@@ -294,6 +294,17 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
+TEST_F(UploadTest, TransferTheServerRefusesReportsError) {
+    // A directory stands where the file should arrive, so the server refuses to store it.
+    std::filesystem::create_directory(RemoteFile());
+    WriteFile(sourcePath(), "page");
+    FillForServer();
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(WaitUntilReported());
+    ExpectButtons("Error", true, true);
+    EXPECT_TRUE(std::filesystem::is_directory(RemoteFile()));
+}
+
 TEST_F(UploadTest, ControlCharactersInAnyFieldFailBeforeConnecting) {
     WriteFile(targetPath(), "page");
     const std::string ok[] = {kUser, kPassword, server.address(), kRemoteDirectory};
