@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <set>
 #include <string>
 
 #include <QIcon>
@@ -82,7 +83,8 @@ private:
     bool CheckSettings();
     /// Fills a JobSettings record from the controls.
     JobSettings GatherSettings();
-    /// Starts timer 1 and remembers the clock's time as the previous tick's time.
+    /// Starts (or restarts) timer 1. A stopped timer takes the clock's time as the previous
+    /// tick's time; a running one keeps its last tick.
     void StartScheduleTimer();
     /// Makes sure that Setting.ini exists in the current directory (start-up check).
     void EnsureSettingsFileExists();
@@ -112,6 +114,7 @@ private:
     QAction* aboutItem_ = nullptr;
     /// The clock's time at the previous tick of timer 1 (or at its start).
     std::time_t previousTickTime_ = 0;
-    /// The due second of the last scheduled run, so that one second never runs twice.
-    std::time_t lastScheduledRun_ = -1;
+    /// The due seconds of the latest scheduled runs, so that no second runs twice, even when
+    /// the clock is set back over several runs.
+    std::set<std::time_t> scheduledRuns_;
 };

@@ -18,6 +18,9 @@ constexpr RequiredField kRequiredFields[] = {
     {IDC_FTP_PATH, "Ftp Path is Empty!"},       {IDC_FTP_SERVER, "Ftp Server is Empty!"},
 };
 
+/// How many scheduled runs are remembered: with one run an hour, the last six weeks.
+constexpr std::size_t kRememberedRuns = 1000;
+
 }  // namespace
 
 bool CMainDialog::CheckSettings() {
@@ -38,8 +41,7 @@ JobSettings CMainDialog::GatherSettings() {
     settings.replaceEnabled = replaceFlag;
     settings.pattern = GetDlgItemText(IDC_REPLACE_PATTERN);
     settings.replacement = GetDlgItemText(IDC_REPLACE_TO);
-    const int mode = GetCheckedRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL);
-    settings.replacementMode = mode != 0 ? GetDlgItemText(mode) : "";
+    settings.replacementMode = GetCheckedRadioText(IDC_REPLACE_ONCE, IDC_REPLACE_ALL);
     settings.ftpUser = GetDlgItemText(IDC_FTP_USER);
     settings.ftpPassword = GetDlgItemText(IDC_FTP_PASSWORD);
     settings.ftpServer = GetDlgItemText(IDC_FTP_SERVER);
@@ -48,8 +50,12 @@ JobSettings CMainDialog::GatherSettings() {
 }
 
 void CMainDialog::StartScheduleTimer() {
+    // A restart of a running timer is no tick: the last tick stays the previous one, so the
+    // tick after the restart still finds a due second that lies between the two.
+    if (!IsTimerRunning(kScheduleTimer)) {
+        previousTickTime_ = CurrentTime();
+    }
     SetTimer(kScheduleTimer, kSchedulePeriodMs);
-    previousTickTime_ = CurrentTime();
 }
 
 void CMainDialog::OnGoUpdate() {
@@ -66,18 +72,19 @@ void CMainDialog::OnTimer(int) {
     const std::time_t previous = previousTickTime_;
     previousTickTime_ = now;
 
-    const int modeButton = GetCheckedRadioButton(IDC_DAILY, IDC_HOURS);
-    const ScheduleMode mode =
-        ScheduleModeFromCaption(modeButton != 0 ? GetDlgItemText(modeButton) : "");
+    const ScheduleMode mode = ScheduleModeFromCaption(GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
     const ScheduleTime time{ParseTimeField(GetDlgItemText(IDC_HOUR)),
                             ParseTimeField(GetDlgItemText(IDC_MINUTE)),
                             ParseTimeField(GetDlgItemText(IDC_SECOND))};
     const std::optional<std::time_t> due = FindDueSecond(mode, time, previous, now);
-    // One run per due second, even when the clock is set back over a second that already ran.
-    if (!due || *due == lastScheduledRun_) {
+    // One run per due second, even when the clock is set back over seconds that already ran.
+    if (!due || scheduledRuns_.count(*due) != 0) {
         return;
     }
-    lastScheduledRun_ = *due;
+    scheduledRuns_.insert(*due);
+    if (scheduledRuns_.size() > kRememberedRuns) {
+        scheduledRuns_.erase(scheduledRuns_.begin());
+    }
     JobSettings settings = GatherSettings();
     KillTimer(kScheduleTimer);
     RunUpdateJob(std::move(settings));

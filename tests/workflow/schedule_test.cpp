@@ -91,6 +91,18 @@ TEST_F(ScheduleTest, LateTickStillRunsTheSkippedSecond) {
     EXPECT_TRUE(JobRan());
 }
 
+TEST_F(ScheduleTest, GoUpdatePressedWhileTheTimerRunsStillFindsTheDueSecond) {
+    // After a reported upload the timer runs and "Go Update" is enabled again. Pressing it in
+    // the due second restarts the timer, so the second's own tick comes late.
+    dialog->OnUploadStatus(reinterpret_cast<WPARAM>("Completed"), 0);
+    TickAt(2, 59, 59);
+    clock.Set(LocalMoment(3, 0, 0));
+    Click(IDC_GO_UPDATE);
+    EXPECT_FALSE(JobRan());
+    TickAt(3, 0, 1);
+    EXPECT_TRUE(JobRan());
+}
+
 TEST_F(ScheduleTest, HoursRunsAtMinuteAndSecondWhateverTheHourBoxShows) {
     dialog->GetDlgItemAs<QRadioButton>(IDC_HOURS)->click();
     dialog->SetDlgItemText(IDC_HOUR, "11");
@@ -123,6 +135,25 @@ TEST_F(ScheduleTest, NeverRunsTwiceInOneSecondWhenTheClockIsSetBack) {
     TickAt(2, 59, 59);
     TickAt(3, 0, 0);
     EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+}
+
+TEST_F(ScheduleTest, SecondThatRanEarlierNeverRunsAgainWhenTheClockGoesBackFurther) {
+    dialog->GetDlgItemAs<QRadioButton>(IDC_HOURS)->click();
+    dialog->SetDlgItemText(IDC_MINUTE, "15");
+    dialog->SetDlgItemText(IDC_SECOND, "30");
+    // Each failed run leaves the timer stopped; the schedule is started again by the handler.
+    const auto runAround = [this](int hour) {
+        clock.Set(LocalMoment(hour, 15, 29));
+        dialog->OnGoUpdate();
+        TickAt(hour, 15, 30);
+    };
+    runAround(3);
+    runAround(4);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    // The clock goes back over both runs: the first run's second comes again.
+    runAround(3);
+    EXPECT_EQ(boxes.boxes().size(), 2u);
     EXPECT_TRUE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
 }
 
