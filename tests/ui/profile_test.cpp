@@ -76,11 +76,16 @@ TEST_F(ProfileTest, ReadOnlyFileIsNotReplaced) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && refused();
-            ::_exit(ok ? 0 : 1);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                ::_exit(2);
+            }
+            ::_exit(refused() ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
+            GTEST_SKIP() << "no unprivileged user to write as";
+        }
         wasRefused = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     EXPECT_TRUE(wasRefused);
