@@ -1,23 +1,9 @@
 #include "resources/binary_resources.h"
 
-#include <cctype>
-
 #include "resources/resource_ids.h"
+#include "ui/caseless_compare.h"
 
 namespace {
-
-bool EqualsIgnoringCase(std::string_view left, std::string_view right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(left[i])) !=
-            std::toupper(static_cast<unsigned char>(right[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 /// The start-up content of Setting.ini: the section header line with its CR LF.
 constexpr unsigned char kSettingTemplate[] = {'[', 'S', 'e', 't',  't', 'i',

@@ -310,6 +310,11 @@ int CDialog::GetCheckedRadioButton(int firstId, int lastId) const {
     return 0;
 }
 
+std::string CDialog::GetCheckedRadioText(int firstId, int lastId) const {
+    const int checked = GetCheckedRadioButton(firstId, lastId);
+    return checked != 0 ? GetDlgItemText(checked) : std::string();
+}
+
 void CDialog::SetComboCurSel(int id, int index) {
     if (auto* combo = GetDlgItemAs<QComboBox>(id)) {
         combo->setCurrentIndex(index);

@@ -66,6 +66,8 @@ public:
     void CheckRadioButton(int firstId, int lastId, int checkId);
     /// The id of the checked radio button in [firstId, lastId], 0 when none is checked.
     int GetCheckedRadioButton(int firstId, int lastId) const;
+    /// The caption of the checked radio button in [firstId, lastId], empty when none is checked.
+    std::string GetCheckedRadioText(int firstId, int lastId) const;
 
     /// Selects item `index` of combo box `id` (-1 clears the selection and the edit field).
     void SetComboCurSel(int id, int index);

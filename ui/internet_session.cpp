@@ -92,6 +92,9 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agentName_.c_str());
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+    // Always a direct connection: proxy variables in the environment are not used, since a
+    // proxy would receive the account inside a request URL and cannot carry active mode.
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
     // Active mode: the server connects back to the address of the control connection.
     if (!passive) {
         curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
@@ -143,7 +146,7 @@ bool CFtpConnection::PutFile(const std::string& localPath, const std::string& re
     if (!handle_ || remoteName.empty() || HoldsControlCharacter(remoteName)) {
         return false;
     }
-    std::FILE* file = std::fopen(localPath.c_str(), "rb");
+    std::FILE* file = std::fopen(localPath.c_str(), "rbe");  // not inherited by child processes
     if (file == nullptr) {
         return false;
     }

@@ -49,9 +49,9 @@ public:
     CInternetSession& operator=(const CInternetSession&) = delete;
 
     /// Connects to `server` ("host", "host:port", "[ipv6]:port") and logs in with `user` and
-    /// `password`. `port` 0 stands for the port in `server`, else 21. Active mode unless
-    /// `passive`. Raises CInternetException when the server cannot be reached or refuses the
-    /// login.
+    /// `password`, directly (never through a proxy). `port` 0 stands for the port in `server`,
+    /// else 21. Active mode unless `passive`. Raises CInternetException when the server cannot be
+    /// reached or refuses the login.
     std::unique_ptr<CFtpConnection> GetFtpConnection(const std::string& server,
                                                      const std::string& user,
                                                      const std::string& password, int port = 0,

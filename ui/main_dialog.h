@@ -82,7 +82,8 @@ private:
     bool CheckSettings();
     /// Fills a JobSettings record from the controls.
     JobSettings GatherSettings();
-    /// Starts timer 1 and remembers the clock's time as the previous tick's time.
+    /// Starts (or restarts) timer 1. A stopped timer takes the clock's time as the previous
+    /// tick's time; a running one keeps its last tick.
     void StartScheduleTimer();
     /// Makes sure that Setting.ini exists in the current directory (start-up check).
     void EnsureSettingsFileExists();

@@ -1,9 +1,12 @@
 #include "ui/profile.h"
 
-#include <cctype>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <stdexcept>
 
+#include "ui/caseless_compare.h"
 #include "ui/file.h"
 #include "ui/file_replacement.h"
 
@@ -19,19 +22,6 @@ std::string Trim(const std::string& text) {
         --end;
     }
     return text.substr(begin, end - begin);
-}
-
-bool EqualsIgnoringCase(const std::string& left, const std::string& right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(left[i])) !=
-            std::toupper(static_cast<unsigned char>(right[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 /// The section name of a header line "[name]", or nothing for other lines.
@@ -165,6 +155,12 @@ std::string CProfileDocument::ToText() const {
 }
 
 void CProfileDocument::Save(const std::string& path) const {
+    // The rename below needs only the directory's permission; a file that may not be written,
+    // read-only for instance, is kept and the write fails as it would in place.
+    if (::faccessat(AT_FDCWD, path.c_str(), F_OK, AT_EACCESS) == 0 &&
+        ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        throw CFileException(path, "write", errno);
+    }
     const std::string text = ToText();
     ReplaceFileContent(path, text.data(), text.size());
 }

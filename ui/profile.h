@@ -23,7 +23,7 @@ public:
     /// The file's content: every line followed by CR LF.
     std::string ToText() const;
     /// Writes the content to `path` through a temporary file and a rename (see
-    /// ReplaceFileContent).
+    /// ReplaceFileContent). Raises CFileException when `path` exists but may not be written.
     void Save(const std::string& path) const;
 
 private:

@@ -38,8 +38,7 @@ JobSettings CMainDialog::GatherSettings() {
     settings.replaceEnabled = replaceFlag;
     settings.pattern = GetDlgItemText(IDC_REPLACE_PATTERN);
     settings.replacement = GetDlgItemText(IDC_REPLACE_TO);
-    const int mode = GetCheckedRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL);
-    settings.replacementMode = mode != 0 ? GetDlgItemText(mode) : "";
+    settings.replacementMode = GetCheckedRadioText(IDC_REPLACE_ONCE, IDC_REPLACE_ALL);
     settings.ftpUser = GetDlgItemText(IDC_FTP_USER);
     settings.ftpPassword = GetDlgItemText(IDC_FTP_PASSWORD);
     settings.ftpServer = GetDlgItemText(IDC_FTP_SERVER);
@@ -48,8 +47,12 @@ JobSettings CMainDialog::GatherSettings() {
 }
 
 void CMainDialog::StartScheduleTimer() {
+    // A restart of a running timer is no tick: the last tick stays the previous one, so the
+    // tick after the restart still finds a due second that lies between the two.
+    if (!IsTimerRunning(kScheduleTimer)) {
+        previousTickTime_ = CurrentTime();
+    }
     SetTimer(kScheduleTimer, kSchedulePeriodMs);
-    previousTickTime_ = CurrentTime();
 }
 
 void CMainDialog::OnGoUpdate() {
@@ -66,9 +69,7 @@ void CMainDialog::OnTimer(int) {
     const std::time_t previous = previousTickTime_;
     previousTickTime_ = now;
 
-    const int modeButton = GetCheckedRadioButton(IDC_DAILY, IDC_HOURS);
-    const ScheduleMode mode =
-        ScheduleModeFromCaption(modeButton != 0 ? GetDlgItemText(modeButton) : "");
+    const ScheduleMode mode = ScheduleModeFromCaption(GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
     const ScheduleTime time{ParseTimeField(GetDlgItemText(IDC_HOUR)),
                             ParseTimeField(GetDlgItemText(IDC_MINUTE)),
                             ParseTimeField(GetDlgItemText(IDC_SECOND))};

@@ -48,13 +48,9 @@ void CMainDialog::OnSaveSetting() {
         const std::string path = SettingsFilePath();
         CProfileDocument document = CProfileDocument::Load(path);
         for (const SettingKey& setting : kSettingKeys) {
-            std::string value;
-            if (setting.control == IDC_REPLACE_ONCE) {
-                const int mode = GetCheckedRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL);
-                value = mode != 0 ? GetDlgItemText(mode) : "";
-            } else {
-                value = GetDlgItemText(setting.control);
-            }
+            const std::string value = setting.control == IDC_REPLACE_ONCE
+                                          ? GetCheckedRadioText(IDC_REPLACE_ONCE, IDC_REPLACE_ALL)
+                                          : GetDlgItemText(setting.control);
             document.SetValue(kSettingsSection, setting.key, value);
         }
         document.Save(path);

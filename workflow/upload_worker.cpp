@@ -21,18 +21,20 @@ std::string RemoteFileName(const UploadJob& job) {
 }  // namespace
 
 bool UploadFile(const UploadJob& job) {
-    const std::string remoteName = RemoteFileName(job);
-    // Control characters would end an FTP command early and start another of the text's choice.
-    for (const std::string* text :
-         {&job.ftpUser, &job.ftpPassword, &job.ftpServer, &job.ftpDirectory, &remoteName}) {
-        if (HoldsControlCharacter(*text)) {
+    // Nothing may escape the worker thread, so every step runs inside the try.
+    try {
+        const std::string remoteName = RemoteFileName(job);
+        // Control characters would end an FTP command early and start another of the text's
+        // choice.
+        for (const std::string* text :
+             {&job.ftpUser, &job.ftpPassword, &job.ftpServer, &job.ftpDirectory, &remoteName}) {
+            if (HoldsControlCharacter(*text)) {
+                return false;
+            }
+        }
+        if (!ParseFtpServer(job.ftpServer)) {
             return false;
         }
-    }
-    if (!ParseFtpServer(job.ftpServer)) {
-        return false;
-    }
-    try {
         CInternetSession session(QCoreApplication::applicationName().toStdString());
         std::unique_ptr<CFtpConnection> connection =
             session.GetFtpConnection(job.ftpServer, job.ftpUser, job.ftpPassword, 0, false);

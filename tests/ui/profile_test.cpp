@@ -1,8 +1,12 @@
 #include "ui/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/temporary_directory.h"
+#include "ui/file_exception.h"
 
 namespace {
 
@@ -49,6 +53,37 @@ TEST_F(ProfileTest, ValueWithALineBreakIsRefusedAndTheFileKept) {
     WriteFile(path, "[S]\r\nK=1\r\n");
     EXPECT_THROW(WritePrivateProfileString("S", "K", "a\r\nInjected=1", path),
                  std::invalid_argument);
+    EXPECT_EQ(ReadFile(path), "[S]\r\nK=1\r\n");
+}
+
+TEST_F(ProfileTest, ReadOnlyFileIsNotReplaced) {
+    WriteFile(path, "[S]\r\nK=1\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const auto refused = [this] {
+        try {
+            WritePrivateProfileString("S", "K", "2", path);
+            return false;
+        } catch (const CFileException& error) {
+            return error.path() == path;
+        }
+    };
+    bool wasRefused = false;
+    if (::geteuid() != 0) {
+        wasRefused = refused();
+    } else {
+        // Root may write any file, so the write runs as an unprivileged user in a child process.
+        ASSERT_EQ(::chmod(directory.path().c_str(), 0777), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && refused();
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        wasRefused = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    EXPECT_TRUE(wasRefused);
     EXPECT_EQ(ReadFile(path), "[S]\r\nK=1\r\n");
 }
 

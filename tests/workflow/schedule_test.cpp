@@ -91,6 +91,18 @@ TEST_F(ScheduleTest, LateTickStillRunsTheSkippedSecond) {
     EXPECT_TRUE(JobRan());
 }
 
+TEST_F(ScheduleTest, GoUpdatePressedWhileTheTimerRunsStillFindsTheDueSecond) {
+    // After a reported upload the timer runs and "Go Update" is enabled again. Pressing it in
+    // the due second restarts the timer, so the second's own tick comes late.
+    dialog->OnUploadStatus(reinterpret_cast<WPARAM>("Completed"), 0);
+    TickAt(2, 59, 59);
+    clock.Set(LocalMoment(3, 0, 0));
+    Click(IDC_GO_UPDATE);
+    EXPECT_FALSE(JobRan());
+    TickAt(3, 0, 1);
+    EXPECT_TRUE(JobRan());
+}
+
 TEST_F(ScheduleTest, HoursRunsAtMinuteAndSecondWhateverTheHourBoxShows) {
     dialog->GetDlgItemAs<QRadioButton>(IDC_HOURS)->click();
     dialog->SetDlgItemText(IDC_HOUR, "11");

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/fixed_clock.h"
@@ -185,6 +186,53 @@ TEST_F(UploadTest, PasswordAppearsInNoFileTheProgramWrites) {
             }
         }
     }
+}
+
+/// Sets (or with null, removes) an environment variable while it lives.
+class EnvironmentVariableScope {
+public:
+    EnvironmentVariableScope(const char* name, const char* value) : name_(name) {
+        const char* previous = std::getenv(name);
+        hadValue_ = previous != nullptr;
+        previous_ = hadValue_ ? previous : "";
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~EnvironmentVariableScope() {
+        if (hadValue_) {
+            ::setenv(name_.c_str(), previous_.c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+    EnvironmentVariableScope(const EnvironmentVariableScope&) = delete;
+    EnvironmentVariableScope& operator=(const EnvironmentVariableScope&) = delete;
+
+private:
+    std::string name_;
+    bool hadValue_;
+    std::string previous_;
+};
+
+TEST_F(UploadTest, ProxyVariablesInTheEnvironmentAreNotUsed) {
+    // A proxy would get the account inside a request URL and could not carry active mode; the
+    // configuration lives in the window only. Every proxy named here refuses connections.
+    const std::string proxy = "http://" + ClosedPortAddress();
+    EnvironmentVariableScope ftpProxy("ftp_proxy", proxy.c_str());
+    EnvironmentVariableScope allProxy("all_proxy", proxy.c_str());
+    EnvironmentVariableScope allProxyUpper("ALL_PROXY", proxy.c_str());
+    EnvironmentVariableScope noProxy("no_proxy", nullptr);
+    EnvironmentVariableScope noProxyUpper("NO_PROXY", nullptr);
+    WriteFile(sourcePath(), "direct");
+    FillForServer();
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(WaitUntilReported());
+    ASSERT_TRUE(WaitForWorkersToFinish());
+    ExpectButtons("Go Update", true, true);
+    EXPECT_EQ(ReadFile(RemoteFile()), "direct");
 }
 
 /// A failed upload of one kind: how the window is set up for it.
