@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,7 +68,8 @@ public:
     /// Appends `n` elements from `source`. With `extra` > 0, room for `extra` more elements is
     /// reserved and the element just past the new end is set to zero (it is not counted).
     void Append(const T* source, int n, int extra) {
-        int cap = regex_growth::CapacityFor(capacity, this->count + n + extra);
+        int cap =
+            regex_growth::CapacityFor(capacity, static_cast<std::int64_t>(this->count) + n + extra);
         if (cap > capacity) {
             Grow(cap);
         }
@@ -89,10 +91,11 @@ public:
     /// Makes `index` a valid element. New elements get every byte set to `fill` (-1 gives
     /// elements of -1, 0 gives zeros); existing elements are never touched.
     void EnsureIndex(int index, int fill) {
-        int need = index + 1;
-        if (need > capacity) {
-            Grow(regex_growth::CapacityFor(capacity, need));
+        // Growth is decided on the wide value, so that no index overflows the count.
+        if (std::int64_t{index} + 1 > capacity) {
+            Grow(regex_growth::CapacityFor(capacity, std::int64_t{index} + 1));
         }
+        const int need = index + 1;
         if (this->count < need) {
             std::memset(static_cast<void*>(block + this->count), fill,
                         static_cast<size_t>(need - this->count) * sizeof(T));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,23 +14,42 @@ namespace regex_growth {
 /// The smallest capacity a buffer is given once it has storage.
 inline constexpr int kMinimumCapacity = 8;
 
-/// Capacity after a Push into a full buffer: doubled, but at least the minimum.
+/// Reports that a buffer cannot get the storage it needs and ends the program: the engine has
+/// no way to go on, and going on would corrupt memory.
+[[noreturn]] inline void OutOfMemory() {
+    std::fputs("Tidewell: out of memory in the regex engine\n", stderr);
+    std::abort();
+}
+
+/// Capacity after a Push into a full buffer: doubled, but at least the minimum. Counts are
+/// ints, so the doubling stops at the largest int; a buffer that already holds that many
+/// elements cannot grow.
 inline int PushCapacity(int capacity) {
-    return capacity * 2 < kMinimumCapacity ? kMinimumCapacity : capacity * 2;
+    if (capacity >= INT_MAX) {
+        OutOfMemory();
+    }
+    const std::int64_t doubled = std::int64_t{capacity} * 2;
+    if (doubled < kMinimumCapacity) {
+        return kMinimumCapacity;
+    }
+    return doubled > INT_MAX ? INT_MAX : static_cast<int>(doubled);
 }
 
 /// Capacity that holds `need` elements for Append and EnsureIndex: the current capacity raised
 /// to the minimum, doubled once when that is too small, and otherwise the largest multiple of 8
-/// not above need + 11.
-inline int CapacityFor(int capacity, int need) {
-    int cap = capacity < kMinimumCapacity ? kMinimumCapacity : capacity;
+/// not above need + 11. Capacities stop at the largest int; more than that cannot be held.
+inline int CapacityFor(int capacity, std::int64_t need) {
+    if (need > INT_MAX) {
+        OutOfMemory();
+    }
+    std::int64_t cap = capacity < kMinimumCapacity ? kMinimumCapacity : capacity;
     if (need > cap) {
         cap *= 2;
     }
     if (need > cap) {
-        cap = (need + 11) & ~7;
+        cap = (need + 11) & ~std::int64_t{7};
     }
-    return cap;
+    return cap > INT_MAX ? INT_MAX : static_cast<int>(cap);
 }
 
 /// Reallocates `block` to hold `capacity` elements. The engine has no way to go on without
@@ -37,8 +58,7 @@ template <typename T>
 T* Reallocate(T* block, int capacity) {
     void* grown = std::realloc(block, static_cast<size_t>(capacity) * sizeof(T));
     if (grown == nullptr) {
-        std::fputs("Tidewell: out of memory in the regex engine\n", stderr);
-        std::abort();
+        OutOfMemory();
     }
     return static_cast<T*>(grown);
 }

@@ -1,5 +1,6 @@
 #include "regex/base/string_buffer.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,7 +77,7 @@ void CStrBuf::Grow(int newCapacity) {
 }
 
 void CStrBuf::Append(const char* source, int n, int extra) {
-    int cap = regex_growth::CapacityFor(capacity, count + n + extra);
+    int cap = regex_growth::CapacityFor(capacity, static_cast<std::int64_t>(count) + n + extra);
     if (cap > capacity) {
         Grow(cap);
     }
@@ -97,10 +98,11 @@ void CStrBuf::PushChar(char character) {
 }
 
 void CStrBuf::EnsureIndex(int index, char fill) {
-    int need = index + 1;
-    if (need > capacity) {
-        Grow(regex_growth::CapacityFor(capacity, need));
+    // Growth is decided on the wide value, so that no index overflows the count.
+    if (std::int64_t{index} + 1 > capacity) {
+        Grow(regex_growth::CapacityFor(capacity, std::int64_t{index} + 1));
     }
+    const int need = index + 1;
     if (count < need) {
         std::memset(block + count, fill, static_cast<size_t>(need - count));
         count = need;

@@ -158,6 +158,31 @@ TEST_F(MainWindowTest, EnterAndEscInAnyFieldLeaveTheWindowOpenAndTheCloseBoxEnds
     EXPECT_TRUE(boxes.texts().empty());
 }
 
+TEST_F(MainWindowTest, TabVisitsTheTabStopsInTheResourcesOrder) {
+    dialog.GetDlgItemAs<QCheckBox>(IDC_REPLACE_CHECK)->click();  // 1007 and 1008 take part
+    ShowActive();
+    std::vector<int> expected;
+    for (const DialogControlTemplate& control : MainDialogTemplate().controls) {
+        if (control.style & StyleTabStop) {
+            expected.push_back(control.id);
+        }
+    }
+    dialog.GetDlgItem(expected.front())->setFocus();
+    std::vector<int> visited;
+    for (std::size_t step = 0; step < expected.size(); ++step) {
+        int id = 0;
+        for (QWidget* focus = QApplication::focusWidget(); focus != nullptr && id == 0;
+             focus = focus->parentWidget()) {
+            bool isId = false;
+            id = focus->objectName().toInt(&isId);
+            id = isId ? id : 0;
+        }
+        visited.push_back(id);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, expected);
+}
+
 TEST_F(MainWindowTest, EnterOnAFocusedButtonPressesIt) {
     ShowActive();
     QPushButton* goUpdate = dialog.goUpdateButton;
