@@ -1,5 +1,6 @@
 #include "regex/nodes/possessive_node.h"
 
+#include "regex/nodes/final_match.h"
 #include "regex/nodes/match_context.h"
 
 int CPossessiveNode::Match(CMatchContext& ctx) const {
@@ -12,20 +13,9 @@ int CPossessiveNode::Match(CMatchContext& ctx) const {
         matched = 1;
     }
     // Mandatory and optional passes become final.
-    ctx.backtrackStack.SetCount(backtrackHeight);
-    if (matched) {
-        ctx.backtrackStack.Push(startPos);
-        ctx.backtrackStack.Push(captureHeight);
-    }
-    return matched;
+    return final_match::Commit(ctx, matched, startPos, backtrackHeight, captureHeight);
 }
 
 int CPossessiveNode::MatchNext(CMatchContext& ctx) const {
-    int captureHeight = 0;
-    int startPos = 0;
-    ctx.backtrackStack.Pop(captureHeight);
-    ctx.backtrackStack.Pop(startPos);
-    ctx.captureStack.SetCount(captureHeight);
-    ctx.pos = startPos;
-    return 0;
+    return final_match::Undo(ctx);
 }

@@ -25,9 +25,7 @@ std::string Balanced(int n) {
 /// Attempts `root` once at 0 of `text`. On failure checks that the context is as before.
 int AttemptOnce(const CNode* root, const std::string& text, int groupCount = 1) {
     CMatchContext ctx;
-    ctx.text = text.data();
-    ctx.textLength = static_cast<int>(text.size());
-    BeginAttempt(ctx, 0, groupCount);
+    BeginAttemptOn(ctx, text.data(), static_cast<int>(text.size()), 0, groupCount);
     const ContextState before = Snapshot(ctx, groupCount);
     const int matched = root->Match(ctx);
     EXPECT_EQ(ctx.callDepth, 0);

@@ -91,6 +91,24 @@ inline void BeginAttempt(CMatchContext& ctx, int start, int groupCount) {
     ctx.PushCapture(0, start, -1, 0);
 }
 
+/// Points `ctx` at `text` and resets it for one attempt at `start`, as BeginAttempt does.
+inline void BeginAttemptOn(CMatchContext& ctx, const char* text, int textLength, int start,
+                           int groupCount) {
+    ctx.text = text;
+    ctx.textLength = textLength;
+    BeginAttempt(ctx, start, groupCount);
+}
+
+/// Runs `root` through Match and then MatchNext until it fails, and returns where each way
+/// ended, in the order the node offers them.
+inline std::vector<int> EndsOfEveryWay(const CNode* root, CMatchContext& ctx) {
+    std::vector<int> ends;
+    for (int more = root->Match(ctx); more; more = root->MatchNext(ctx)) {
+        ends.push_back(ctx.pos);
+    }
+    return ends;
+}
+
 /// The span of group `group` as the driver reports it (smaller and larger end of the record).
 inline Span GroupSpan(const CMatchContext& ctx, int group) {
     const int found = ctx.FindCapture(group);

@@ -115,9 +115,7 @@ TEST(NodeContract, FailureAndExhaustionLeaveTheContextAsBefore) {
                     SCOPED_TRACE(std::string(name) + " on \"" + text + "\" at " +
                                  std::to_string(start) + (enclosing ? " inside a match" : ""));
                     CMatchContext ctx;
-                    ctx.text = text.data();
-                    ctx.textLength = static_cast<int>(text.size());
-                    BeginAttempt(ctx, start, kGroups);
+                    BeginAttemptOn(ctx, text.data(), static_cast<int>(text.size()), start, kGroups);
                     if (enclosing) {
                         AddEnclosingState(ctx);
                     }

@@ -178,28 +178,16 @@ TEST(RepetitionNodes, GreedyEnumeratesFromMostToFewestPasses) {
     GraphBuilder g;
     CNode* root = g.Make<CGreedyNode>(g.Str("a"), 1, 3);
     CMatchContext ctx;
-    ctx.text = "aaaa";
-    ctx.textLength = 4;
-    BeginAttempt(ctx, 0, 0);
-    std::vector<int> ends;
-    for (int more = root->Match(ctx); more; more = root->MatchNext(ctx)) {
-        ends.push_back(ctx.pos);
-    }
-    EXPECT_EQ(ends, (std::vector<int>{3, 2, 1}));
+    BeginAttemptOn(ctx, "aaaa", 4, 0, 0);
+    EXPECT_EQ(EndsOfEveryWay(root, ctx), (std::vector<int>{3, 2, 1}));
 }
 
 TEST(RepetitionNodes, LazyEnumeratesFromFewestToMostPasses) {
     GraphBuilder g;
     CNode* root = g.Make<CLazyNode>(g.Str("a"), 1, 3);
     CMatchContext ctx;
-    ctx.text = "aaaa";
-    ctx.textLength = 4;
-    BeginAttempt(ctx, 0, 0);
-    std::vector<int> ends;
-    for (int more = root->Match(ctx); more; more = root->MatchNext(ctx)) {
-        ends.push_back(ctx.pos);
-    }
-    EXPECT_EQ(ends, (std::vector<int>{1, 2, 3}));
+    BeginAttemptOn(ctx, "aaaa", 4, 0, 0);
+    EXPECT_EQ(EndsOfEveryWay(root, ctx), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(RepetitionNodes, ExactRepetitionEnumeratesEveryCombination) {
@@ -207,14 +195,8 @@ TEST(RepetitionNodes, ExactRepetitionEnumeratesEveryCombination) {
     GraphBuilder g;
     CNode* root = g.Make<CRepeatNode>(g.Alt({g.Str("a"), g.Str("aa")}), 2);
     CMatchContext ctx;
-    ctx.text = "aaaa";
-    ctx.textLength = 4;
-    BeginAttempt(ctx, 0, 0);
-    std::vector<int> ends;
-    for (int more = root->Match(ctx); more; more = root->MatchNext(ctx)) {
-        ends.push_back(ctx.pos);
-    }
-    EXPECT_EQ(ends, (std::vector<int>{2, 3, 3, 4}));
+    BeginAttemptOn(ctx, "aaaa", 4, 0, 0);
+    EXPECT_EQ(EndsOfEveryWay(root, ctx), (std::vector<int>{2, 3, 3, 4}));
     EXPECT_EQ(ctx.pos, 0);
 }
 

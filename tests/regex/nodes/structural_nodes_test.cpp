@@ -114,9 +114,7 @@ TEST(StructuralNodes, EmptyMembersMatchOnceAndThenFail) {
     std::vector<CNode*> nodes = {g.Seq({}), g.Alt({}), g.Empty()};
     for (CNode* node : nodes) {
         CMatchContext ctx;
-        ctx.text = "ab";
-        ctx.textLength = 2;
-        BeginAttempt(ctx, 1, 0);
+        BeginAttemptOn(ctx, "ab", 2, 1, 0);
         const ContextState before = Snapshot(ctx, 0);
         EXPECT_EQ(node->Match(ctx), 1);
         EXPECT_EQ(Snapshot(ctx, 0), before);
@@ -148,14 +146,8 @@ TEST(StructuralNodes, AlternationEnumeratesEveryWayInOrder) {
     GraphBuilder g;
     CNode* root = g.Alt({g.Str("a"), g.Str("ab"), g.Alt({g.Str("c"), g.Empty()})});
     CMatchContext ctx;
-    ctx.text = "ab";
-    ctx.textLength = 2;
-    BeginAttempt(ctx, 0, 0);
-    std::vector<int> ends;
-    for (int more = root->Match(ctx); more; more = root->MatchNext(ctx)) {
-        ends.push_back(ctx.pos);
-    }
-    EXPECT_EQ(ends, (std::vector<int>{1, 2, 0}));
+    BeginAttemptOn(ctx, "ab", 2, 0, 0);
+    EXPECT_EQ(EndsOfEveryWay(root, ctx), (std::vector<int>{1, 2, 0}));
     EXPECT_EQ(ctx.pos, 0);
     EXPECT_EQ(ctx.backtrackStack.Count(), 0);
 }
