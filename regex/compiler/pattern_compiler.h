@@ -16,9 +16,9 @@ class CNode;
 /// AddressSanitizer over several shapes of nesting (plain groups, alternations, look-around,
 /// atomic groups, conditionals, repetitions), compiling and matching a graph nested N levels
 /// deep takes at most about 1 KiB of stack per level, so 200 levels take about 200 KiB.
-/// Recursion calls add at most `kMaxCallStackBytes` (regex/nodes/call_node.h, 2 MiB) measured
+/// Recursion calls add at most `kMaxCallStackBytes` (regex/nodes/call_node.h, 3 MiB) measured
 /// from the outermost active call, and the graph called last may nest 200 levels once more:
-/// under 3 MiB in all, well inside the 8 MiB of the main thread, and about 200 KiB for a
+/// about 3.5 MiB in all, well inside the 8 MiB of the main thread, and about 200 KiB for a
 /// pattern without calls, so smaller thread stacks do too.
 /// No other construct recurses per item: alternatives, sequence items, literal runs,
 /// quantifiers in a row and brackets inside sets are all read and matched in loops.
