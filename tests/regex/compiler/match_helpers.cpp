@@ -27,27 +27,35 @@ std::string Describe(const CMatchResult& result) {
 
 }  // namespace
 
-std::string FirstMatch(const std::string& pattern, int flags, const std::string& text) {
+void VisitMatches(const std::string& pattern, int flags, const std::string& text,
+                  const std::function<bool(const CMatchResult&)>& visit) {
     CRegex regex;
     regex.Compile(pattern.data(), static_cast<int>(pattern.size()), flags);
     CMatchContext context;
     regex.Prepare(text.data(), static_cast<int>(text.size()), -1, &context);
-    return Describe(regex.Search(&context));
+    for (;;) {
+        CMatchResult result = regex.Search(&context);
+        if (result.IsMatched() == 0 || !visit(result)) {
+            return;
+        }
+    }
+}
+
+std::string FirstMatch(const std::string& pattern, int flags, const std::string& text) {
+    std::string first = "none";
+    VisitMatches(pattern, flags, text, [&](const CMatchResult& result) {
+        first = Describe(result);
+        return false;
+    });
+    return first;
 }
 
 std::string AllMatches(const std::string& pattern, int flags, const std::string& text) {
-    CRegex regex;
-    regex.Compile(pattern.data(), static_cast<int>(pattern.size()), flags);
-    CMatchContext context;
-    regex.Prepare(text.data(), static_cast<int>(text.size()), -1, &context);
     std::string spans;
-    for (;;) {
-        CMatchResult result = regex.Search(&context);
-        if (result.IsMatched() == 0) {
-            break;
-        }
+    VisitMatches(pattern, flags, text, [&](const CMatchResult& result) {
         spans += (spans.empty() ? "" : ",") + Span(result.MatchStart(), result.MatchEnd());
-    }
+        return true;
+    });
     return spans.empty() ? "none" : spans;
 }
 

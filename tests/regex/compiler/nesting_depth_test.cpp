@@ -25,14 +25,11 @@ std::string Repeat(const std::string& piece, int times) {
 
 /// Compiles `pattern` and searches `text` for every match; returns the number of matches.
 int CountMatches(const std::string& pattern, int flags, const std::string& text) {
-    CRegex regex;
-    regex.Compile(pattern.data(), static_cast<int>(pattern.size()), flags);
-    CMatchContext context;
-    regex.Prepare(text.data(), static_cast<int>(text.size()), -1, &context);
     int matches = 0;
-    while (regex.Search(&context).IsMatched() != 0) {
+    match_helpers::VisitMatches(pattern, flags, text, [&](const CMatchResult&) {
         ++matches;
-    }
+        return true;
+    });
     return matches;
 }
 
