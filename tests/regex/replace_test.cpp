@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "regex/regex.h"
+#include "tests/regex/regex_test_support.h"
 
 namespace {
 
@@ -25,16 +26,8 @@ Replaced RunReplace(const CRegex& regex, const std::string& text, const std::str
                     int start, int count, CMatchContext* context = nullptr) {
     Replaced replaced;
     CMatchResult result;
-    char* output = regex.Replace(text.data(), static_cast<int>(text.size()), replacement.data(),
-                                 static_cast<int>(replacement.size()), &replaced.outLength, start,
-                                 count, &result, context);
-    EXPECT_NE(output, nullptr);
-    if (output == nullptr) {
-        return replaced;
-    }
-    replaced.text.assign(output, static_cast<size_t>(replaced.outLength));
-    EXPECT_EQ(output[replaced.outLength], '\0') << "the output is NUL-terminated";
-    std::free(output);
+    replaced.text = regex_test::ReplaceText(regex, text, replacement, start, count, &result,
+                                            context, &replaced.outLength);
     replaced.result.assign(result.Data(), result.Data() + result.Count());
     return replaced;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "regex/regex.h"
+#include "tests/regex/regex_test_support.h"
 
 namespace conformance {
 
@@ -129,25 +130,8 @@ inline std::vector<Span> Walk(const std::string& pattern, int flags, const std::
     return matches;
 }
 
-/// Runs one replacement through the long form and returns the new text; `outLength` checks
-/// that the reported length agrees with the text.
-inline std::string ReplaceText(const CRegex& regex, const std::string& text,
-                               const std::string& replacement, int start, int count,
-                               CMatchResult* result = nullptr, CMatchContext* context = nullptr) {
-    int outLength = -12345;
-    char* out = regex.Replace(text.data(), static_cast<int>(text.size()), replacement.data(),
-                              static_cast<int>(replacement.size()), &outLength, start, count,
-                              result, context);
-    if (out == nullptr) {
-        ADD_FAILURE() << "Replace returned null for a compiled regex";
-        return std::string();
-    }
-    EXPECT_GE(outLength, 0);
-    std::string produced(out, outLength >= 0 ? static_cast<size_t>(outLength) : 0);
-    EXPECT_EQ(out[outLength >= 0 ? outLength : 0], '\0') << "the new text ends with a NUL";
-    std::free(out);
-    return produced;
-}
+/// The long form of Replace, shared with the other regex tests.
+using regex_test::ReplaceText;
 
 inline std::string ReplaceText(const std::string& pattern, int flags, const std::string& text,
                                const std::string& replacement, int start, int count,

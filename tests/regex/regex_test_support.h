@@ -1,0 +1,39 @@
+#pragma once
+
+// Helpers shared by the regex tests of every folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "regex/regex.h"
+
+namespace regex_test {
+
+/// Runs one replacement through the long form of Replace and returns the new text. Checks that
+/// the output exists, that the reported length agrees with the text and that a NUL follows it;
+/// `outLength`, when given, receives the reported length.
+inline std::string ReplaceText(const CRegex& regex, const std::string& text,
+                               const std::string& replacement, int start, int count,
+                               CMatchResult* result = nullptr, CMatchContext* context = nullptr,
+                               int* outLength = nullptr) {
+    int length = -12345;
+    char* out =
+        regex.Replace(text.data(), static_cast<int>(text.size()), replacement.data(),
+                      static_cast<int>(replacement.size()), &length, start, count, result, context);
+    if (outLength != nullptr) {
+        *outLength = length;
+    }
+    if (out == nullptr) {
+        ADD_FAILURE() << "Replace returned null for a compiled regex";
+        return std::string();
+    }
+    EXPECT_GE(length, 0);
+    std::string produced(out, length >= 0 ? static_cast<size_t>(length) : 0);
+    EXPECT_EQ(out[length >= 0 ? length : 0], '\0') << "the new text ends with a NUL";
+    std::free(out);
+    return produced;
+}
+
+}  // namespace regex_test
