@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "regex/regex.h"
@@ -34,6 +36,25 @@ inline std::string ReplaceText(const CRegex& regex, const std::string& text,
     EXPECT_EQ(out[length >= 0 ? length : 0], '\0') << "the new text ends with a NUL";
     std::free(out);
     return produced;
+}
+
+/// Hands every match that successive searches on one context find in `text`, from `start`,
+/// to `visit`, then checks that the exhausted context stays exhausted. Stops after 101
+/// matches: a search that never ends would be a failure of its own.
+inline void VisitSearches(const CRegex& regex, const char* text, int start,
+                          const std::function<void(const CMatchResult&)>& visit) {
+    CMatchContext* context =
+        regex.Prepare(text, static_cast<int>(std::strlen(text)), start, nullptr);
+    int found = 0;
+    for (CMatchResult result = regex.Search(context); result.IsMatched() != 0;
+         result = regex.Search(context)) {
+        visit(result);
+        if (++found > 100) {
+            break;
+        }
+    }
+    EXPECT_EQ(regex.Search(context).IsMatched(), 0) << "an exhausted context stays exhausted";
+    CRegex::DeleteContext(context);
 }
 
 }  // namespace regex_test

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "regex/nodes/node.h"
 #include "regex/regex.h"
+#include "tests/regex/regex_test_support.h"
 
 /// Installs a hand-built graph in a regex; the graph stays owned by the test.
 class CRegexTestAccess {
@@ -149,17 +149,9 @@ using Span = std::vector<int>;
 /// Every whole-match span that successive searches find, from `start`.
 std::vector<Span> AllMatches(const CRegex& regex, const char* text, int start) {
     std::vector<Span> spans;
-    CMatchContext* context =
-        regex.Prepare(text, static_cast<int>(std::strlen(text)), start, nullptr);
-    for (CMatchResult result = regex.Search(context); result.IsMatched() != 0;
-         result = regex.Search(context)) {
+    regex_test::VisitSearches(regex, text, start, [&](const CMatchResult& result) {
         spans.push_back({result.MatchStart(), result.MatchEnd()});
-        if (spans.size() > 100) {
-            break;  // a search that never ends would be a failure of its own
-        }
-    }
-    EXPECT_EQ(regex.Search(context).IsMatched(), 0) << "an exhausted context stays exhausted";
-    CRegex::DeleteContext(context);
+    });
     return spans;
 }
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "regex/regex.h"
+#include "tests/regex/regex_test_support.h"
 
 namespace {
 
@@ -28,10 +28,7 @@ std::ostream& operator<<(std::ostream& out, const SearchCase& c) {
 /// Every match that successive searches find, with all its groups.
 std::vector<Groups> AllMatches(const CRegex& regex, const char* text, int start) {
     std::vector<Groups> matches;
-    CMatchContext* context =
-        regex.Prepare(text, static_cast<int>(std::strlen(text)), start, nullptr);
-    for (CMatchResult result = regex.Search(context); result.IsMatched() != 0;
-         result = regex.Search(context)) {
+    regex_test::VisitSearches(regex, text, start, [&](const CMatchResult& result) {
         EXPECT_EQ(result.MaxGroupNumber(), regex.GroupCount());
         EXPECT_EQ(result.Count(), 2 * regex.GroupCount() + 4);
         Groups groups;
@@ -40,12 +37,7 @@ std::vector<Groups> AllMatches(const CRegex& regex, const char* text, int start)
             groups.push_back(result.GroupEnd(n));
         }
         matches.push_back(groups);
-        if (matches.size() > 100) {
-            break;  // a search that never ends would be a failure of its own
-        }
-    }
-    EXPECT_EQ(regex.Search(context).IsMatched(), 0) << "an exhausted context stays exhausted";
-    CRegex::DeleteContext(context);
+    });
     return matches;
 }
 
