@@ -38,6 +38,16 @@ inline std::string ReplaceText(const CRegex& regex, const std::string& text,
     return produced;
 }
 
+/// The first match of a compiled regex on `text` from `start` (-1: the natural start), through
+/// a context of its own.
+inline CMatchResult FirstResult(const CRegex& regex, const std::string& text, int start = -1) {
+    CMatchContext* context =
+        regex.Prepare(text.data(), static_cast<int>(text.size()), start, nullptr);
+    CMatchResult result = regex.Search(context);
+    CRegex::DeleteContext(context);
+    return result;
+}
+
 /// Hands every match that successive searches on one context find in `text`, from `start`,
 /// to `visit`, then checks that the exhausted context stays exhausted. Stops after 101
 /// matches: a search that never ends would be a failure of its own.

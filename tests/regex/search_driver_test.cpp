@@ -261,9 +261,7 @@ TEST(HandBuiltMatchResult, GroupsThatTookNoPartReadMinusOne) {
     // Three groups, of which only group 2 takes part.
     const CTestGroupChar group2(2, 'a', false);
     HandBuiltRegex built(group2, 0, 3);
-    CMatchContext* context = built.regex.Prepare("xa", 2, -1, nullptr);
-    CMatchResult result = built.regex.Search(context);
-    CRegex::DeleteContext(context);
+    CMatchResult result = regex_test::FirstResult(built.regex, "xa");
 
     EXPECT_EQ(result.Count(), 2 * 3 + 4);
     EXPECT_EQ(result.IsMatched(), 1);
@@ -287,9 +285,7 @@ TEST(HandBuiltMatchResult, GroupsThatTookNoPartReadMinusOne) {
 TEST(HandBuiltMatchResult, RightToLeftRecordsReadStartBeforeEnd) {
     const CTestGroupChar reversedGroup(1, 'a', true);
     HandBuiltRegex built(reversedGroup, 0, 1);
-    CMatchContext* context = built.regex.Prepare("ba", 2, -1, nullptr);
-    CMatchResult result = built.regex.Search(context);
-    CRegex::DeleteContext(context);
+    CMatchResult result = regex_test::FirstResult(built.regex, "ba");
     EXPECT_EQ(result.GroupStart(1), 1);
     EXPECT_EQ(result.GroupEnd(1), 2);
 }

@@ -94,14 +94,8 @@ inline std::vector<Span> SpansOf(const CMatchResult& result) {
     return spans;
 }
 
-/// The first match of a compiled regex on `text` from `start` (-1: the natural start).
-inline CMatchResult FirstResult(const CRegex& regex, const std::string& text, int start = -1) {
-    CMatchContext* context =
-        regex.Prepare(text.data(), static_cast<int>(text.size()), start, nullptr);
-    CMatchResult result = regex.Search(context);
-    CRegex::DeleteContext(context);
-    return result;
-}
+/// The first match of a compiled regex, shared with the other regex tests.
+using regex_test::FirstResult;
 
 inline CMatchResult FirstResult(const std::string& pattern, int flags, const std::string& text,
                                 int start = -1) {
