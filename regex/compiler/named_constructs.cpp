@@ -60,25 +60,18 @@ CNode* CPatternCompiler::BuildRecursionCall() {
     while (pattern_chars::IsSpace(curToken.ch)) {
         Advance();
     }
-    CCallNode* call = nullptr;
-    if (curToken.ch == '<' || curToken.ch == '\'') {
-        const char delimiter = curToken.ch == '<' ? '>' : '\'';
-        call = RegisterNode(new CCallNode(kCallByName));
-        Advance();
-        ReadName(delimiter, call->name);
-        int number = 0;
-        if (ReadWholeNumber(call->name, number)) {
-            call->group = number;
-            call->name.Release();
-        }
-    } else {
+    if (curToken.ch != '<' && curToken.ch != '\'') {
         // `(?R)` calls the whole pattern, `(?R2)` group 2.
-        CStrBuf text;
-        CollectToClose(text);
-        const char* digits = text.CStr();
-        int number = 0;
-        ParseDecimal(digits, number);
-        call = RegisterNode(new CCallNode(number));
+        return BuildNumberedCall();
+    }
+    const char delimiter = curToken.ch == '<' ? '>' : '\'';
+    auto* call = RegisterNode(new CCallNode(kCallByName));
+    Advance();
+    ReadName(delimiter, call->name);
+    int number = 0;
+    if (ReadWholeNumber(call->name, number)) {
+        call->group = number;
+        call->name.Release();
     }
     regex.calls.Push(call);
     return call;

@@ -113,7 +113,7 @@ private:
     CNode* BuildNamedGroup(int& f);
     /// `(?R...)`, entered on the `R`.
     CNode* BuildRecursionCall();
-    /// `(?n)`, entered on its first digit.
+    /// `(?n)`, entered on its first digit; also the digits of `(?Rn)` after its `R`.
     CNode* BuildNumberedCall();
     /// `(?(...)yes|no)`, entered on the second `(`.
     CNode* BuildConditional(int& f);
