@@ -1,6 +1,5 @@
 #include "ui/main_dialog.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,5 +1,6 @@
+#include "workflow/split_file_name.h"
+
 #include "ui/main_dialog.h"
-#include "workflow/update_job.h"
 
 std::string SourceFileName(const std::string& path) {
     std::size_t separator = path.rfind('\\');

@@ -1,5 +1,3 @@
-#include "workflow/update_job.h"
-
 #include <memory>
 #include <stdexcept>
 
@@ -8,6 +6,7 @@
 #include "ui/main_dialog.h"
 #include "ui/worker_thread.h"
 #include "workflow/replacement_stage.h"
+#include "workflow/split_file_name.h"
 #include "workflow/upload_job.h"
 #include "workflow/upload_worker.h"
 

@@ -1,6 +1,3 @@
-#include <QPushButton>
-#include <cstring>
-
 #include "resources/resource_ids.h"
 #include "ui/main_dialog.h"
 #include "workflow/upload_status_message.h"

@@ -10,6 +10,7 @@
 #include "workflow/replacement_stage.h"
 #include "workflow/schedule.h"
 #include "workflow/settings_file.h"
+#include "workflow/split_file_name.h"
 #include "workflow/upload_job.h"
 #include "workflow/upload_status_message.h"
 #include "workflow/upload_worker.h"
