@@ -44,6 +44,16 @@ std::string ToBytes(const QString& text) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+/// The text a label shows for `text`: "&&" shows one ampersand; a single "&" marks a mnemonic,
+/// which a label hides.
+QString WithoutMnemonics(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    shown.remove(QLatin1Char('&'));
+    shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return shown;
+}
+
 }  // namespace
 
 CDialog::CDialog(int templateId, QWidget* parent)
@@ -56,6 +66,7 @@ CDialog::CDialog(int templateId, QWidget* parent)
                              baseUnits_.ToPixelsY(template_->height));
     setFixedSize(clientArea_->size());
     CreateControls();
+    ConnectStandardButtons();
 }
 
 void CDialog::SetMenuBar(QMenuBar* menuBar) {
@@ -96,17 +107,19 @@ void CDialog::CreateControls() {
             static_cast<QLabel*>(widget)->setPixmap(LoadAppIcon().pixmap(size, size));
             widget->resize(size, size);
         }
-        if (control.id == IDOK) {
-            connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this,
-                    &QDialog::accept);
-        } else if (control.id == IDCANCEL) {
-            connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this,
-                    &QDialog::reject);
-        }
         if (control.id >= 0) {
             widget->setObjectName(QString::number(control.id));
             controls_[control.id] = widget;
         }
+    }
+}
+
+void CDialog::ConnectStandardButtons() {
+    if (auto* ok = GetDlgItemAs<QAbstractButton>(IDOK)) {
+        connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
+    }
+    if (auto* cancel = GetDlgItemAs<QAbstractButton>(IDCANCEL)) {
+        connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     }
 }
 
@@ -130,18 +143,8 @@ QWidget* CDialog::CreateControl(const DialogControlTemplate& control, QButtonGro
         case DialogControlKind::Label: {
             auto* label = new QLabel(clientArea_);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            if (control.style & StyleNoPrefix) {
-                label->setTextFormat(Qt::PlainText);
-                label->setText(text);
-            } else {
-                // "&&" shows one ampersand; a single "&" marks a mnemonic, which a label hides.
-                QString shown = text;
-                shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-                shown.remove(QLatin1Char('&'));
-                shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-                label->setTextFormat(Qt::PlainText);
-                label->setText(shown);
-            }
+            label->setTextFormat(Qt::PlainText);
+            label->setText((control.style & StyleNoPrefix) ? text : WithoutMnemonics(text));
             return label;
         }
         case DialogControlKind::Icon: {

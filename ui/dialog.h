@@ -113,8 +113,13 @@ protected:
     void RunHandler(const std::function<void()>& handler);
 
 private:
+    /// Creates every control of the template and places it in the client area.
     void CreateControls();
+    /// Creates the widget of one control; consecutive radio buttons share `radioGroup` until a
+    /// control that is not a radio button, or one that starts a group, begins a new one.
     QWidget* CreateControl(const DialogControlTemplate& control, QButtonGroup*& radioGroup);
+    /// Makes the buttons IDOK and IDCANCEL, where the template has them, accept and reject.
+    void ConnectStandardButtons();
 
     const DialogTemplate* template_;
     DialogBaseUnits baseUnits_;
