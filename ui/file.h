@@ -28,7 +28,7 @@ public:
     /// Closes the file, ignoring errors.
     ~CFile();
 
-    /// Opens `path`; on failure returns false and keeps the reason (see exception()).
+    /// Opens `path`; on failure returns false and keeps the reason (see openError()).
     bool Open(const std::string& path, unsigned flags);
 
     /// Creates a new file with a unique name in `directory`, starting with `namePrefix`, for

@@ -83,6 +83,9 @@ private:
     bool CheckSettings();
     /// Fills a JobSettings record from the controls.
     JobSettings GatherSettings();
+    /// Gathers the settings, stops timer 1 and runs the job: the common step of a scheduled run
+    /// and "Update Immediately". Timer 1 runs again only once an upload reports its status.
+    void RunJobFromWindow();
     /// Starts (or restarts) timer 1. A stopped timer takes the clock's time as the previous
     /// tick's time; a running one keeps its last tick.
     void StartScheduleTimer();

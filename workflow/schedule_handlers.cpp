@@ -49,6 +49,12 @@ JobSettings CMainDialog::GatherSettings() {
     return settings;
 }
 
+void CMainDialog::RunJobFromWindow() {
+    JobSettings settings = GatherSettings();
+    KillTimer(kScheduleTimer);
+    RunUpdateJob(std::move(settings));
+}
+
 void CMainDialog::StartScheduleTimer() {
     // A restart of a running timer is no tick: the last tick stays the previous one, so the
     // tick after the restart still finds a due second that lies between the two.
@@ -85,18 +91,14 @@ void CMainDialog::OnTimer(int) {
     if (scheduledRuns_.size() > kRememberedRuns) {
         scheduledRuns_.erase(scheduledRuns_.begin());
     }
-    JobSettings settings = GatherSettings();
-    KillTimer(kScheduleTimer);
-    RunUpdateJob(std::move(settings));
+    RunJobFromWindow();
 }
 
 void CMainDialog::OnUpdateImmediately() {
     if (!CheckSettings()) {
         return;
     }
-    JobSettings settings = GatherSettings();
-    KillTimer(kScheduleTimer);
-    RunUpdateJob(std::move(settings));
+    RunJobFromWindow();
     EnableDlgItem(IDC_GO_UPDATE, false);
     SetDlgItemText(IDC_GO_UPDATE, "Updating");
     EnableDlgItem(IDC_UPDATE_IMMEDIATELY, false);
