@@ -16,9 +16,6 @@ bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::millisec
 }
 
 void ProcessEventsFor(std::chrono::milliseconds duration) {
-    const auto deadline = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    // A condition that never holds keeps the loop running until the whole duration has passed.
+    ProcessEventsUntil([] { return false; }, duration);
 }
