@@ -119,6 +119,12 @@ std::size_t CFile::ReadFully(void* buffer, std::size_t count) {
     return total;
 }
 
+std::string CFile::ReadWhole() {
+    std::string text(GetLength(), '\0');
+    text.resize(ReadFully(text.data(), text.size()));
+    return text;
+}
+
 void CFile::Write(const void* buffer, std::size_t count) {
     RequireOpen("write");
     const char* bytes = static_cast<const char*>(buffer);

@@ -43,6 +43,9 @@ public:
     std::size_t Read(void* buffer, std::size_t count);
     /// Reads until `count` bytes or the end of the file; returns how many arrived.
     std::size_t ReadFully(void* buffer, std::size_t count);
+    /// Reads as many bytes as the file's length gives, NUL bytes included; fewer when the file
+    /// ends earlier.
+    std::string ReadWhole();
     /// Writes all `count` bytes.
     void Write(const void* buffer, std::size_t count);
     /// Forces the written bytes to the disk.

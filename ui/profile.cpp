@@ -62,8 +62,7 @@ CProfileDocument CProfileDocument::Load(const std::string& path) {
         }
         file.GetLength();  // raises the open failure
     }
-    std::string text(file.GetLength(), '\0');
-    text.resize(file.ReadFully(text.data(), text.size()));
+    const std::string text = file.ReadWhole();
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -98,21 +97,33 @@ std::size_t CProfileDocument::SectionEnd(std::size_t header) const {
     return end;
 }
 
+std::optional<std::size_t> CProfileDocument::FindEntry(std::size_t header,
+                                                       const std::string& key) const {
+    const std::size_t end = SectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        std::string lineKey;
+        std::string value;
+        if (SplitEntry(lines_[i], lineKey, value) && EqualsIgnoringCase(lineKey, key)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> CProfileDocument::GetValue(const std::string& section,
                                                       const std::string& key) const {
     const std::optional<std::size_t> header = FindSection(section);
     if (!header) {
         return std::nullopt;
     }
-    const std::size_t end = SectionEnd(*header);
-    for (std::size_t i = *header + 1; i < end; ++i) {
-        std::string lineKey;
-        std::string value;
-        if (SplitEntry(lines_[i], lineKey, value) && EqualsIgnoringCase(lineKey, key)) {
-            return value;
-        }
+    const std::optional<std::size_t> entry = FindEntry(*header, key);
+    if (!entry) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::string lineKey;
+    std::string value;
+    SplitEntry(lines_[*entry], lineKey, value);
+    return value;
 }
 
 void CProfileDocument::SetValue(const std::string& section, const std::string& key,
@@ -127,18 +138,13 @@ void CProfileDocument::SetValue(const std::string& section, const std::string& k
         lines_.push_back(entry);
         return;
     }
-    const std::size_t end = SectionEnd(*header);
-    for (std::size_t i = *header + 1; i < end; ++i) {
-        std::string lineKey;
-        std::string oldValue;
-        if (SplitEntry(lines_[i], lineKey, oldValue) && EqualsIgnoringCase(lineKey, key)) {
-            lines_[i] = entry;
-            return;
-        }
+    if (const std::optional<std::size_t> existing = FindEntry(*header, key)) {
+        lines_[*existing] = entry;
+        return;
     }
     // A new key goes after the section's last non-blank line, before any blank lines that
     // separate it from the next section.
-    std::size_t insertAt = end;
+    std::size_t insertAt = SectionEnd(*header);
     while (insertAt > *header + 1 && Trim(lines_[insertAt - 1]).empty()) {
         --insertAt;
     }

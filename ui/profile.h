@@ -31,6 +31,8 @@ private:
     std::optional<std::size_t> FindSection(const std::string& section) const;
     /// One past the last line of the section whose header is at `header`.
     std::size_t SectionEnd(std::size_t header) const;
+    /// The index of the line of `key` in the section whose header is at `header`, if any.
+    std::optional<std::size_t> FindEntry(std::size_t header, const std::string& key) const;
 
     std::vector<std::string> lines_;
 };

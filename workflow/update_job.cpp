@@ -22,8 +22,7 @@ std::string ReadWholeFile(const std::string& path) {
     if (!source.IsRegularFile()) {
         throw CFileException(path, "read", "it is not a regular file");
     }
-    std::string text(source.GetLength(), '\0');
-    text.resize(source.ReadFully(text.data(), text.size()));
+    std::string text = source.ReadWhole();
     source.Close();
     return text;
 }
