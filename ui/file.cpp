@@ -76,22 +76,21 @@ void CFile::RequireOpen(const char* operation) const {
     }
 }
 
-std::uint64_t CFile::GetLength() const {
-    RequireOpen("read the length of");
+struct stat CFile::Status(const char* operation) const {
+    RequireOpen(operation);
     struct stat status;
     if (::fstat(descriptor_, &status) != 0) {
-        throw CFileException(path_, "read the length of", errno);
+        throw CFileException(path_, operation, errno);
     }
-    return static_cast<std::uint64_t>(status.st_size);
+    return status;
+}
+
+std::uint64_t CFile::GetLength() const {
+    return static_cast<std::uint64_t>(Status("read the length of").st_size);
 }
 
 bool CFile::IsRegularFile() const {
-    RequireOpen("read");
-    struct stat status;
-    if (::fstat(descriptor_, &status) != 0) {
-        throw CFileException(path_, "read", errno);
-    }
-    return S_ISREG(status.st_mode);
+    return S_ISREG(Status("read").st_mode);
 }
 
 std::size_t CFile::Read(void* buffer, std::size_t count) {

@@ -6,6 +6,8 @@
 
 #include "ui/file_exception.h"
 
+struct stat;
+
 /// A file on disk opened by path. Open reports failure by its result and keeps the reason;
 /// every later operation on a file whose open failed raises that failure as a CFileException,
 /// as do failed reads, writes and closes.
@@ -67,6 +69,8 @@ public:
 
 private:
     void RequireOpen(const char* operation) const;
+    /// The open file's status; a failure is raised as a failed `operation`.
+    struct stat Status(const char* operation) const;
 
     int descriptor_ = -1;
     std::string path_;
