@@ -17,6 +17,7 @@
 
 #include "resources/app_icon.h"
 #include "resources/resource_ids.h"
+#include "ui/byte_text.h"
 #include "ui/dialog_font.h"
 #include "ui/file_exception.h"
 #include "ui/message_box.h"
@@ -33,15 +34,6 @@ const DialogTemplate& RequireTemplate(int templateId) {
 
 QFont DialogFont(const DialogTemplate& dialog) {
     return MakeDialogFont(QString::fromUtf8(dialog.fontFamily.c_str()), dialog.fontPointSize);
-}
-
-QString FromBytes(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToBytes(const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 /// The text a label shows for `text`: "&&" shows one ampersand; a single "&" marks a mnemonic,

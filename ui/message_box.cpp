@@ -5,6 +5,7 @@
 
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
+#include "ui/byte_text.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ int AfxMessageBox(const std::string& text, MessageBoxIcon icon) {
     }
     QMessageBox box(
         icon == MessageBoxIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
-        QApplication::applicationName(), QString::fromLocal8Bit(text), QMessageBox::Ok,
+        QApplication::applicationName(), FromBytes(text), QMessageBox::Ok,
         QApplication::activeWindow());
     box.exec();
     return IDOK;

@@ -4,11 +4,11 @@
 #include <QThread>
 #include <QWidget>
 
+#include "ui/byte_text.h"
 #include "ui/dialog.h"
 
 CDialog* FindWindowByTitle(const std::string& title) {
-    const QString wanted =
-        QString::fromLocal8Bit(title.data(), static_cast<qsizetype>(title.size()));
+    const QString wanted = FromBytes(title);
     CDialog* hidden = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<CDialog*>(widget);
