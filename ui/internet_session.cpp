@@ -22,6 +22,10 @@ size_t ReadFromFile(char* buffer, size_t size, size_t count, void* stream) {
     return got;
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 long Seconds(std::chrono::milliseconds duration) {
     const long seconds = static_cast<long>((duration.count() + 999) / 1000);
     return seconds < 1 ? 1 : seconds;
@@ -146,13 +150,13 @@ bool CFtpConnection::PutFile(const std::string& localPath, const std::string& re
     if (!handle_ || remoteName.empty() || HoldsControlCharacter(remoteName)) {
         return false;
     }
-    std::FILE* file = std::fopen(localPath.c_str(), "rbe");  // not inherited by child processes
-    if (file == nullptr) {
+    // "e": not inherited by child processes.
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(localPath.c_str(), "rbe"));
+    if (!file) {
         return false;
     }
     struct stat status;
-    if (::fstat(fileno(file), &status) != 0) {
-        std::fclose(file);
+    if (::fstat(fileno(file.get()), &status) != 0) {
         return false;
     }
     const curl_off_t size = static_cast<curl_off_t>(status.st_size);
@@ -163,13 +167,12 @@ bool CFtpConnection::PutFile(const std::string& localPath, const std::string& re
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadFromFile);
-    curl_easy_setopt(curl, CURLOPT_READDATA, file);
+    curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, size);
     const CURLcode result = curl_easy_perform(curl);
     curl_off_t uploaded = -1;
     curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
     curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
-    std::fclose(file);
     return result == CURLE_OK && uploaded == size;
 }
 

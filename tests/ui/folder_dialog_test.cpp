@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/qt_print.h"
-
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+
+#include "support/qt_print.h"
 
 namespace {
 
