@@ -1,5 +1,6 @@
 #include "ui/ftp_url.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -11,6 +12,12 @@ bool IsHostNameCharacter(unsigned char c) {
 
 bool IsIpv6Character(unsigned char c) {
     return std::isxdigit(c) || c == ':' || c == '.';
+}
+
+/// True when every byte of `text` passes `allowed`.
+bool AllCharacters(const std::string& text, bool (*allowed)(unsigned char)) {
+    return std::all_of(text.begin(), text.end(),
+                       [allowed](char c) { return allowed(static_cast<unsigned char>(c)); });
 }
 
 /// Parses a port of 1 to 65535 digits-only text.
@@ -35,28 +42,28 @@ std::optional<int> ParsePort(const std::string& text) {
 std::optional<std::string> Ipv6UrlHost(const std::string& address) {
     const std::size_t percent = address.find('%');
     const std::string numbers = address.substr(0, percent);
-    if (numbers.find(':') == std::string::npos) {
+    if (numbers.find(':') == std::string::npos || !AllCharacters(numbers, IsIpv6Character)) {
         return std::nullopt;
-    }
-    for (const char c : numbers) {
-        if (!IsIpv6Character(static_cast<unsigned char>(c))) {
-            return std::nullopt;
-        }
     }
     std::string host = "[" + numbers;
     if (percent != std::string::npos) {
         const std::string zone = address.substr(percent + 1);
-        if (zone.empty()) {
+        if (zone.empty() || !AllCharacters(zone, IsHostNameCharacter)) {
             return std::nullopt;
-        }
-        for (const char c : zone) {
-            if (!IsHostNameCharacter(static_cast<unsigned char>(c))) {
-                return std::nullopt;
-            }
         }
         host += "%25" + zone;
     }
     return host + "]";
+}
+
+/// `host` with the port that `portText` names, or nothing when it names no port.
+std::optional<FtpServerAddress> WithExplicitPort(const std::string& host,
+                                                 const std::string& portText) {
+    const std::optional<int> port = ParsePort(portText);
+    if (!port) {
+        return std::nullopt;
+    }
+    return FtpServerAddress{host, *port};
 }
 
 }  // namespace
@@ -82,11 +89,7 @@ std::optional<FtpServerAddress> ParseFtpServer(const std::string& server, int de
         if (rest.front() != ':') {
             return std::nullopt;
         }
-        const std::optional<int> explicitPort = ParsePort(rest.substr(1));
-        if (!explicitPort) {
-            return std::nullopt;
-        }
-        return FtpServerAddress{*host, *explicitPort};
+        return WithExplicitPort(*host, rest.substr(1));
     }
     const std::size_t firstColon = server.find(':');
     if (firstColon != std::string::npos && server.find(':', firstColon + 1) != std::string::npos) {
@@ -98,22 +101,13 @@ std::optional<FtpServerAddress> ParseFtpServer(const std::string& server, int de
         return FtpServerAddress{*host, port};
     }
     const std::string host = server.substr(0, firstColon);
-    if (host.empty()) {
+    if (host.empty() || !AllCharacters(host, IsHostNameCharacter)) {
         return std::nullopt;
-    }
-    for (const char c : host) {
-        if (!IsHostNameCharacter(static_cast<unsigned char>(c))) {
-            return std::nullopt;
-        }
     }
     if (firstColon == std::string::npos) {
         return FtpServerAddress{host, port};
     }
-    const std::optional<int> explicitPort = ParsePort(server.substr(firstColon + 1));
-    if (!explicitPort) {
-        return std::nullopt;
-    }
-    return FtpServerAddress{host, *explicitPort};
+    return WithExplicitPort(host, server.substr(firstColon + 1));
 }
 
 bool HoldsControlCharacter(const std::string& text) {
