@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "support/button_lookup.h"
 #include "support/qt_print.h"
 
 namespace {
@@ -17,15 +18,6 @@ namespace {
 int RunChooser(CFolderDialog& chooser, const std::function<void()>& user) {
     QTimer::singleShot(0, &chooser, user);
     return chooser.DoModal();
-}
-
-QPushButton* ButtonWithText(QWidget& dialog, const QString& text) {
-    for (auto* button : dialog.findChildren<QPushButton*>()) {
-        if (button->text() == text) {
-            return button;
-        }
-    }
-    return nullptr;
 }
 
 class FolderDialogTest : public testing::Test {

@@ -27,6 +27,7 @@
 #include "resources/dialog_template.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
+#include "support/button_lookup.h"
 #include "support/event_loop.h"
 #include "support/message_box_recorder.h"
 #include "support/qt_print.h"
@@ -235,11 +236,9 @@ TEST_F(MainWindowTest, TargetBrowsePutsTheDisplayedFolderIntoTheField) {
         auto* chooser = dialog.findChild<CFolderDialog*>();
         ASSERT_NE(chooser, nullptr);
         chooser->setDirectory(QString::fromStdString(directory / "site"));
-        for (auto* button : chooser->findChildren<QPushButton*>()) {
-            if (button->text() == "Select") {
-                button->click();
-            }
-        }
+        QPushButton* select = ButtonWithText(*chooser, "Select");
+        ASSERT_NE(select, nullptr);
+        select->click();
     });
     dialog.GetDlgItemAs<QPushButton>(IDC_BROWSE_TARGET)->click();
     EXPECT_EQ(dialog.GetDlgItemText(IDC_TARGET_PATH), directory / "site");
