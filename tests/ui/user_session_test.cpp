@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "resources/resource_ids.h"
+#include "support/button_lookup.h"
 #include "support/event_loop.h"
 #include "support/ftp_test_server.h"
 #include "support/message_box_recorder.h"
@@ -66,11 +67,9 @@ protected:
             auto* chooser = window->findChild<CFolderDialog*>();
             ASSERT_NE(chooser, nullptr);
             chooser->setDirectory(QString::fromStdString(folder));
-            for (auto* button : chooser->findChildren<QPushButton*>()) {
-                if (button->text() == "Select") {
-                    QTest::mouseClick(button, Qt::LeftButton);
-                }
-            }
+            QPushButton* select = ButtonWithText(*chooser, "Select");
+            ASSERT_NE(select, nullptr);
+            QTest::mouseClick(select, Qt::LeftButton);
         });
         ClickButton(IDC_BROWSE_TARGET);
     }
