@@ -28,6 +28,19 @@ std::string EveryByteValue(std::size_t size) {
     return bytes;
 }
 
+/// Shortens the FTP timeouts while it lives, so that failing connections fail fast; the
+/// previous timeouts come back even when an assertion ends the test early.
+class ShortFtpTimeouts {
+public:
+    explicit ShortFtpTimeouts(FtpTimeouts timeouts) : previous_(SetFtpTimeouts(timeouts)) {}
+    ~ShortFtpTimeouts() { SetFtpTimeouts(previous_); }
+    ShortFtpTimeouts(const ShortFtpTimeouts&) = delete;
+    ShortFtpTimeouts& operator=(const ShortFtpTimeouts&) = delete;
+
+private:
+    FtpTimeouts previous_;
+};
+
 /// The update workflow against a real FTP server on 127.0.0.1 whose user has a password and a
 /// remote directory with spaces and special characters.
 class UploadTest : public WorkflowTest {
@@ -255,8 +268,8 @@ class UploadFailureTest : public UploadTest, public testing::WithParamInterface<
 
 TEST_P(UploadFailureTest, ReportsErrorReenablesTheButtonsAndKeepsTheScheduleRunning) {
     const FailureCase& failure = GetParam();
-    const FtpTimeouts shortTimeouts{std::chrono::milliseconds(1500), std::chrono::seconds(2)};
-    const FtpTimeouts previous = SetFtpTimeouts(shortTimeouts);
+    const ShortFtpTimeouts shortTimeouts(
+        {std::chrono::milliseconds(1500), std::chrono::seconds(2)});
     SilentTcpServer silent;
     WriteFile(sourcePath(), "page");
     FillForServer();
@@ -270,7 +283,6 @@ TEST_P(UploadFailureTest, ReportsErrorReenablesTheButtonsAndKeepsTheScheduleRunn
 
     Click(IDC_UPDATE_IMMEDIATELY);
     ASSERT_TRUE(WaitUntilReported());
-    SetFtpTimeouts(previous);
     ExpectButtons("Error", true, true);
     EXPECT_TRUE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
     EXPECT_EQ(CountEvents("STOR-BEGIN"), 0);
@@ -325,8 +337,8 @@ TEST_F(UploadTest, ControlCharactersInAnyFieldFailBeforeConnecting) {
 
 TEST_F(UploadTest, StalledTransferFailsWithinTheStallTime) {
     // A server that accepts the control connection but never answers: the login phase stalls.
-    const FtpTimeouts previous =
-        SetFtpTimeouts({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+    const ShortFtpTimeouts shortTimeouts(
+        {std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
     SilentTcpServer silent;
     WriteFile(targetPath(), "page");
     UploadJob job;
@@ -338,7 +350,6 @@ TEST_F(UploadTest, StalledTransferFailsWithinTheStallTime) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(UploadFile(job));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    SetFtpTimeouts(previous);
 }
 
 }  // namespace
