@@ -1,34 +1,30 @@
 #include "transfer/internet_session.h"
 
 #include <curl/curl.h>
-#include <sys/stat.h>
 
-#include <atomic>
-#include <cstdio>
 #include <mutex>
+
+#include "transfer/ftp_handle.h"
+#include "transfer/ftp_store.h"
 
 namespace {
 
 std::mutex timeoutsMutex;
 FtpTimeouts currentTimeouts;
 
-/// Streams the local file to the transfer library.
-size_t ReadFromFile(char* buffer, size_t size, size_t count, void* stream) {
-    std::FILE* file = static_cast<std::FILE*>(stream);
-    const size_t got = std::fread(buffer, 1, size * count, file);
-    if (got == 0 && std::ferror(file)) {
-        return CURL_READFUNC_ABORT;
-    }
-    return got;
+/// Throws away what a request without a body writes (the size and date it found).
+size_t DiscardOutput(char*, size_t size, size_t count, void*) {
+    return size * count;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-long Seconds(std::chrono::milliseconds duration) {
-    const long seconds = static_cast<long>((duration.count() + 999) / 1000);
-    return seconds < 1 ? 1 : seconds;
+/// The host as reasons show it: an IPv6 zone without its URL encoding.
+std::string DisplayHost(const std::string& urlHost) {
+    std::string host = urlHost;
+    const std::size_t zone = host.find("%25");
+    if (zone != std::string::npos) {
+        host.erase(zone + 1, 2);
+    }
+    return host;
 }
 
 }  // namespace
@@ -50,21 +46,9 @@ bool AfxSocketInit() {
     return initialised;
 }
 
-/// The transfer library's handle of one connection, with its error text.
-struct CFtpConnection::Handle {
-    CURL* curl = nullptr;
-    char error[CURL_ERROR_SIZE] = {};
-
-    ~Handle() {
-        if (curl != nullptr) {
-            curl_easy_cleanup(curl);
-        }
-    }
-};
-
 CInternetSession::CInternetSession(std::string agentName) : agentName_(std::move(agentName)) {
     if (!AfxSocketInit()) {
-        throw CInternetException(-1, "the internet session cannot be opened");
+        throw CInternetException(-1, "The internet session cannot be opened");
     }
 }
 
@@ -77,25 +61,36 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
                                                                    const std::string& password,
                                                                    int port, bool passive) {
     if (HoldsControlCharacter(user) || HoldsControlCharacter(password)) {
-        throw CInternetException(-1, "the user name or password holds a control character");
+        throw CInternetException(-1, "The user name or password holds a control character");
     }
     const std::optional<FtpServerAddress> address = ParseFtpServer(server, port);
     if (!address) {
-        throw CInternetException(-1, "the server name \"" + server + "\" is not valid");
+        throw CInternetException(
+            -1,
+            HidePassword("Server name \"" + PrintableName(server) + "\" is not valid", password));
     }
-    auto handle = std::make_unique<CFtpConnection::Handle>();
+    auto handle = std::make_unique<FtpHandle>();
     handle->curl = curl_easy_init();
     if (handle->curl == nullptr) {
-        throw CInternetException(-1, "the internet session cannot be opened");
+        throw CInternetException(-1, "The internet session cannot be opened");
     }
-    CURL* curl = handle->curl;
+    handle->address = *address;
+    handle->displayHost = DisplayHost(address->urlHost);
+    handle->password = password;
+    handle->passive = passive;
     const FtpTimeouts timeouts = GetFtpTimeouts();
+    handle->timeouts.connect = timeouts.connect;
+    handle->timeouts.stall = std::chrono::seconds(WholeSeconds(timeouts.stall));
+    CURL* curl = handle->curl;
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle->error);
+    handle->replies.Attach(curl);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agentName_.c_str());
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardOutput);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, DiscardOutput);
     // Always a direct connection: proxy variables in the environment are not used, since a
     // proxy would receive the account inside a request URL and cannot carry active mode.
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
@@ -108,72 +103,74 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_MULTICWD));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
     curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, Seconds(timeouts.stall));
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, WholeSeconds(timeouts.stall));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, Seconds(timeouts.stall));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, WholeSeconds(timeouts.stall));
 
     // Logging in: a request without a body for the login directory.
-    const std::string url = FtpBaseUrl(*address) + "/";
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    handle->SetUrlPath("/");
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = handle->Perform();
     if (result != CURLE_OK) {
-        throw CInternetException(
-            result, handle->error[0] != '\0' ? handle->error : curl_easy_strerror(result));
+        throw CInternetException(result, handle->Reason(FtpStep::kLogin, result));
     }
-    return std::unique_ptr<CFtpConnection>(new CFtpConnection(std::move(handle), *address));
+    return std::unique_ptr<CFtpConnection>(new CFtpConnection(std::move(handle)));
 }
 
-CFtpConnection::CFtpConnection(std::unique_ptr<Handle> handle, FtpServerAddress address)
-    : handle_(std::move(handle)), address_(std::move(address)) {}
+CFtpConnection::CFtpConnection(std::unique_ptr<FtpHandle> handle) : handle_(std::move(handle)) {}
 
 CFtpConnection::~CFtpConnection() = default;
 
+bool CFtpConnection::Fail(const std::string& reason) {
+    lastError_ = handle_ ? handle_->Hide(reason) : reason;
+    return false;
+}
+
 bool CFtpConnection::SetCurrentDirectory(const std::string& directory) {
-    if (!handle_ || HoldsControlCharacter(directory)) {
-        return false;
+    lastError_.clear();
+    if (!handle_) {
+        return Fail("The connection is closed");
+    }
+    if (HoldsControlCharacter(directory)) {
+        return Fail("The folder name \"" + PrintableName(directory) +
+                    "\" holds a control character");
     }
     const std::string path = FtpDirectoryUrlPath(directory);
-    const std::string url = FtpBaseUrl(address_) + path;
-    CURL* curl = handle_->curl;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-    if (curl_easy_perform(curl) != CURLE_OK) {
-        return false;
+    handle_->SetUrlPath(path);
+    curl_easy_setopt(handle_->curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(handle_->curl, CURLOPT_UPLOAD, 0L);
+    const CURLcode result = handle_->Perform();
+    if (result != CURLE_OK) {
+        return Fail(handle_->Reason(FtpStep::kChangeFolder, result, directory));
     }
     directoryPath_ = path;
     return true;
 }
 
 bool CFtpConnection::PutFile(const std::string& localPath, const std::string& remoteName) {
-    if (!handle_ || remoteName.empty() || HoldsControlCharacter(remoteName)) {
-        return false;
+    lastError_.clear();
+    if (!handle_) {
+        return Fail("The connection is closed");
     }
-    // "e": not inherited by child processes.
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(localPath.c_str(), "rbe"));
-    if (!file) {
-        return false;
+    if (remoteName.empty() || HoldsControlCharacter(remoteName)) {
+        return Fail("The remote file name \"" + PrintableName(remoteName) + "\" is not valid");
     }
-    struct stat status;
-    if (::fstat(fileno(file.get()), &status) != 0) {
-        return false;
+    std::string reason;
+    UploadSource source = OpenUploadSource(localPath, reason);
+    if (!source.file) {
+        return Fail(reason);
     }
-    const curl_off_t size = static_cast<curl_off_t>(status.st_size);
-    const std::string url = FtpBaseUrl(address_) + directoryPath_ + EncodeUrlSegment(remoteName);
-    CURL* curl = handle_->curl;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadFromFile);
-    curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, size);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_off_t uploaded = -1;
-    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-    curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
-    return result == CURLE_OK && uploaded == size;
+    long long sent = 0;
+    const CURLcode result =
+        StoreFile(*handle_, source, directoryPath_ + EncodeUrlSegment(remoteName), sent);
+    if (result != CURLE_OK) {
+        return Fail(handle_->Reason(FtpStep::kUpload, result, remoteName));
+    }
+    if (sent != source.size) {
+        return Fail("Upload of \"" + PrintableName(remoteName) + "\" incomplete: " +
+                    std::to_string(sent) + " of " + std::to_string(source.size) + " bytes sent");
+    }
+    return true;
 }
 
 void CFtpConnection::Close() {

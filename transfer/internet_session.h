@@ -4,11 +4,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "transfer/ftp_url.h"
 
 /// A failed internet operation: the session could not be opened or the connection failed.
-/// Its text never holds the password.
+/// `what()` is one line that says why in the user's terms, with the server's last refusal where
+/// there is one ("Login refused by 127.0.0.1: 530 Login incorrect."). It never holds the password.
 class CInternetException : public std::runtime_error {
 public:
     CInternetException(int errorCode, const std::string& message)
@@ -38,6 +40,7 @@ FtpTimeouts GetFtpTimeouts();
 bool AfxSocketInit();
 
 class CFtpConnection;
+struct FtpHandle;
 
 /// An internet session: the agent that opens FTP connections.
 class CInternetSession {
@@ -63,7 +66,8 @@ private:
 };
 
 /// One logged-in FTP connection. The user name and password are handed to the transfer library
-/// as options, never inside a URL.
+/// as options, never inside a URL. Operations that return false leave the reason in
+/// `LastError()`.
 class CFtpConnection {
 public:
     ~CFtpConnection();
@@ -73,18 +77,39 @@ public:
     /// Changes the remote current directory; relative to the login directory unless it starts
     /// with "/". Returns false when the server refuses it.
     bool SetCurrentDirectory(const std::string& directory);
-    /// Uploads the local file under `remoteName` into the current remote directory, in binary.
-    /// Returns true only when the server confirmed the whole file.
+    /// Uploads the local file under `remoteName` into the current remote directory, in binary,
+    /// straight over an existing file. Returns true only when the server confirmed the whole
+    /// file.
     bool PutFile(const std::string& localPath, const std::string& remoteName);
+    /// Replaces `remoteName` in the current remote directory with the local file so that the
+    /// server holds either the old file or the whole new one, never a part: the file goes up in
+    /// binary under the temporary name ".<remoteName>.tidewell-part" (a leftover of an earlier
+    /// run is overwritten), its size on the server is compared with the local size, and only
+    /// then is it renamed over `remoteName`. On failure the temporary file is deleted when the
+    /// connection still allows it and `remoteName` is left as it was.
+    /// Where the server makes the job take another way, a line for the run log is appended to
+    /// `notes` (may be null): active mode failed and the upload was repeated in passive mode;
+    /// the server reports no sizes, so the byte count of the transfer was trusted; the server
+    /// refuses to rename over an existing file, so the old file was first renamed aside and
+    /// deleted after the replacement; a temporary file could not be deleted.
+    /// Returns true when `remoteName` holds the new file.
+    bool PutFileAtomically(const std::string& localPath, const std::string& remoteName,
+                           std::vector<std::string>* notes = nullptr);
+    /// Why the last operation failed, one line in the user's terms with the server's last
+    /// refusal where there is one; empty after an operation that succeeded. Never holds the
+    /// password.
+    std::string LastError() const { return lastError_; }
     void Close();
 
 private:
     friend class CInternetSession;
-    struct Handle;
-    CFtpConnection(std::unique_ptr<Handle> handle, FtpServerAddress address);
+    explicit CFtpConnection(std::unique_ptr<FtpHandle> handle);
 
-    std::unique_ptr<Handle> handle_;
-    FtpServerAddress address_;
+    /// Sets `LastError()` to `reason` and returns false.
+    bool Fail(const std::string& reason);
+
+    std::unique_ptr<FtpHandle> handle_;
     /// The URL path of the current remote directory ("/" is the login directory).
     std::string directoryPath_ = "/";
+    std::string lastError_;
 };

@@ -1,38 +1,95 @@
 """A real FTP server on 127.0.0.1 for Tidewell's tests.
 
-Usage: ftp_server.py HOME USER PASSWORD EVENTS
+Usage: ftp_server.py HOME USER PASSWORD EVENTS [OPTION...]
 Binds a free port, prints "PORT <n>" on one line to standard output once it accepts
 connections, and serves HOME (read and write) to USER. Every connection and the begin and end
 of every upload are appended to the file EVENTS, one line each ("CONNECT", "STOR-BEGIN name",
-"STOR-END name"). The server ends when its standard input closes or it is killed.
+"STOR-END name", "STOR-INCOMPLETE name"). The server ends when its standard input closes or it
+is killed.
+
+Options make the server behave as some real servers do, or fail on purpose:
+  --abort-stor-after N         close the data connection of every upload after N bytes
+                               (the upload stays incomplete; the reply is 426)
+  --refuse-rename-over-existing  refuse RNTO onto a name that exists (550)
+  --refuse-rename              refuse every RNTO (550)
+  --no-size                    answer SIZE with 502, as servers without the command do
+  --active refuse              answer PORT and EPRT with 502
+  --active fail                accept PORT and EPRT, then answer the transfer with 425
+  --active ignore              accept PORT and EPRT, announce the transfer (150) and never
+                               open the data connection
+  --stor-reply REPLY           answer every STOR with REPLY (e.g. "552 Quota exceeded.")
+  --echo-password              a refused login's reply repeats the password it was given
 """
+import argparse
 import logging
 import os
 import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
+def parse_arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("home")
+    parser.add_argument("user")
+    parser.add_argument("password")
+    parser.add_argument("events")
+    parser.add_argument("--abort-stor-after", type=int, default=None)
+    parser.add_argument("--refuse-rename-over-existing", action="store_true")
+    parser.add_argument("--refuse-rename", action="store_true")
+    parser.add_argument("--no-size", action="store_true")
+    parser.add_argument("--active", choices=["refuse", "fail", "ignore"], default=None)
+    parser.add_argument("--stor-reply", default=None)
+    parser.add_argument("--echo-password", action="store_true")
+    return parser.parse_args()
+
+
 def main():
-    home, user, password, events_path = sys.argv[1:5]
-    events = open(events_path, "a", buffering=1, encoding="utf-8", errors="surrogateescape")
+    options = parse_arguments()
+    events = open(options.events, "a", buffering=1, encoding="utf-8",
+                  errors="surrogateescape")
 
     def log(line):
         events.write(line + "\n")
         events.flush()
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(user, password, home, perm="elradfmwMT")
+    authorizer.add_user(options.user, options.password, options.home, perm="elradfmwMT")
+
+    class AbortingDTPHandler(DTPHandler):
+        """Closes an upload's data connection once it has received the given bytes."""
+
+        def handle_read(self):
+            super().handle_read()
+            if (self.receive and not self._closed
+                    and self.tot_bytes_received >= options.abort_stor_after):
+                self._resp = ("426 Data connection closed; transfer aborted.", logging.info)
+                self.close()
+
+        handle_read_event = handle_read
 
     class Handler(FTPHandler):
+        # Whether the client asked for active mode that is only pretended (--active).
+        pretended_active = False
+
         def on_connect(self):
             log("CONNECT")
 
         def ftp_STOR(self, file, mode="w"):
             log("STOR-BEGIN " + os.path.basename(file))
+            if options.stor_reply is not None:
+                self.respond(options.stor_reply)
+                return None
+            if self.pretended_active:
+                self.pretended_active = False
+                if options.active == "fail":
+                    self.respond("425 Can't open data connection.")
+                else:
+                    self.respond("150 File status okay. About to open data connection.")
+                return None
             return super().ftp_STOR(file, mode)
 
         def on_file_received(self, file):
@@ -41,6 +98,55 @@ def main():
         def on_incomplete_file_received(self, file):
             log("STOR-INCOMPLETE " + os.path.basename(file))
 
+        def ftp_RNTO(self, path):
+            if self._rnfr and options.refuse_rename:
+                self._rnfr = None
+                self.respond("550 Renaming is not allowed.")
+                return None
+            if (self._rnfr and options.refuse_rename_over_existing
+                    and self.fs.lexists(path)):
+                self._rnfr = None
+                self.respond("550 Cannot rename over an existing file.")
+                return None
+            return super().ftp_RNTO(path)
+
+        def ftp_SIZE(self, path):
+            if options.no_size:
+                self.respond("502 Command not implemented.")
+                return None
+            return super().ftp_SIZE(path)
+
+        def pretend_active(self, line, real):
+            if options.active == "refuse":
+                self.respond("502 Active mode is not allowed; use passive mode.")
+            elif options.active in ("fail", "ignore"):
+                self.pretended_active = True
+                self.respond("200 Active data connection established.")
+            else:
+                real(line)
+
+        def ftp_PORT(self, line):
+            self.pretend_active(line, super().ftp_PORT)
+
+        def ftp_EPRT(self, line):
+            self.pretend_active(line, super().ftp_EPRT)
+
+        def ftp_PASV(self, line):
+            self.pretended_active = False
+            return super().ftp_PASV(line)
+
+        def ftp_EPSV(self, line):
+            self.pretended_active = False
+            return super().ftp_EPSV(line)
+
+        def handle_auth_failed(self, msg, password):
+            if options.echo_password:
+                self.respond("530 Login incorrect for password %s." % password)
+                return
+            super().handle_auth_failed(msg, password)
+
+    if options.abort_stor_after is not None:
+        Handler.dtp_handler = AbortingDTPHandler
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0  # refuse a wrong login at once
     Handler.banner = "Tidewell test server ready."

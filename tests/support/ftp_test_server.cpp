@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 extern char** environ;
 
@@ -40,7 +41,11 @@ int BindLoopback(int& port) {
 
 }  // namespace
 
-FtpTestServer::FtpTestServer(std::string user, std::string password) {
+FtpTestServer::FtpTestServer(std::string user, std::string password)
+    : FtpTestServer(std::move(user), std::move(password), {}) {}
+
+FtpTestServer::FtpTestServer(std::string user, std::string password,
+                             std::vector<std::string> options) {
     int toChild[2];
     int fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
@@ -58,8 +63,11 @@ FtpTestServer::FtpTestServer(std::string user, std::string password) {
                                     const_cast<char*>(home().c_str()),
                                     user.data(),
                                     password.data(),
-                                    const_cast<char*>(events.c_str()),
-                                    nullptr};
+                                    const_cast<char*>(events.c_str())};
+    for (std::string& option : options) {
+        arguments.push_back(option.data());
+    }
+    arguments.push_back(nullptr);
     const int spawned = posix_spawn(&pid_, kPython, &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toChild[0]);

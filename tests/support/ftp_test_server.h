@@ -12,6 +12,9 @@
 class FtpTestServer {
 public:
     FtpTestServer(std::string user, std::string password);
+    /// A server that behaves as `options` ask, e.g. {"--no-size"} or {"--active", "refuse"};
+    /// tests/support/ftp_server.py lists them.
+    FtpTestServer(std::string user, std::string password, std::vector<std::string> options);
     ~FtpTestServer();
     FtpTestServer(const FtpTestServer&) = delete;
     FtpTestServer& operator=(const FtpTestServer&) = delete;
@@ -23,7 +26,8 @@ public:
     std::string address() const;
     /// The user's home directory on disk: the login directory and the root of absolute paths.
     const std::string& home() const { return home_.path(); }
-    /// The lines logged so far: "CONNECT", "STOR-BEGIN name", "STOR-END name".
+    /// The lines logged so far: "CONNECT", "STOR-BEGIN name", "STOR-END name",
+    /// "STOR-INCOMPLETE name".
     std::vector<std::string> Events() const;
 
 private:

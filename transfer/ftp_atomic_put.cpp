@@ -1,0 +1,221 @@
+#include <curl/curl.h>
+
+#include "transfer/ftp_handle.h"
+#include "transfer/ftp_store.h"
+#include "transfer/internet_session.h"
+
+namespace {
+
+std::string Quoted(const std::string& name) {
+    return "\"" + PrintableName(name) + "\"";
+}
+
+/// Failures after which the server cannot be reached soon: a clean-up request would only wait
+/// for another timeout.
+bool ServerOutOfReach(CURLcode code) {
+    return code == CURLE_OPERATION_TIMEDOUT || code == CURLE_COULDNT_CONNECT ||
+           code == CURLE_COULDNT_RESOLVE_HOST;
+}
+
+/// Whether an upload failed because the active-mode data connection could not be set up: the
+/// server refused PORT/EPRT, never connected back, or answered 425.
+bool ActiveModeFailed(CURLcode code, int lastReplyCode) {
+    return code == CURLE_FTP_PORT_FAILED || code == CURLE_FTP_ACCEPT_FAILED ||
+           code == CURLE_FTP_ACCEPT_TIMEOUT || (code != CURLE_OK && lastReplyCode == 425);
+}
+
+/// One replacement of a remote file through a temporary file beside it. Every step either
+/// succeeds or leaves the live file as it was and says why in `reason()`.
+class AtomicReplacement {
+public:
+    AtomicReplacement(FtpHandle& handle, std::string directoryUrlPath, std::string remoteName,
+                      std::vector<std::string>* notes)
+        : handle_(handle),
+          directory_(std::move(directoryUrlPath)),
+          remoteName_(std::move(remoteName)),
+          temporaryName_("." + remoteName_ + ".tidewell-part"),
+          asideName_("." + remoteName_ + ".tidewell-old"),
+          notes_(notes) {}
+
+    /// Uploads, checks and renames; on failure removes the temporary file where it can.
+    bool Run(UploadSource& source) {
+        if (Upload(source) && CheckSize(source.size) && Replace()) {
+            return true;
+        }
+        RemoveTemporaryFile();
+        return false;
+    }
+
+    const std::string& reason() const { return reason_; }
+
+private:
+    bool Upload(UploadSource& source) {
+        const std::string urlPath = directory_ + EncodeUrlSegment(temporaryName_);
+        long long sent = 0;
+        CURLcode code = StoreFile(handle_, source, urlPath, sent);
+        temporaryMayExist_ = handle_.replies.TransferAnnounced();
+        if (!handle_.passive && ActiveModeFailed(code, handle_.replies.LastCode())) {
+            // The same upload once more, the client opening the data connection: many
+            // firewalls and routers let no connection in from the server.
+            const std::string activeReason = handle_.Reason(FtpStep::kUpload, code, remoteName_);
+            handle_.passive = true;
+            curl_easy_setopt(handle_.curl, CURLOPT_FTPPORT, nullptr);
+            code = StoreFile(handle_, source, urlPath, sent);
+            temporaryMayExist_ = temporaryMayExist_ || handle_.replies.TransferAnnounced();
+            Note("Active mode failed (" + activeReason +
+                 "); the upload was repeated in passive mode");
+        }
+        if (code != CURLE_OK) {
+            return Fail(handle_.Reason(FtpStep::kUpload, code, remoteName_), code);
+        }
+        if (sent != source.size) {
+            return Fail("Upload of " + Quoted(remoteName_) +
+                        " incomplete: " + std::to_string(sent) + " of " +
+                        std::to_string(source.size) + " bytes sent");
+        }
+        sent_ = sent;
+        return true;
+    }
+
+    /// Compares the size the server reports for the temporary file with the local size.
+    bool CheckSize(long long size) {
+        handle_.SetUrlPath(directory_ + EncodeUrlSegment(temporaryName_));
+        curl_easy_setopt(handle_.curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(handle_.curl, CURLOPT_UPLOAD, 0L);
+        const CURLcode code = handle_.Perform();
+        if (code != CURLE_OK) {
+            return Fail(handle_.Reason(FtpStep::kSizeCheck, code, remoteName_), code);
+        }
+        curl_off_t remoteSize = -1;
+        curl_easy_getinfo(handle_.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &remoteSize);
+        if (remoteSize < 0) {
+            Note("The server does not report file sizes (SIZE); the upload of " +
+                 Quoted(remoteName_) + " was checked by the transfer's own count of " +
+                 std::to_string(sent_) + " bytes");
+            return true;
+        }
+        if (remoteSize != size) {
+            return Fail("Upload of " + Quoted(remoteName_) + " incomplete: the server holds " +
+                        std::to_string(remoteSize) + " of " + std::to_string(size) + " bytes");
+        }
+        return true;
+    }
+
+    /// Renames the temporary file over the live name.
+    bool Replace() {
+        const CURLcode code =
+            handle_.RunCommands(directory_, {"RNFR " + temporaryName_, "RNTO " + remoteName_});
+        if (code == CURLE_OK) {
+            return true;
+        }
+        const std::string refusal = handle_.Reason(FtpStep::kReplace, code, remoteName_);
+        if (code != CURLE_QUOTE_ERROR) {
+            return Fail(refusal, code);
+        }
+        // A copy: the next request clears the reply log.
+        return ReplaceMovingTheOldFileAside(refusal, handle_.replies.LastErrorReply());
+    }
+
+    /// For servers that refuse to rename over an existing file: the live file is renamed aside
+    /// first, and deleted only once the new file has its name, so that a failure in between
+    /// can give the old file its name back.
+    bool ReplaceMovingTheOldFileAside(const std::string& refusal, std::string reply) {
+        // A leftover of an earlier run may hold the name aside.
+        CURLcode code = handle_.RunCommands(
+            directory_, {"*DELE " + asideName_, "RNFR " + remoteName_, "RNTO " + asideName_});
+        if (code != CURLE_OK) {
+            return Fail(refusal, code);  // the live file keeps its name
+        }
+        code = handle_.RunCommands(directory_, {"RNFR " + temporaryName_, "RNTO " + remoteName_});
+        if (code != CURLE_OK) {
+            std::string reason = handle_.Reason(FtpStep::kReplace, code, remoteName_);
+            const CURLcode restored =
+                handle_.RunCommands(directory_, {"RNFR " + asideName_, "RNTO " + remoteName_});
+            if (restored != CURLE_OK) {
+                reason += "; the old file is kept as " + Quoted(asideName_);
+            }
+            return Fail(reason, code);
+        }
+        Note("The server refuses to rename over an existing file" +
+             (reply.empty() ? std::string() : " (" + reply + ")") + "; the old " +
+             Quoted(remoteName_) + " was renamed to " + Quoted(asideName_) +
+             ", the new file renamed into its place, and the old file deleted");
+        code = handle_.RunCommands(directory_, {"DELE " + asideName_});
+        if (code != CURLE_OK) {
+            Note("The old copy " + Quoted(asideName_) +
+                 " could not be deleted: " + handle_.Reason(FtpStep::kDelete, code, asideName_));
+        }
+        return true;
+    }
+
+    /// Deletes the temporary file after a failure, when one may exist and the server can
+    /// still be reached.
+    void RemoveTemporaryFile() {
+        if (!temporaryMayExist_) {
+            return;
+        }
+        if (ServerOutOfReach(failure_)) {
+            Note("The temporary file " + Quoted(temporaryName_) +
+                 " may remain on the server; the next upload overwrites it");
+            return;
+        }
+        const CURLcode code = handle_.RunCommands(directory_, {"DELE " + temporaryName_});
+        if (code != CURLE_OK) {
+            Note("The temporary file " + Quoted(temporaryName_) + " could not be deleted: " +
+                 handle_.Reason(FtpStep::kDelete, code, temporaryName_));
+        }
+    }
+
+    bool Fail(const std::string& reason, CURLcode code = CURLE_OK) {
+        reason_ = reason;
+        failure_ = code;
+        return false;
+    }
+
+    void Note(const std::string& text) {
+        if (notes_ != nullptr) {
+            notes_->push_back(handle_.Hide(text));
+        }
+    }
+
+    FtpHandle& handle_;
+    const std::string directory_;
+    const std::string remoteName_;
+    const std::string temporaryName_;
+    const std::string asideName_;
+    std::vector<std::string>* notes_;
+    std::string reason_;
+    CURLcode failure_ = CURLE_OK;
+    long long sent_ = 0;
+    /// Whether an upload got far enough for the server to create the temporary file.
+    bool temporaryMayExist_ = false;
+};
+
+/// Whether `name` names a file in the current folder and leaves the commands intact.
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           !HoldsControlCharacter(name);
+}
+
+}  // namespace
+
+bool CFtpConnection::PutFileAtomically(const std::string& localPath, const std::string& remoteName,
+                                       std::vector<std::string>* notes) {
+    lastError_.clear();
+    if (!handle_) {
+        return Fail("The connection is closed");
+    }
+    if (!IsPlainFileName(remoteName)) {
+        return Fail("The remote file name " + Quoted(remoteName) + " is not valid");
+    }
+    std::string reason;
+    UploadSource source = OpenUploadSource(localPath, reason);
+    if (!source.file) {
+        return Fail(reason);
+    }
+    AtomicReplacement replacement(*handle_, directoryPath_, remoteName, notes);
+    if (!replacement.Run(source)) {
+        return Fail(replacement.reason());
+    }
+    return true;
+}

@@ -1,0 +1,181 @@
+#include "transfer/ftp_failure_reason.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+std::string Quoted(const std::string& name) {
+    return "\"" + PrintableName(name) + "\"";
+}
+
+/// What the connection was doing, as the end of "... was closed during ...".
+std::string Activity(const FtpFailureFacts& facts) {
+    switch (facts.step) {
+        case FtpStep::kLogin:
+            return "the login";
+        case FtpStep::kChangeFolder:
+            return "the change to folder " + Quoted(facts.subject);
+        case FtpStep::kUpload:
+            return "the upload";
+        case FtpStep::kSizeCheck:
+            return "the size check of the upload";
+        case FtpStep::kReplace:
+            return "the replacement of " + Quoted(facts.subject);
+        case FtpStep::kDelete:
+            return "the removal of " + Quoted(facts.subject);
+    }
+    return "the transfer";
+}
+
+/// The reason for a timeout: the library's text tells which of the two timeouts expired.
+std::string TimeoutReason(const FtpFailureFacts& facts) {
+    // "Connection timed out after ...", "Connection time-out", "Resolving timed out after ...".
+    if (StartsWith(facts.libraryText, "Connection time") ||
+        StartsWith(facts.libraryText, "Resolving timed out") ||
+        StartsWith(facts.libraryText, "Failed to connect")) {
+        if (facts.step != FtpStep::kLogin) {
+            // The control connection stands: it was a data connection that did not open.
+            return "The data connection to " + facts.host + " could not be opened within " +
+                   DurationText(facts.connectTimeout);
+        }
+        return "Connection to " + facts.hostAndPort + " timed out after " +
+               DurationText(facts.connectTimeout);
+    }
+    if (StartsWith(facts.libraryText, "Operation too slow")) {
+        return "No progress during " + Activity(facts) + " with " + facts.hostAndPort + " for " +
+               DurationText(facts.stallTimeout);
+    }
+    return "The server " + facts.hostAndPort + " did not answer within " +
+           DurationText(facts.stallTimeout) + " during " + Activity(facts);
+}
+
+/// The reason for a step that the server refused with `reply` (": 550 ..."), by step.
+std::string RefusalReason(const FtpFailureFacts& facts, const std::string& reply) {
+    switch (facts.step) {
+        case FtpStep::kLogin:
+            return "Login to " + facts.host + " failed" + reply;
+        case FtpStep::kChangeFolder:
+            return "Folder " + Quoted(facts.subject) + " not found on the server" + reply;
+        case FtpStep::kUpload:
+            return "Upload of " + Quoted(facts.subject) + " failed" + reply;
+        case FtpStep::kSizeCheck:
+            return "The size of the uploaded " + Quoted(facts.subject) +
+                   " cannot be read on the server" + reply;
+        case FtpStep::kReplace:
+            return "The server refused to replace " + Quoted(facts.subject) +
+                   " with the uploaded copy" + reply;
+        case FtpStep::kDelete:
+            return "The server refused to delete " + Quoted(facts.subject) + reply;
+    }
+    return "The server refused the request" + reply;
+}
+
+}  // namespace
+
+std::string DescribeFtpFailure(const FtpFailureFacts& facts) {
+    const std::string reply = facts.errorReply.empty() ? "" : ": " + facts.errorReply;
+    switch (facts.code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "Server name " + Quoted(facts.host) + " not found";
+        case CURLE_COULDNT_CONNECT:
+            if (facts.systemError == ECONNREFUSED) {
+                return "Connection to " + facts.hostAndPort + " refused";
+            }
+            if (facts.systemError == ETIMEDOUT) {
+                return "Connection to " + facts.hostAndPort + " timed out after " +
+                       DurationText(facts.connectTimeout);
+            }
+            if (facts.systemError != 0) {
+                return "Connection to " + facts.hostAndPort +
+                       " failed: " + std::strerror(static_cast<int>(facts.systemError));
+            }
+            return "Connection to " + facts.hostAndPort + " failed";
+        case CURLE_OPERATION_TIMEDOUT:
+            return TimeoutReason(facts);
+        case CURLE_LOGIN_DENIED:
+            return "Login refused by " + facts.host + reply;
+        case CURLE_FTP_PORT_FAILED:
+            return "The server " + facts.host + " refused active mode" + reply;
+        case CURLE_FTP_ACCEPT_FAILED:
+            return "The server " + facts.host + " could not open the data connection" + reply;
+        case CURLE_FTP_ACCEPT_TIMEOUT:
+            return "The server " + facts.host + " did not open the data connection within " +
+                   DurationText(facts.connectTimeout) + " (active mode)";
+        case CURLE_FTP_WEIRD_PASV_REPLY:
+        case CURLE_FTP_WEIRD_227_FORMAT:
+        case CURLE_FTP_CANT_GET_HOST:
+            return "The server " + facts.host + " offered a data connection that cannot be used" +
+                   reply;
+        case CURLE_WEIRD_SERVER_REPLY:
+            return facts.hostAndPort + " does not answer as an FTP server" + reply;
+        case CURLE_READ_ERROR:
+            return "The local file for " + Quoted(facts.subject) +
+                   " could not be read during the upload";
+        case CURLE_GOT_NOTHING:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE:
+            if (reply.empty()) {
+                return "The connection to " + facts.hostAndPort + " was closed during " +
+                       Activity(facts);
+            }
+            break;
+        default:
+            break;
+    }
+    if (!reply.empty()) {
+        return RefusalReason(facts, reply);
+    }
+    std::string text = "FTP error with " + facts.hostAndPort + " during " + Activity(facts);
+    if (!facts.libraryText.empty()) {
+        text += ": " + PrintableName(facts.libraryText);
+    }
+    return text;
+}
+
+std::string DurationText(std::chrono::milliseconds duration) {
+    const long long milliseconds = duration.count();
+    if (milliseconds % 1000 == 0) {
+        return std::to_string(milliseconds / 1000) + " s";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(milliseconds) / 1000.0);
+    return text;
+}
+
+std::string HidePassword(std::string text, const std::string& password) {
+    // A password of stars alone cannot be told from the mask; any other password loses one of
+    // its other characters with every replacement, so the passes end.
+    if (password.find_first_not_of('*') == std::string::npos) {
+        return text;
+    }
+    // Replacing can join the mask and the text around it into a new occurrence ("a*" in
+    // "aa*"), hence one more pass until none is left.
+    std::size_t at;
+    while ((at = text.find(password)) != std::string::npos) {
+        do {
+            text.replace(at, password.size(), "***");
+            at = text.find(password, at + 3);
+        } while (at != std::string::npos);
+    }
+    return text;
+}
+
+std::string PrintableName(const std::string& text) {
+    std::string printable = text;
+    for (char& c : printable) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            c = '?';
+        }
+    }
+    return printable;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+/// The step of an FTP job that failed; a reason names it in the user's terms.
+enum class FtpStep { kLogin, kChangeFolder, kUpload, kSizeCheck, kReplace, kDelete };
+
+/// What is known about one failed request of an FTP connection.
+struct FtpFailureFacts {
+    FtpStep step = FtpStep::kLogin;
+    /// The transfer library's result code (a CURLcode).
+    int code = 0;
+    /// The transfer library's own error text; used only when no better reason is known.
+    std::string libraryText;
+    /// The system's error number of the last connection attempt, or 0.
+    long systemError = 0;
+    /// The server's last reply with a 4xx or 5xx code during the request, or empty.
+    std::string errorReply;
+    /// The server's host as the user knows it, and "host:port".
+    std::string host;
+    std::string hostAndPort;
+    /// The folder or remote file name the step works on, as the user named it.
+    std::string subject;
+    /// The timeouts as the connection applies them.
+    std::chrono::milliseconds connectTimeout{0};
+    std::chrono::milliseconds stallTimeout{0};
+};
+
+/// One line that says why the request failed, in the user's terms, followed by the server's
+/// last refusal where there is one. Never holds a line break.
+std::string DescribeFtpFailure(const FtpFailureFacts& facts);
+
+/// "30 s", "1.5 s": a timeout as a reason names it.
+std::string DurationText(std::chrono::milliseconds duration);
+
+/// `text` with every occurrence of a non-empty `password` replaced by "***": the last guard that
+/// keeps the password out of every text the program shows or logs.
+std::string HidePassword(std::string text, const std::string& password);
+
+/// `text` with each control character replaced by "?", so that a name typed by the user keeps
+/// a reason on one line.
+std::string PrintableName(const std::string& text);
