@@ -22,7 +22,7 @@ test: deps
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 format:
-	find regex workflow ui tests -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	find regex platform transfer workflow ui resources tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
 	rm -rf build

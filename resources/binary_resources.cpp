@@ -1,7 +1,7 @@
 #include "resources/binary_resources.h"
 
+#include "platform/caseless_compare.h"
 #include "resources/resource_ids.h"
-#include "ui/caseless_compare.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <exception>
 #include <stdexcept>
 
+#include "platform/byte_text.h"
+#include "platform/file_exception.h"
 #include "resources/app_icon.h"
 #include "resources/resource_ids.h"
-#include "ui/byte_text.h"
 #include "ui/dialog_font.h"
-#include "ui/file_exception.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -59,6 +59,7 @@ CDialog::CDialog(int templateId, QWidget* parent)
     setFixedSize(clientArea_->size());
     CreateControls();
     ConnectStandardButtons();
+    RegisterMessageWindow(this);
 }
 
 void CDialog::SetMenuBar(QMenuBar* menuBar) {
@@ -71,7 +72,9 @@ void CDialog::SetMenuBar(QMenuBar* menuBar) {
     setFixedSize(width, menuBar->height() + clientArea_->height());
 }
 
-CDialog::~CDialog() = default;
+CDialog::~CDialog() {
+    UnregisterMessageWindow(this);
+}
 
 void CDialog::CreateControls() {
     QButtonGroup* radioGroup = nullptr;

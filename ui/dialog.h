@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
+#include "platform/window_message.h"
 #include "resources/dialog_template.h"
 #include "ui/dialog_units.h"
-#include "ui/window_message.h"
 
 class QButtonGroup;
 class QMenuBar;
@@ -28,8 +28,9 @@ public:
 /// A modal dialog built from a dialog template: it owns its controls in a map from id to widget
 /// and offers the framework's operations on them by id. Every handler runs behind one boundary
 /// that catches file errors and shows them in an error box, so no exception reaches Qt's event
-/// loop. Texts are exchanged as the controls' UTF-8 bytes.
-class CDialog : public QDialog {
+/// loop. Texts are exchanged as the controls' UTF-8 bytes. Every dialog takes window messages
+/// under its caption.
+class CDialog : public QDialog, public CMessageWindow {
     Q_OBJECT
 
 public:
@@ -86,6 +87,13 @@ public:
 
     /// Delivers `message` to OnMessage behind the handler boundary, on the calling thread.
     LRESULT SendMessage(unsigned message, WPARAM wParam, LPARAM lParam);
+
+    // CMessageWindow: the caption, the visibility and SendMessage.
+    std::string MessageWindowTitle() const override { return GetWindowText(); }
+    bool IsMessageWindowVisible() const override { return isVisible(); }
+    LRESULT ReceiveMessage(unsigned message, WPARAM wParam, LPARAM lParam) override {
+        return SendMessage(message, wParam, lParam);
+    }
 
     /// Puts `menuBar` (which the dialog then owns) in a row above the client area; the dialog
     /// grows by the menu's height, the controls keep their places in the client area.

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "resources/resource_ids.h"
-#include "ui/internet_session.h"
+#include "transfer/internet_session.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
 

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/byte_text.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
-#include "ui/byte_text.h"
 
 namespace {
 

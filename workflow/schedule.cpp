@@ -3,7 +3,7 @@
 #include <cctype>
 #include <climits>
 
-#include "ui/local_clock.h"
+#include "platform/local_clock.h"
 
 ScheduleMode ScheduleModeFromCaption(const std::string& caption) {
     return caption == "Hours" ? ScheduleMode::Hours : ScheduleMode::Daily;

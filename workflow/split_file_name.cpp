@@ -1,7 +1,5 @@
 #include "workflow/split_file_name.h"
 
-#include "ui/main_dialog.h"
-
 std::string SourceFileName(const std::string& path) {
     std::size_t separator = path.rfind('\\');
     if (separator == std::string::npos) {
@@ -10,7 +8,7 @@ std::string SourceFileName(const std::string& path) {
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-std::string CMainDialog::SplitFileName(std::string path, std::string& extension) {
+std::string SplitSourceFileName(const std::string& path, std::string& extension) {
     const std::string name = SourceFileName(path);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/window_message.h"
+#include "platform/window_message.h"
 
 /// Sent synchronously by the upload worker to the main window; wParam points to the status text
 /// "Completed" or "Error", valid while the message is handled; lParam is 0; the result is 0.

@@ -5,9 +5,9 @@
 #include <memory>
 #include <mutex>
 
-#include "ui/internet_session.h"
-#include "ui/upload_mutex.h"
-#include "ui/window_message.h"
+#include "platform/upload_mutex.h"
+#include "platform/window_message.h"
+#include "transfer/internet_session.h"
 #include "workflow/upload_status_message.h"
 
 namespace {

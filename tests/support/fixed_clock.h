@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "ui/local_clock.h"
+#include "platform/local_clock.h"
 
 /// Makes the program's clock show a chosen time while it lives.
 class FixedClock {

@@ -1,4 +1,5 @@
-// CMainDialog::SplitFileName, defined in workflow/split_file_name.cpp.
+// CMainDialog::SplitFileName, which splits as SplitSourceFileName
+// (workflow/split_file_name.cpp) does.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -10,7 +10,7 @@
 #include "support/fixed_clock.h"
 #include "support/ftp_test_server.h"
 #include "tests/workflow/workflow_fixture.h"
-#include "ui/internet_session.h"
+#include "transfer/internet_session.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <mutex>
 #include <string>
 
+#include "platform/upload_mutex.h"
 #include "resources/resource_ids.h"
 #include "support/event_loop.h"
 #include "support/message_box_recorder.h"
 #include "support/temporary_directory.h"
 #include "ui/main_dialog.h"
-#include "ui/upload_mutex.h"
 
 /// The main window opened in a temporary working directory (which holds its Setting.ini), with
 /// a source directory, a target directory and message boxes recorded.

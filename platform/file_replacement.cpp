@@ -1,8 +1,8 @@
-#include "ui/file_replacement.h"
+#include "platform/file_replacement.h"
 
 #include <sys/stat.h>
 
-#include "ui/file.h"
+#include "platform/file.h"
 
 namespace {
 

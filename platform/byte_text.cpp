@@ -1,4 +1,4 @@
-#include "ui/byte_text.h"
+#include "platform/byte_text.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "ui/process_paths.h"
+#include "platform/process_paths.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "ui/file_exception.h"
+#include "platform/file_exception.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "ui/caseless_compare.h"
+#include "platform/caseless_compare.h"
 
 #include <cctype>
 

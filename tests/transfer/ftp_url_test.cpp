@@ -1,4 +1,4 @@
-#include "ui/ftp_url.h"
+#include "transfer/ftp_url.h"
 
 #include <gtest/gtest.h>
 

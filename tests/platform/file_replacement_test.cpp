@@ -1,12 +1,12 @@
-#include "ui/file_replacement.h"
+#include "platform/file_replacement.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "platform/file_exception.h"
 #include "support/temporary_directory.h"
-#include "ui/file_exception.h"
 
 namespace {
 

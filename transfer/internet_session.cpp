@@ -1,4 +1,4 @@
-#include "ui/internet_session.h"
+#include "transfer/internet_session.h"
 
 #include <curl/curl.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/ftp_url.h"
+#include "transfer/ftp_url.h"
 
 /// A failed internet operation: the session could not be opened or the connection failed.
 /// Its text never holds the password.

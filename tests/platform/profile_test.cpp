@@ -1,12 +1,12 @@
-#include "ui/profile.h"
+#include "platform/profile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/file_exception.h"
 #include "support/temporary_directory.h"
-#include "ui/file_exception.h"
 
 namespace {
 

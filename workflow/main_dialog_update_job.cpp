@@ -1,10 +1,11 @@
+// The main dialog's update job: read the source, rewrite it, write the target, start the upload.
 #include <memory>
 #include <stdexcept>
 
-#include "ui/file.h"
-#include "ui/file_replacement.h"
+#include "platform/file.h"
+#include "platform/file_replacement.h"
+#include "platform/worker_thread.h"
 #include "ui/main_dialog.h"
-#include "ui/worker_thread.h"
 #include "workflow/replacement_stage.h"
 #include "workflow/split_file_name.h"
 #include "workflow/upload_job.h"
@@ -28,6 +29,10 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 }  // namespace
+
+std::string CMainDialog::SplitFileName(std::string path, std::string& extension) {
+    return SplitSourceFileName(path, extension);
+}
 
 void CMainDialog::RunUpdateJob(JobSettings settings) {
     const std::string text = ReadWholeFile(settings.sourcePath);

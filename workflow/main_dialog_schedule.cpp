@@ -1,5 +1,5 @@
+#include "platform/local_clock.h"
 #include "resources/resource_ids.h"
-#include "ui/local_clock.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
 #include "workflow/schedule.h"

@@ -1,4 +1,4 @@
-#include "ui/profile.h"
+#include "platform/profile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "ui/caseless_compare.h"
-#include "ui/file.h"
-#include "ui/file_replacement.h"
+#include "platform/caseless_compare.h"
+#include "platform/file.h"
+#include "platform/file_replacement.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/file_exception.h"
+#include "platform/file_exception.h"
 
 struct stat;
 

@@ -1,4 +1,4 @@
-#include "ui/upload_mutex.h"
+#include "platform/upload_mutex.h"
 
 namespace {
 

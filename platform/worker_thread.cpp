@@ -1,4 +1,4 @@
-#include "ui/worker_thread.h"
+#include "platform/worker_thread.h"
 
 #include <system_error>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "ui/local_clock.h"
+#include "platform/local_clock.h"
 
 namespace {
 
