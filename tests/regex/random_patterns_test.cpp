@@ -1,27 +1,46 @@
 // Random patterns over the whole syntax, compiled with random flags, then searched match by
 // match and replaced on short random texts. Whatever the pattern, compiling succeeds, every
-// search ends, what a search reports lies inside the text, and Replace agrees with the
-// matches that the searches found.
+// search ends (some only at the work limit), what a search reports lies inside the text, and
+// Replace agrees with the matches that the searches found: it makes exactly those
+// replacements, or, when the searches stopped at the work limit, returns no text at all.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "regex/regex.h"
-#include "tests/regex/regex_test_support.h"
 #include "tests/regex/support/random_pattern.h"
 
 namespace {
 
-constexpr int kPatternCount = 120;
+constexpr int kPatternCount = 3000;
 constexpr int kTextsPerPattern = 3;
 constexpr int kMaxDepth = 3;
 constexpr int kMaxTextLength = 24;
 
+/// Far below the defaults: a pattern that backtracks without end then stops after a few
+/// milliseconds, while the ordinary ones take a few hundred steps on these short texts.
+CWorkLimits SmallWorkLimits() {
+    CWorkLimits limits;
+    limits.attemptSteps = 100'000;
+    limits.searchBaseSteps = 400'000;
+    limits.searchStepsPerByte = 100;
+    return limits;
+}
+
 using Span = std::pair<int, int>;
+
+/// What searching every match found: the matches before any stop, and whether the searches
+/// stopped at the work limit.
+struct Searched {
+    std::vector<Span> matches;
+    bool stopped = false;
+};
 
 /// Checks one search result against the text: every group, the whole match included, either
 /// took no part (-1, -1) or lies within the text with its start not after its end.
@@ -43,9 +62,10 @@ void ExpectWithinText(const CRegex& regex, const CMatchResult& result, int textL
 
 /// Every match of `regex` in `text`, in search order. Each search moves on by at least one
 /// position, so more than length + 1 matches means a search that repeats itself.
-std::vector<Span> CheckedMatches(const CRegex& regex, const std::string& text) {
+Searched CheckedMatches(const CRegex& regex, const std::string& text) {
     const int length = static_cast<int>(text.size());
-    std::vector<Span> matches;
+    Searched searched;
+    std::vector<Span>& matches = searched.matches;
     CMatchContext* context = regex.Prepare(text.data(), length, -1, nullptr);
     for (CMatchResult result = regex.Search(context); result.IsMatched() != 0;
          result = regex.Search(context)) {
@@ -56,9 +76,41 @@ std::vector<Span> CheckedMatches(const CRegex& regex, const std::string& text) {
             break;
         }
     }
+    searched.stopped = context->WorkLimitReached();
     EXPECT_EQ(regex.Search(context).IsMatched(), 0) << "an exhausted context stays exhausted";
     CRegex::DeleteContext(context);
-    return matches;
+    return searched;
+}
+
+/// Replaces every match; the new text, or nothing when Replace stopped at the work limit
+/// (which it must do exactly when the searches did: it runs the same searches).
+std::optional<std::string> ReplaceAll(const CRegex& regex, const std::string& text,
+                                      const std::string& replacement, bool searchesStopped,
+                                      CMatchResult* statistics = nullptr) {
+    ReplaceOutcome outcome = ReplaceOutcome::kEmptyRegex;
+    int outLength = -1;
+    char* out = regex.Replace(text.data(), static_cast<int>(text.size()), replacement.data(),
+                              static_cast<int>(replacement.size()), &outLength, -1, -1, statistics,
+                              nullptr, &outcome);
+    if (searchesStopped) {
+        EXPECT_EQ(outcome, ReplaceOutcome::kWorkLimitReached);
+        EXPECT_EQ(out, nullptr) << "no partly replaced text";
+        std::free(out);
+        return std::nullopt;
+    }
+    EXPECT_EQ(outcome, ReplaceOutcome::kDone);
+    if (out == nullptr) {
+        ADD_FAILURE() << "Replace returned no text although the searches ended";
+        return std::nullopt;
+    }
+    EXPECT_GE(outLength, 0);
+    std::string produced(out, static_cast<size_t>(outLength >= 0 ? outLength : 0));
+    EXPECT_EQ(out[produced.size()], '\0') << "the new text ends with a NUL";
+    std::free(out);
+    if (statistics != nullptr) {
+        EXPECT_EQ(statistics->IsMatched(), outLength) << "the statistics start with the length";
+    }
+    return produced;
 }
 
 /// Printable form of a pattern or text for failure messages: control bytes as \xNN.
@@ -87,29 +139,29 @@ TEST(RandomPatterns, CompileSearchAndReplaceOnShortTexts) {
         SCOPED_TRACE("pattern #" + std::to_string(i) + " \"" + Visible(pattern) + "\" flags " +
                      std::to_string(flags));
         CRegex regex;
+        regex.SetWorkLimits(SmallWorkLimits());
         regex.Compile(pattern.data(), static_cast<int>(pattern.size()), flags);
         ASSERT_NE(regex.Root(), nullptr) << "every pattern compiles";
 
         for (int t = 0; t < kTextsPerPattern; ++t) {
             const std::string text = regex_test::RandomText(random, kMaxTextLength);
             SCOPED_TRACE("text \"" + Visible(text) + "\"");
-            const std::vector<Span> matches = CheckedMatches(regex, text);
-            const int matchCount = static_cast<int>(matches.size());
+            const Searched searched = CheckedMatches(regex, text);
+            const size_t matchCount = searched.matches.size();
 
             // Each match replaced by itself leaves the text as it was, in either direction;
             // overlapping or misordered matches would duplicate or lose characters.
-            EXPECT_EQ(regex_test::ReplaceText(regex, text, "$&", -1, -1), text);
-            EXPECT_EQ(regex_test::ReplaceText(regex, text, "<$&>", -1, -1).size(),
-                      text.size() + 2 * matches.size());
+            EXPECT_EQ(ReplaceAll(regex, text, "$&", searched.stopped).value_or(text), text);
+            EXPECT_EQ(ReplaceAll(regex, text, "<$&>", searched.stopped).value_or("").size(),
+                      searched.stopped ? 0 : text.size() + 2 * matchCount);
 
-            CMatchResult statistics;
             const std::string replacement = regex_test::RandomReplacement(random);
-            int outLength = -1;
-            regex_test::ReplaceText(regex, text, replacement, -1, -1, &statistics, nullptr,
-                                    &outLength);
-            EXPECT_EQ(statistics.IsMatched(), outLength) << "replacement \"" << replacement << "\"";
-            EXPECT_EQ(statistics.MaxGroupNumber(), matchCount)
-                << "replacement \"" << replacement << "\"";
+            SCOPED_TRACE("replacement \"" + replacement + "\"");
+            CMatchResult statistics;
+            if (ReplaceAll(regex, text, replacement, searched.stopped, &statistics)) {
+                EXPECT_EQ(statistics.MaxGroupNumber(), static_cast<int>(matchCount))
+                    << "one replacement per match";
+            }
         }
         if (HasFatalFailure() || HasNonfatalFailure()) {
             return;  // one pattern's report is enough to go on
