@@ -52,8 +52,9 @@ void RunSearch(const BenchCase& benchCase, const BenchText& bench, const std::st
     CStdRegexRunner standard(benchCase);
     MatchSpans tidewellMatches, pcre2Matches, jitMatches, stdMatches;
 
-    result.tidewellSeconds =
-        BestOfSeconds(settings.runs, [&] { tidewell.Search(text, tidewellMatches); });
+    bool tidewellEnded = true;
+    result.tidewellSeconds = BestOfSeconds(
+        settings.runs, [&] { tidewellEnded = tidewell.Search(text, tidewellMatches); });
     result.contextBytes = static_cast<long>(tidewell.ContextBytesAfterSearch(text));
     const size_t onePeriod =
         tidewell.ContextBytesAfterSearch(std::string_view(text).substr(0, bench.period));
@@ -74,9 +75,11 @@ void RunSearch(const BenchCase& benchCase, const BenchText& bench, const std::st
         std::sort(tidewellMatches.begin(), tidewellMatches.end());
     }
     result.count = static_cast<int>(pcre2Matches.size());
-    result.agree = pcre2.Error().empty() && jit.Error().empty() &&
+    result.agree = tidewellEnded && pcre2.Error().empty() && jit.Error().empty() &&
                    tidewellMatches == pcre2Matches && jitMatches == pcre2Matches;
-    if (!pcre2.Error().empty() || !jit.Error().empty()) {
+    if (!tidewellEnded) {
+        result.note = "Tidewell stopped at its work limit";
+    } else if (!pcre2.Error().empty() || !jit.Error().empty()) {
         result.note = "PCRE2 " + pcre2.Error() + jit.Error();
     } else if (tidewellMatches != pcre2Matches) {
         result.note = FirstDifference(tidewellMatches, pcre2Matches);
@@ -93,10 +96,11 @@ void RunReplace(const BenchCase& benchCase, const std::string& text, const std::
     CStdRegexRunner standard(benchCase);
     std::string tidewellOutput, pcre2Output, jitOutput, stdOutput;
     int tidewellCount = 0, pcre2Count = 0, jitCount = 0;
-    bool pcre2Ran = true, jitRan = true;
+    bool tidewellRan = true, pcre2Ran = true, jitRan = true;
 
-    result.tidewellSeconds = BestOfSeconds(
-        settings.runs, [&] { tidewellOutput = tidewell.ReplaceAll(text, tidewellCount); });
+    result.tidewellSeconds = BestOfSeconds(settings.runs, [&] {
+        tidewellRan = tidewell.ReplaceAll(text, tidewellOutput, tidewellCount);
+    });
     result.pcre2Seconds = BestOfSeconds(
         settings.runs, [&] { pcre2Ran = pcre2.ReplaceAll(text, pcre2Output, pcre2Count); });
     result.jitSeconds =
@@ -111,9 +115,11 @@ void RunReplace(const BenchCase& benchCase, const std::string& text, const std::
     }
 
     result.count = pcre2Count;
-    result.agree = pcre2Ran && jitRan && tidewellOutput == pcre2Output &&
+    result.agree = tidewellRan && pcre2Ran && jitRan && tidewellOutput == pcre2Output &&
                    tidewellCount == pcre2Count && jitOutput == pcre2Output;
-    if (!pcre2Ran || !jitRan) {
+    if (!tidewellRan) {
+        result.note = "Tidewell stopped at its work limit";
+    } else if (!pcre2Ran || !jitRan) {
         result.note = "PCRE2 " + pcre2.Error() + jit.Error();
     } else if (tidewellOutput != pcre2Output) {
         result.note = FirstDifference(tidewellOutput, pcre2Output);

@@ -13,13 +13,14 @@ CTidewellRunner::~CTidewellRunner() {
     CRegex::DeleteContext(context);
 }
 
-void CTidewellRunner::Search(const std::string& text, MatchSpans& matches) {
+bool CTidewellRunner::Search(const std::string& text, MatchSpans& matches) {
     matches.clear();
     context = regex.Prepare(text.data(), static_cast<int>(text.size()), -1, context);
     for (CMatchResult result = regex.Search(context); result.IsMatched() != 0;
          result = regex.Search(context)) {
         matches.push_back({result.MatchStart(), result.MatchEnd()});
     }
+    return !context->WorkLimitReached();
 }
 
 size_t CTidewellRunner::ContextBytesAfterSearch(std::string_view text) const {
@@ -32,16 +33,22 @@ size_t CTidewellRunner::ContextBytesAfterSearch(std::string_view text) const {
     return sizeof(CMatchContext) + static_cast<size_t>(ints) * sizeof(int);
 }
 
-std::string CTidewellRunner::ReplaceAll(const std::string& text, int& count) {
+bool CTidewellRunner::ReplaceAll(const std::string& text, std::string& replaced, int& count) {
     CMatchResult statistics;
     int outLength = 0;
+    ReplaceOutcome outcome = ReplaceOutcome::kDone;
     char* out = regex.Replace(text.data(), static_cast<int>(text.size()), benchCase.replacement,
                               static_cast<int>(std::strlen(benchCase.replacement)), &outLength, -1,
-                              -1, &statistics, context);
+                              -1, &statistics, context, &outcome);
+    if (out == nullptr || outcome != ReplaceOutcome::kDone) {
+        replaced.clear();
+        count = 0;
+        return false;
+    }
     // Replace-all ends on a failed search, so the statistics stand first: the output length,
     // then the number of replacements.
     count = statistics.MaxGroupNumber();
-    std::string replaced(out, static_cast<size_t>(outLength));
+    replaced.assign(out, static_cast<size_t>(outLength));
     std::free(out);
-    return replaced;
+    return true;
 }
