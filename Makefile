@@ -1,9 +1,10 @@
-# The two commands of the README: `make run` starts Tidewell, `make test` runs every test.
-# Both first install any missing Debian package, then configure and build with CMake and Ninja.
+# The commands of the README: `make run` starts Tidewell, `make test` runs every test, `make bench`
+# measures the regex engine.
+# Each first installs any missing Debian package, then configures and builds with CMake and Ninja.
 
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps clean format
+.PHONY: run test bench deps clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,6 +21,14 @@ test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIDEWELL_SANITIZE=ON -DTIDEWELL_TESTS=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+# The engine benchmark, optimised and without sanitizers; it alone installs and links PCRE2.
+# The data folder is ../shared/bench-data beside the repository, or $$TIDEWELL_BENCH_DATA.
+bench: deps
+	@bash scripts/install-deps.sh --bench
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTIDEWELL_TESTS=OFF -DTIDEWELL_BENCH=ON
+	cmake --build build/bench -j $(JOBS) --target tidewell_bench
+	./build/bench/bench/tidewell_bench
 
 format:
 	find regex platform transfer workflow ui resources tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

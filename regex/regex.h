@@ -10,6 +10,7 @@
 #include "regex/base/string_buffer.h"
 #include "regex/match_result.h"
 #include "regex/nodes/match_context.h"
+#include "regex/work_limits.h"
 
 class CNode;
 class CSeqNode;
@@ -25,6 +26,19 @@ inline constexpr int SEARCH_ANCHOR = 0x04;  ///< the pattern matches only where 
 inline constexpr int CASELESS = 0x08;       ///< letters match regardless of case
 inline constexpr int BACKWARD = 0x10;       ///< the pattern matches and searches right to left
 inline constexpr int FREE_SPACING = 0x20;   ///< blanks are ignored and # starts a comment
+
+/// How a call of `Replace` ended.
+enum class ReplaceOutcome : int {
+    /// Every wanted replacement was made (possibly none); the new text was returned.
+    kDone = 0,
+    /// The regex is empty; no text was returned.
+    kEmptyRegex = 1,
+    /// A search used up the regex's work limits (`CWorkLimits`) before the replacement ended;
+    /// no text was returned, so a partly replaced text can never be taken for a finished one.
+    kWorkLimitReached = 2,
+    /// The new text would be longer than a text can be; no text was returned.
+    kTooLong = 3,
+};
 
 /// Number of shared ready-made nodes a regex keeps (see the pattern compiler).
 inline constexpr int kStockNodeCount = 17;
@@ -54,8 +68,11 @@ public:
     /// Sets `context` (or a new context when it is null) up to search `length` bytes of `text`
     /// from `start` (-1: from where this regex's direction begins). Returns the context, or
     /// null when the regex is empty. A context made here is released with DeleteContext.
+    /// The context gets a fresh work budget from this regex's limits (see `SetWorkLimits`).
     CMatchContext* Prepare(const char* text, int length, int start, CMatchContext* context) const;
     /// The next match after the previous one on `context`, or the empty result when none.
+    /// The empty result also comes when the search stopped at its work limit; then
+    /// `context->WorkLimitReached()` is true and the text may still hold matches.
     CMatchResult Search(CMatchContext* context) const;
     /// Deletes a context that Prepare created; null is allowed.
     static void DeleteContext(CMatchContext* context);
@@ -64,13 +81,27 @@ public:
     /// of `replacement`. Returns a new NUL-terminated text that the caller releases with free,
     /// and its length through `outLength` when that is not null; null when the regex is empty.
     /// `result`, when given, receives the last match followed by the replacement statistics;
-    /// `context`, when given, is used for the searches.
+    /// `context`, when given, is used for the searches. Also null when a search stopped at the
+    /// work limit or the new text would be too long; the overload with a `ReplaceOutcome` tells
+    /// these apart.
     char* Replace(const char* text, int textLength, const char* replacement, int replacementLength,
                   int* outLength, int start, int count, CMatchResult* result,
                   CMatchContext* context) const;
+    /// The long form that also reports through `outcome` (when not null) how it ended. Only
+    /// `ReplaceOutcome::kDone` returns a text; on every other outcome the result is null,
+    /// `outLength` is not written and `result`, when given, is left empty.
+    char* Replace(const char* text, int textLength, const char* replacement, int replacementLength,
+                  int* outLength, int start, int count, CMatchResult* result,
+                  CMatchContext* context, ReplaceOutcome* outcome) const;
     /// The long form for NUL-terminated texts; the output length is not reported.
     char* Replace(const char* text, const char* replacement, int start, int count,
                   CMatchResult* result, CMatchContext* context) const;
+
+    /// Sets the work limits of every later `Prepare`, `Search` and `Replace` with this regex.
+    /// They belong to the regex object, not to the pattern: `Compile` and `Clear` keep them.
+    void SetWorkLimits(const CWorkLimits& limits) { workLimits = limits; }
+    /// The work limits in force; `CWorkLimits`' defaults until `SetWorkLimits` is called.
+    const CWorkLimits& WorkLimits() const { return workLimits; }
 
     /// The number of the first group whose name equals `name` ignoring case, or -3 when no
     /// group has that name.
@@ -91,6 +122,8 @@ private:
     CNode* root = nullptr;
     int flags = 0;
     int groupCount = 0;
+    /// How much work searches may do before they stop.
+    CWorkLimits workLimits;
     /// Every node built by Compile, stock nodes included; the regex owns them through this list.
     CBuf<CNode*> allNodes;
     /// Group nodes: entry 0 is the root, entries 1 to n the unnamed groups by number, then the

@@ -31,7 +31,17 @@ constexpr std::int64_t kMaxOutputLength = INT_MAX - 16;
 char* CRegex::Replace(const char* text, int textLength, const char* replacement,
                       int replacementLength, int* outLength, int start, int count,
                       CMatchResult* result, CMatchContext* context) const {
+    return Replace(text, textLength, replacement, replacementLength, outLength, start, count,
+                   result, context, nullptr);
+}
+
+char* CRegex::Replace(const char* text, int textLength, const char* replacement,
+                      int replacementLength, int* outLength, int start, int count,
+                      CMatchResult* result, CMatchContext* context, ReplaceOutcome* outcome) const {
+    ReplaceOutcome ignored = ReplaceOutcome::kDone;
+    ReplaceOutcome& ended = outcome != nullptr ? *outcome : ignored;
     if (root == nullptr) {
+        ended = ReplaceOutcome::kEmptyRegex;
         return nullptr;
     }
     const CRegex& placeholders = PlaceholderRegex();
@@ -46,9 +56,14 @@ char* CRegex::Replace(const char* text, int textLength, const char* replacement,
 
     CReplacementProgram program;
     program.Parse(*this, placeholders, replacementText, ctx, working);
+    // The placeholder search has limits of its own; had it stopped, placeholders would be
+    // missed and the output would be wrong.
+    bool stopped = ctx->WorkLimitReached();
 
     const bool backward = (flags & BACKWARD) != 0;
     Prepare(subject.CStr(), subject.Count(), start, ctx);
+    // A context handed in tells its caller of a stop in either search.
+    ctx->workLimitReached = stopped;
     // The copy position starts at the near end whatever `start` is, so the text between that
     // end and the start position reaches the output unchanged.
     int cur = backward ? subject.Count() : 0;
@@ -56,11 +71,12 @@ char* CRegex::Replace(const char* text, int textLength, const char* replacement,
     std::int64_t lastStart = 0;  // output length before the latest replacement, from the near end
     int made = 0;
     bool tooLong = false;
-    while (count < 0 || made < count) {
+    while (!stopped && (count < 0 || made < count)) {
         // The working result is refilled in place, so a long run of matches allocates nothing
         // once it has grown.
         if (!FindNextMatch(*this, *ctx)) {
             working.SetCount(0);
+            stopped = ctx->WorkLimitReached();
             break;
         }
         working.Assign(ctx, groupCount);
@@ -91,10 +107,20 @@ char* CRegex::Replace(const char* text, int textLength, const char* replacement,
     if (ctx != context) {
         DeleteContext(ctx);
     }
-    if (tooLong || pieces.Total() > kMaxOutputLength) {
-        // The output could not be represented: report failure rather than a truncated text.
+    if (stopped) {
+        // The text may hold further matches: no output, so that a partly replaced text cannot
+        // be taken for the finished one.
+        working.SetCount(0);
+        ended = ReplaceOutcome::kWorkLimitReached;
         return nullptr;
     }
+    if (tooLong || pieces.Total() > kMaxOutputLength) {
+        // The output could not be represented: report failure rather than a truncated text.
+        working.SetCount(0);
+        ended = ReplaceOutcome::kTooLong;
+        return nullptr;
+    }
+    ended = ReplaceOutcome::kDone;
     const int length = static_cast<int>(pieces.Total());
 
     // One allocation with room for the NUL, then every piece copied once.

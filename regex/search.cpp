@@ -1,9 +1,37 @@
 // The search driver: prepares a match context over a text and finds match after match by
 // trying the root node at one position after another, in the regex's direction.
 
+#include <algorithm>
+
 #include "regex/nodes/node.h"
+#include "regex/nodes/node_steps.h"
 #include "regex/regex.h"
 #include "regex/search_driver.h"
+
+namespace {
+
+/// The budget of a search sequence over a text of `length` bytes: the base plus the steps per
+/// byte, without overflow; a limit of `kNoWorkLimit` or a sum beyond it gives no limit.
+std::int64_t SearchBudget(const CWorkLimits& limits, int length) {
+    const std::int64_t base = std::max<std::int64_t>(limits.searchBaseSteps, 0);
+    const std::int64_t perByte = std::max<std::int64_t>(limits.searchStepsPerByte, 0);
+    if (base == kNoWorkLimit || perByte == kNoWorkLimit) {
+        return kNoWorkLimit;
+    }
+    if (length > 0 && perByte > (kNoWorkLimit - base) / length) {
+        return kNoWorkLimit;
+    }
+    return base + perByte * length;
+}
+
+/// Leaves `ctx` exhausted after a search stopped at its work limit: every later search
+/// reports no match without an attempt.
+void StopSearches(CMatchContext& ctx) {
+    ctx.pos = -1;
+    ctx.workLimitReached = true;
+}
+
+}  // namespace
 
 bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
     const CNode* root = regex.Root();
@@ -25,7 +53,21 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
         *ctx.captureIndex.ItemPtr(0) = 0;
         ctx.PushCapture(0, attemptStart, -1, 0);
 
-        if (root->Match(ctx) != 0) {
+        // The attempt may take its own budget, but no more than the search sequence has left.
+        const std::int64_t granted = std::min(ctx.attemptStepLimit, ctx.searchStepsLeft);
+        ctx.stepsLeft = granted;
+        const int matched = MatchStep(root, ctx);
+        if (ctx.searchStepsLeft != kNoWorkLimit) {
+            ctx.searchStepsLeft -= std::min(granted, granted - ctx.stepsLeft);
+        }
+        ctx.stepsLeft = kNoWorkLimit;
+        if (ctx.workLimitReached) {
+            // Whatever the attempt returned was decided with sub-nodes refused, so it proves
+            // nothing: the search stops undecided.
+            StopSearches(ctx);
+            return false;
+        }
+        if (matched != 0) {
             ctx.CaptureRecord(0)[kCaptureEnd] = ctx.pos;
             // An empty match is never reported twice: the next search starts one step past it.
             // A call into a group built for the other direction (one inside a look-around) can
@@ -67,6 +109,10 @@ CMatchContext* CRegex::Prepare(const char* text, int length, int start,
     }
     context->pos = position;
     context->searchStart = position;
+    context->attemptStepLimit = std::max<std::int64_t>(workLimits.attemptSteps, 0);
+    context->searchStepsLeft = SearchBudget(workLimits, length);
+    context->stepsLeft = kNoWorkLimit;
+    context->workLimitReached = false;
     return context;
 }
 

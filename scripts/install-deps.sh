@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Tidewell need.
+# Installs the Debian packages that building, running and testing Tidewell need; with
+# --bench also PCRE2, the comparison engine that only the benchmark links.
 # Does nothing when every package is already installed; otherwise updates the package
 # lists once and installs what is missing (as root, or through sudo).
 set -euo pipefail
@@ -11,6 +12,9 @@ packages=(
     python3 python3-pyftpdlib
     fonts-wqy-zenhei
 )
+if [[ "${1:-}" == "--bench" ]]; then
+    packages+=(libpcre2-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -2,12 +2,13 @@
 
 #include "regex/nodes/final_match.h"
 #include "regex/nodes/match_context.h"
+#include "regex/nodes/node_steps.h"
 
 int CAtomicNode::Match(CMatchContext& ctx) const {
     const int startPos = ctx.pos;
     const int backtrackHeight = ctx.backtrackStack.Count();
     const int captureHeight = ctx.captureStack.Count();
-    const int matched = node->Match(ctx);
+    const int matched = MatchStep(node, ctx);
     // The sub-node's first way of matching becomes final.
     return final_match::Commit(ctx, matched, startPos, backtrackHeight, captureHeight);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "regex/nodes/match_context.h"
+#include "regex/nodes/node_steps.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int CCallNode::Match(CMatchContext& ctx) const {
         return 0;
     }
     ++ctx.callDepth;
-    const int matched = target->Match(ctx);
+    const int matched = MatchStep(target, ctx);
     --ctx.callDepth;
     return matched;
 }
@@ -46,7 +47,7 @@ int CCallNode::MatchNext(CMatchContext& ctx) const {
         ctx.callStackBase = FrameAddress(__builtin_frame_address(0));
     }
     ++ctx.callDepth;
-    const int matched = target->MatchNext(ctx);
+    const int matched = MatchNextStep(target, ctx);
     --ctx.callDepth;
     return matched;
 }

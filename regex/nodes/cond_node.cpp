@@ -1,6 +1,7 @@
 #include "regex/nodes/cond_node.h"
 
 #include "regex/nodes/match_context.h"
+#include "regex/nodes/node_steps.h"
 
 int CCondNode::Match(CMatchContext& ctx) const {
     const int startPos = ctx.pos;
@@ -10,13 +11,13 @@ int CCondNode::Match(CMatchContext& ctx) const {
     if (group >= 0) {
         holds = group < ctx.captureIndex.Count() && ctx.FindCapture(group) >= 0 ? 1 : 0;
     } else if (condition != nullptr) {
-        holds = condition->Match(ctx) ? 1 : 0;
+        holds = MatchStep(condition, ctx) ? 1 : 0;
         // The condition is never backtracked into; the captures it made stay.
         ctx.backtrackStack.SetCount(backtrackHeight);
         ctx.pos = startPos;
     }
     const CNode* branch = holds ? yes : no;
-    if (branch != nullptr && !branch->Match(ctx)) {
+    if (branch != nullptr && !MatchStep(branch, ctx)) {
         ctx.captureStack.SetCount(captureHeight);
         return 0;
     }
@@ -31,7 +32,7 @@ int CCondNode::MatchNext(CMatchContext& ctx) const {
     ctx.backtrackStack.Pop(holds);
     ctx.backtrackStack.Pop(captureHeight);
     const CNode* branch = holds ? yes : no;
-    if (branch != nullptr && branch->MatchNext(ctx)) {
+    if (branch != nullptr && MatchNextStep(branch, ctx)) {
         ctx.backtrackStack.Push(captureHeight);
         ctx.backtrackStack.Push(holds);
         return 1;

@@ -45,6 +45,18 @@ public:
     /// goes from 0 to 1, used to measure the stack that nested calls consume.
     std::uintptr_t callStackBase = 0;
 
+    /// Steps the current attempt may still take (see `CWorkLimits`); below zero once its budget
+    /// is spent. Outside the search driver, as when nodes are matched directly, there is no limit.
+    std::int64_t stepsLeft = INT64_MAX;
+    /// Most steps of one attempt, set by `Prepare` from the regex's limits.
+    std::int64_t attemptStepLimit = INT64_MAX;
+    /// Steps that the searches since the last `Prepare` may still take, attempts in progress
+    /// not counted.
+    std::int64_t searchStepsLeft = INT64_MAX;
+    /// Set when an attempt ran out of steps: the search stopped without deciding whether the
+    /// text holds a match. Cleared by `Prepare`.
+    bool workLimitReached = false;
+
     CMatchContext() = default;
     CMatchContext(const CMatchContext&) = delete;
     CMatchContext& operator=(const CMatchContext&) = delete;
@@ -58,6 +70,32 @@ public:
 
     /// Appends the record (group, begin, end, nesting) and returns its offset.
     int PushCapture(int group, int begin, int end, int nesting);
+
+    /// Whether the searches since the last `Prepare` stopped because they used up their work
+    /// limit (`CWorkLimits`). A search that stopped reported no match without deciding whether
+    /// there is one; every later search reports no match until the next `Prepare`.
+    bool WorkLimitReached() const { return workLimitReached; }
+
+    /// Takes one step of the work budget. Returns false once the budget is spent; the caller
+    /// then fails as a node that does not match, so the attempt unwinds at once (the driver
+    /// discards its outcome).
+    bool TakeStep() {
+        if (--stepsLeft >= 0) {
+            return true;
+        }
+        workLimitReached = true;
+        return false;
+    }
+    /// Takes `count` steps at once, for a loop that did that much work without calls into
+    /// other nodes. Returns false once the budget is spent, as `TakeStep`.
+    bool TakeSteps(std::int64_t count) {
+        stepsLeft -= count;
+        if (stepsLeft >= 0) {
+            return true;
+        }
+        workLimitReached = true;
+        return false;
+    }
 };
 
 /// The latest record of group `group` in `ctx`: its offset in `captureStack`, or -1.

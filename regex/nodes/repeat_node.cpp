@@ -1,6 +1,7 @@
 #include "regex/nodes/repeat_node.h"
 
 #include "regex/nodes/match_context.h"
+#include "regex/nodes/node_steps.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ namespace {
 /// when every pass has been undone.
 int FillPasses(const CNode* node, CMatchContext& ctx, int matched, int count) {
     while (matched < count) {
-        if (node->Match(ctx)) {
+        if (MatchStep(node, ctx)) {
             ++matched;
             continue;
         }
@@ -18,7 +19,7 @@ int FillPasses(const CNode* node, CMatchContext& ctx, int matched, int count) {
         }
         // Rework pass `matched`; when it has no other way it is undone, so rework the one
         // before it. The next iteration retries the pass after the reworked one.
-        while (!node->MatchNext(ctx)) {
+        while (!MatchNextStep(node, ctx)) {
             --matched;
             if (matched == 0) {
                 return 0;
@@ -50,7 +51,7 @@ int CRepeatNode::MatchCountNext(CMatchContext& ctx) const {
         return 0;
     }
     int matched = repeatCount;
-    while (!node->MatchNext(ctx)) {
+    while (!MatchNextStep(node, ctx)) {
         --matched;
         if (matched == 0) {
             return 0;
@@ -63,11 +64,11 @@ int CRepeatNode::LazyStep(CMatchContext& ctx, int extra) const {
     int before = ctx.pos;
     int taken = 0;
     ctx.backtrackStack.Pop(taken);
-    if (taken < extra && node->Match(ctx)) {
+    if (taken < extra && MatchStep(node, ctx)) {
         // An optional pass must consume something; rework it while it matches empty.
         bool matched = true;
         while (ctx.pos == before) {
-            if (!node->MatchNext(ctx)) {
+            if (!MatchNextStep(node, ctx)) {
                 matched = false;
                 break;
             }
@@ -81,7 +82,7 @@ int CRepeatNode::LazyStep(CMatchContext& ctx, int extra) const {
     // No further pass: rework the passes taken, last first.
     while (taken > 0) {
         ctx.backtrackStack.Pop(before);
-        while (node->MatchNext(ctx)) {
+        while (MatchNextStep(node, ctx)) {
             if (ctx.pos != before) {
                 ctx.backtrackStack.Push(before);
                 ctx.backtrackStack.Push(taken);
@@ -97,13 +98,13 @@ void CRepeatNode::GreedyTake(CMatchContext& ctx, int extra) const {
     int taken = 0;
     int before = ctx.pos;
     while (taken < extra) {
-        if (!node->Match(ctx)) {
+        if (!MatchStep(node, ctx)) {
             break;
         }
         // An optional pass must consume something; rework it while it matches empty.
         bool matched = true;
         while (ctx.pos == before) {
-            if (!node->MatchNext(ctx)) {
+            if (!MatchNextStep(node, ctx)) {
                 matched = false;
                 break;
             }
@@ -124,7 +125,7 @@ int CRepeatNode::GreedyGiveBack(CMatchContext& ctx) const {
         return 0;
     }
     // A reworked last pass is kept as the last one; no further pass follows it.
-    if (!node->MatchNext(ctx)) {
+    if (!MatchNextStep(node, ctx)) {
         --taken;
     }
     ctx.backtrackStack.Push(taken);

@@ -1,6 +1,7 @@
 #include "regex/nodes/seq_node.h"
 
 #include "regex/nodes/match_context.h"
+#include "regex/nodes/node_steps.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ const CNode* ItemAt(const CSeqNode& seq, int k) {
 int MatchFrom(const CSeqNode& seq, CMatchContext& ctx, int k) {
     const int last = seq.items.Count() - 1;
     for (;;) {
-        if (ItemAt(seq, k)->Match(ctx)) {
+        if (MatchStep(ItemAt(seq, k), ctx)) {
             if (k == last) {
                 return 1;
             }
@@ -29,7 +30,7 @@ int MatchFrom(const CSeqNode& seq, CMatchContext& ctx, int k) {
                 return 0;
             }
             --k;
-            if (ItemAt(seq, k)->MatchNext(ctx)) {
+            if (MatchNextStep(ItemAt(seq, k), ctx)) {
                 ++k;
                 break;
             }
@@ -52,7 +53,7 @@ int CSeqNode::MatchNext(CMatchContext& ctx) const {
         return 0;
     }
     int k = last;
-    while (!ItemAt(*this, k)->MatchNext(ctx)) {
+    while (!MatchNextStep(ItemAt(*this, k), ctx)) {
         if (k == 0) {
             return 0;
         }

@@ -1,0 +1,4 @@
+#pragma once
+
+/// The process's peak resident set so far, in kilobytes (getrusage).
+long PeakResidentKilobytes();
