@@ -6,10 +6,6 @@
 
 namespace {
 
-std::string Quoted(const std::string& name) {
-    return "\"" + PrintableName(name) + "\"";
-}
-
 /// Failures after which the server cannot be reached soon: a clean-up request would only wait
 /// for another timeout.
 bool ServerOutOfReach(CURLcode code) {
@@ -69,7 +65,7 @@ private:
             return Fail(handle_.Reason(FtpStep::kUpload, code, remoteName_), code);
         }
         if (sent != source.size) {
-            return Fail("Upload of " + Quoted(remoteName_) +
+            return Fail("Upload of " + QuotedName(remoteName_) +
                         " incomplete: " + std::to_string(sent) + " of " +
                         std::to_string(source.size) + " bytes sent");
         }
@@ -90,12 +86,12 @@ private:
         curl_easy_getinfo(handle_.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &remoteSize);
         if (remoteSize < 0) {
             Note("The server does not report file sizes (SIZE); the upload of " +
-                 Quoted(remoteName_) + " was checked by the transfer's own count of " +
+                 QuotedName(remoteName_) + " was checked by the transfer's own count of " +
                  std::to_string(sent_) + " bytes");
             return true;
         }
         if (remoteSize != size) {
-            return Fail("Upload of " + Quoted(remoteName_) + " incomplete: the server holds " +
+            return Fail("Upload of " + QuotedName(remoteName_) + " incomplete: the server holds " +
                         std::to_string(remoteSize) + " of " + std::to_string(size) + " bytes");
         }
         return true;
@@ -113,13 +109,15 @@ private:
             return Fail(refusal, code);
         }
         // A copy: the next request clears the reply log.
-        return ReplaceMovingTheOldFileAside(refusal, handle_.replies.LastErrorReply());
+        const std::string reply = handle_.replies.LastErrorReply();
+        return ReplaceMovingTheOldFileAside(refusal, reply);
     }
 
-    /// For servers that refuse to rename over an existing file: the live file is renamed aside
-    /// first, and deleted only once the new file has its name, so that a failure in between
-    /// can give the old file its name back.
-    bool ReplaceMovingTheOldFileAside(const std::string& refusal, std::string reply) {
+    /// For servers that refuse to rename over an existing file: the old file must go first.
+    /// It is renamed aside rather than deleted, and deleted only once the new file has its
+    /// name, so that any failure on the way can give it its name back. What cannot be deleted
+    /// (a folder standing at the name, say) is not replaced either.
+    bool ReplaceMovingTheOldFileAside(const std::string& refusal, const std::string& reply) {
         // A leftover of an earlier run may hold the name aside.
         CURLcode code = handle_.RunCommands(
             directory_, {"*DELE " + asideName_, "RNFR " + remoteName_, "RNTO " + asideName_});
@@ -128,24 +126,32 @@ private:
         }
         code = handle_.RunCommands(directory_, {"RNFR " + temporaryName_, "RNTO " + remoteName_});
         if (code != CURLE_OK) {
-            std::string reason = handle_.Reason(FtpStep::kReplace, code, remoteName_);
-            const CURLcode restored =
-                handle_.RunCommands(directory_, {"RNFR " + asideName_, "RNTO " + remoteName_});
-            if (restored != CURLE_OK) {
-                reason += "; the old file is kept as " + Quoted(asideName_);
-            }
-            return Fail(reason, code);
+            const std::string reason = handle_.Reason(FtpStep::kReplace, code, remoteName_);
+            return Fail(reason + PutBack({"RNFR " + asideName_, "RNTO " + remoteName_}), code);
+        }
+        code = handle_.RunCommands(directory_, {"DELE " + asideName_});
+        if (code != CURLE_OK) {
+            Note("The old " + QuotedName(remoteName_) +
+                 " cannot be deleted, so it is not replaced: " +
+                 handle_.Reason(FtpStep::kDelete, code, remoteName_));
+            return Fail(refusal + PutBack({"RNFR " + remoteName_, "RNTO " + temporaryName_,
+                                           "RNFR " + asideName_, "RNTO " + remoteName_}),
+                        code);
         }
         Note("The server refuses to rename over an existing file" +
              (reply.empty() ? std::string() : " (" + reply + ")") + "; the old " +
-             Quoted(remoteName_) + " was renamed to " + Quoted(asideName_) +
+             QuotedName(remoteName_) + " was renamed to " + QuotedName(asideName_) +
              ", the new file renamed into its place, and the old file deleted");
-        code = handle_.RunCommands(directory_, {"DELE " + asideName_});
-        if (code != CURLE_OK) {
-            Note("The old copy " + Quoted(asideName_) +
-                 " could not be deleted: " + handle_.Reason(FtpStep::kDelete, code, asideName_));
-        }
         return true;
+    }
+
+    /// Runs the renames that give the old file its name back; empty when they worked, else
+    /// the end of a reason that says where the old file is.
+    std::string PutBack(const std::vector<std::string>& renames) {
+        if (handle_.RunCommands(directory_, renames) == CURLE_OK) {
+            return "";
+        }
+        return "; the old file is kept as " + QuotedName(asideName_);
     }
 
     /// Deletes the temporary file after a failure, when one may exist and the server can
@@ -155,13 +161,13 @@ private:
             return;
         }
         if (ServerOutOfReach(failure_)) {
-            Note("The temporary file " + Quoted(temporaryName_) +
+            Note("The temporary file " + QuotedName(temporaryName_) +
                  " may remain on the server; the next upload overwrites it");
             return;
         }
         const CURLcode code = handle_.RunCommands(directory_, {"DELE " + temporaryName_});
         if (code != CURLE_OK) {
-            Note("The temporary file " + Quoted(temporaryName_) + " could not be deleted: " +
+            Note("The temporary file " + QuotedName(temporaryName_) + " could not be deleted: " +
                  handle_.Reason(FtpStep::kDelete, code, temporaryName_));
         }
     }
@@ -206,7 +212,7 @@ bool CFtpConnection::PutFileAtomically(const std::string& localPath, const std::
         return Fail("The connection is closed");
     }
     if (!IsPlainFileName(remoteName)) {
-        return Fail("The remote file name " + Quoted(remoteName) + " is not valid");
+        return Fail("The remote file name " + QuotedName(remoteName) + " is not valid");
     }
     std::string reason;
     UploadSource source = OpenUploadSource(localPath, reason);

@@ -12,25 +12,21 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-std::string Quoted(const std::string& name) {
-    return "\"" + PrintableName(name) + "\"";
-}
-
 /// What the connection was doing, as the end of "... was closed during ...".
 std::string Activity(const FtpFailureFacts& facts) {
     switch (facts.step) {
         case FtpStep::kLogin:
             return "the login";
         case FtpStep::kChangeFolder:
-            return "the change to folder " + Quoted(facts.subject);
+            return "the change to folder " + QuotedName(facts.subject);
         case FtpStep::kUpload:
             return "the upload";
         case FtpStep::kSizeCheck:
             return "the size check of the upload";
         case FtpStep::kReplace:
-            return "the replacement of " + Quoted(facts.subject);
+            return "the replacement of " + QuotedName(facts.subject);
         case FtpStep::kDelete:
-            return "the removal of " + Quoted(facts.subject);
+            return "the removal of " + QuotedName(facts.subject);
     }
     return "the transfer";
 }
@@ -63,17 +59,17 @@ std::string RefusalReason(const FtpFailureFacts& facts, const std::string& reply
         case FtpStep::kLogin:
             return "Login to " + facts.host + " failed" + reply;
         case FtpStep::kChangeFolder:
-            return "Folder " + Quoted(facts.subject) + " not found on the server" + reply;
+            return "Folder " + QuotedName(facts.subject) + " not found on the server" + reply;
         case FtpStep::kUpload:
-            return "Upload of " + Quoted(facts.subject) + " failed" + reply;
+            return "Upload of " + QuotedName(facts.subject) + " failed" + reply;
         case FtpStep::kSizeCheck:
-            return "The size of the uploaded " + Quoted(facts.subject) +
+            return "The size of the uploaded " + QuotedName(facts.subject) +
                    " cannot be read on the server" + reply;
         case FtpStep::kReplace:
-            return "The server refused to replace " + Quoted(facts.subject) +
+            return "The server refused to replace " + QuotedName(facts.subject) +
                    " with the uploaded copy" + reply;
         case FtpStep::kDelete:
-            return "The server refused to delete " + Quoted(facts.subject) + reply;
+            return "The server refused to delete " + QuotedName(facts.subject) + reply;
     }
     return "The server refused the request" + reply;
 }
@@ -84,7 +80,7 @@ std::string DescribeFtpFailure(const FtpFailureFacts& facts) {
     const std::string reply = facts.errorReply.empty() ? "" : ": " + facts.errorReply;
     switch (facts.code) {
         case CURLE_COULDNT_RESOLVE_HOST:
-            return "Server name " + Quoted(facts.host) + " not found";
+            return "Server name " + QuotedName(facts.host) + " not found";
         case CURLE_COULDNT_CONNECT:
             if (facts.systemError == ECONNREFUSED) {
                 return "Connection to " + facts.hostAndPort + " refused";
@@ -115,9 +111,14 @@ std::string DescribeFtpFailure(const FtpFailureFacts& facts) {
             return "The server " + facts.host + " offered a data connection that cannot be used" +
                    reply;
         case CURLE_WEIRD_SERVER_REPLY:
-            return facts.hostAndPort + " does not answer as an FTP server" + reply;
+            if (!reply.empty()) {
+                // "421 Too many connections" in place of the greeting, say.
+                return "The server " + facts.hostAndPort + " refused the connection" + reply;
+            }
+            return facts.hostAndPort + " does not answer as an FTP server";
         case CURLE_READ_ERROR:
-            return "The local file for " + Quoted(facts.subject) +
+        case CURLE_ABORTED_BY_CALLBACK:  // the read function gives up on a read error
+            return "The local file for " + QuotedName(facts.subject) +
                    " could not be read during the upload";
         case CURLE_GOT_NOTHING:
         case CURLE_SEND_ERROR:
@@ -178,4 +179,8 @@ std::string PrintableName(const std::string& text) {
         }
     }
     return printable;
+}
+
+std::string QuotedName(const std::string& text) {
+    return "\"" + PrintableName(text) + "\"";
 }

@@ -41,3 +41,6 @@ std::string HidePassword(std::string text, const std::string& password);
 /// `text` with each control character replaced by "?", so that a name typed by the user keeps
 /// a reason on one line.
 std::string PrintableName(const std::string& text);
+
+/// `text` printable and in double quotes, as reasons and notes name files and folders.
+std::string QuotedName(const std::string& text);

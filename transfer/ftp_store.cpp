@@ -25,8 +25,9 @@ UploadSource OpenUploadSource(const std::string& localPath, std::string& reason)
     source.file.reset(std::fopen(localPath.c_str(), "rbe"));
     struct stat status;
     if (!source.file || ::fstat(fileno(source.file.get()), &status) != 0) {
-        reason = "Cannot read the local file \"" + PrintableName(localPath) +
-                 "\": " + std::strerror(errno);
+        const int error = errno;
+        reason =
+            "Cannot read the local file " + QuotedName(localPath) + ": " + std::strerror(error);
         source.file.reset();
         return source;
     }

@@ -66,8 +66,7 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     const std::optional<FtpServerAddress> address = ParseFtpServer(server, port);
     if (!address) {
         throw CInternetException(
-            -1,
-            HidePassword("Server name \"" + PrintableName(server) + "\" is not valid", password));
+            -1, HidePassword("Server name " + QuotedName(server) + " is not valid", password));
     }
     auto handle = std::make_unique<FtpHandle>();
     handle->curl = curl_easy_init();
@@ -132,8 +131,7 @@ bool CFtpConnection::SetCurrentDirectory(const std::string& directory) {
         return Fail("The connection is closed");
     }
     if (HoldsControlCharacter(directory)) {
-        return Fail("The folder name \"" + PrintableName(directory) +
-                    "\" holds a control character");
+        return Fail("The folder name " + QuotedName(directory) + " holds a control character");
     }
     const std::string path = FtpDirectoryUrlPath(directory);
     handle_->SetUrlPath(path);
@@ -153,7 +151,7 @@ bool CFtpConnection::PutFile(const std::string& localPath, const std::string& re
         return Fail("The connection is closed");
     }
     if (remoteName.empty() || HoldsControlCharacter(remoteName)) {
-        return Fail("The remote file name \"" + PrintableName(remoteName) + "\" is not valid");
+        return Fail("The remote file name " + QuotedName(remoteName) + " is not valid");
     }
     std::string reason;
     UploadSource source = OpenUploadSource(localPath, reason);
@@ -167,8 +165,8 @@ bool CFtpConnection::PutFile(const std::string& localPath, const std::string& re
         return Fail(handle_->Reason(FtpStep::kUpload, result, remoteName));
     }
     if (sent != source.size) {
-        return Fail("Upload of \"" + PrintableName(remoteName) + "\" incomplete: " +
-                    std::to_string(sent) + " of " + std::to_string(source.size) + " bytes sent");
+        return Fail("Upload of " + QuotedName(remoteName) + " incomplete: " + std::to_string(sent) +
+                    " of " + std::to_string(source.size) + " bytes sent");
     }
     return true;
 }

@@ -12,6 +12,7 @@ Options make the server behave as some real servers do, or fail on purpose:
                                (the upload stays incomplete; the reply is 426)
   --refuse-rename-over-existing  refuse RNTO onto a name that exists (550)
   --refuse-rename              refuse every RNTO (550)
+  --refuse-rename-from SUFFIX  refuse RNTO when the RNFR name ends with SUFFIX (550)
   --no-size                    answer SIZE with 502, as servers without the command do
   --active refuse              answer PORT and EPRT with 502
   --active fail                accept PORT and EPRT, then answer the transfer with 425
@@ -40,6 +41,7 @@ def parse_arguments():
     parser.add_argument("--abort-stor-after", type=int, default=None)
     parser.add_argument("--refuse-rename-over-existing", action="store_true")
     parser.add_argument("--refuse-rename", action="store_true")
+    parser.add_argument("--refuse-rename-from", default=None)
     parser.add_argument("--no-size", action="store_true")
     parser.add_argument("--active", choices=["refuse", "fail", "ignore"], default=None)
     parser.add_argument("--stor-reply", default=None)
@@ -102,6 +104,11 @@ def main():
             if self._rnfr and options.refuse_rename:
                 self._rnfr = None
                 self.respond("550 Renaming is not allowed.")
+                return None
+            if (self._rnfr and options.refuse_rename_from is not None
+                    and self._rnfr.endswith(options.refuse_rename_from)):
+                self._rnfr = None
+                self.respond("550 Cannot rename this file.")
                 return None
             if (self._rnfr and options.refuse_rename_over_existing
                     and self.fs.lexists(path)):

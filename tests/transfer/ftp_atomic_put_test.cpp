@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/transfer/ftp_server_fixture.h"
 
 namespace transfer_test {
@@ -89,6 +91,21 @@ TEST_F(AtomicPutTest, ServerThatRefusesToRenameOverAFileGetsTheOldFileMovedAside
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_TRUE(AnyNoteHolds(notes, "refuses to rename over an existing file")) << notes[0];
     EXPECT_TRUE(AnyNoteHolds(notes, "550 Cannot rename over an existing file.")) << notes[0];
+}
+
+TEST_F(AtomicPutTest, FolderStandingAtTheLiveNameIsNotReplaced) {
+    StartServer();
+    std::filesystem::create_directory(RemotePath("index.htm"));
+    WriteFile(RemotePath("index.htm/inside.htm"), "inside");
+    const std::unique_ptr<CFtpConnection> connection = Connect();
+    ASSERT_TRUE(connection);
+    std::vector<std::string> notes;
+    EXPECT_FALSE(connection->PutFileAtomically(LocalFile("index.htm", "new"), "index.htm", &notes));
+    EXPECT_NE(connection->LastError().find("refused to replace \"index.htm\""), std::string::npos)
+        << connection->LastError();
+    EXPECT_TRUE(std::filesystem::is_directory(RemotePath("index.htm")));
+    EXPECT_EQ(ReadFile(RemotePath("index.htm/inside.htm")), "inside");
+    EXPECT_EQ(RemoteNames(), std::set<std::string>{"index.htm"}) << testing::PrintToString(notes);
 }
 
 TEST_F(AtomicPutTest, ServerWithoutSizeCommandIsTrustedWithTheByteCount) {

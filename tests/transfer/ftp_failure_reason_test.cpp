@@ -76,6 +76,14 @@ TEST_F(FtpFailureReasonTest, EveryFailureHasItsOwnReadableReasonWithoutThePasswo
          kPassword,
          kFolder,
          "Upload of \"index.htm\" failed: 552 Quota exceeded."},
+        // The old file is renamed aside for a second try, then given its name back.
+        {"UploadedCopyCannotBeRenamed",
+         "server",
+         {"--refuse-rename-from", ".tidewell-part"},
+         kPassword,
+         kFolder,
+         "The server refused to replace \"index.htm\" with the uploaded copy: 550 Cannot rename "
+         "this file."},
         {"RenameRefused",
          "server",
          {"--refuse-rename"},
