@@ -86,12 +86,16 @@ public:
     /// binary under the temporary name ".<remoteName>.tidewell-part" (a leftover of an earlier
     /// run is overwritten), its size on the server is compared with the local size, and only
     /// then is it renamed over `remoteName`. On failure the temporary file is deleted when the
-    /// connection still allows it and `remoteName` is left as it was.
+    /// server can still be reached, and `remoteName` is left as it was. `remoteName` is a plain
+    /// file name: no "/", not "." or "..", no control characters.
+    /// When an active-mode data connection cannot be set up, the upload is repeated once in
+    /// passive mode on the same login, and the connection stays in passive mode.
     /// Where the server makes the job take another way, a line for the run log is appended to
-    /// `notes` (may be null): active mode failed and the upload was repeated in passive mode;
-    /// the server reports no sizes, so the byte count of the transfer was trusted; the server
-    /// refuses to rename over an existing file, so the old file was first renamed aside and
-    /// deleted after the replacement; a temporary file could not be deleted.
+    /// `notes` (may be null): active mode failed and passive mode was used; the server reports
+    /// no sizes, so the transfer's byte count was trusted; the server refuses to rename over an
+    /// existing file, so the old file was renamed aside and deleted after the replacement (or,
+    /// when it cannot be deleted, kept and not replaced); a temporary file could not be deleted
+    /// or may remain.
     /// Returns true when `remoteName` holds the new file.
     bool PutFileAtomically(const std::string& localPath, const std::string& remoteName,
                            std::vector<std::string>* notes = nullptr);
