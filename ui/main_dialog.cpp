@@ -65,5 +65,8 @@ LRESULT CMainDialog::OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_UPLOAD_STATUS) {
         return OnUploadStatus(wParam, lParam);
     }
+    if (message == WM_UPDATE_STAGE) {
+        return OnUpdateStage(wParam, lParam);
+    }
     return CDialog::OnMessage(message, wParam, lParam);
 }

@@ -6,8 +6,11 @@
 
 #include <QIcon>
 
+#include <optional>
+
 #include "ui/dialog.h"
 #include "workflow/job_settings.h"
+#include "workflow/update_outcome.h"
 
 class QAction;
 class QComboBox;
@@ -27,10 +30,10 @@ public:
 
     // The update workflow's operations (defined under workflow/).
 
-    /// Reads the source, rewrites it when the replacement is on, writes the target file and
-    /// starts its upload on a worker thread; returns without waiting for the upload. Runs on the
-    /// user-interface thread; file errors propagate to the handler boundary.
-    void RunUpdateJob(JobSettings settings);
+    /// Starts one run of the update on a worker thread: it reads the source, rewrites it when
+    /// the replacement is on, writes the target file and uploads it, then reports with
+    /// WM_UPLOAD_STATUS. Returns at once, so the window stays responsive whatever the run does.
+    void RunUpdateJob(JobSettings settings, UpdateTrigger trigger = UpdateTrigger::Immediate);
     /// Splits `path` into its base name (returned) and `extension` (without the dot; empty for a
     /// name without a dot). The name starts after the last backslash, or, when there is none,
     /// after the last slash.
@@ -56,8 +59,21 @@ public:
     /// string 101 is empty.
     QAction* AboutItem() const { return aboutItem_; }
 
-    /// WM_UPLOAD_STATUS: re-enables the update buttons, shows the outcome, restarts timer 1.
-    LRESULT OnUploadStatus(WPARAM text, LPARAM);
+    /// WM_UPLOAD_STATUS: re-enables the update buttons, shows the outcome (the caption of "Go
+    /// Update", its tooltip, an error box for a file or pattern error), plans a retry of a
+    /// scheduled run that failed on the network, and restarts timer 1. `outcome` points to the
+    /// run's UpdateOutcome, or is 0.
+    LRESULT OnUploadStatus(WPARAM text, LPARAM outcome);
+    /// WM_UPDATE_STAGE: shows "Replacing" on "Go Update" while the replacement runs.
+    LRESULT OnUpdateStage(WPARAM stageName, LPARAM);
+
+    /// The outcome of the latest run that reported back; none before the first.
+    const std::optional<UpdateOutcome>& LastOutcome() const { return lastOutcome_; }
+    /// When the pending retry of a failed scheduled run is due; none when no retry is pending.
+    std::optional<std::time_t> PendingRetry() const { return retryDue_; }
+
+    /// The waits before the retries of a scheduled run that failed on the network, in seconds.
+    static constexpr int kRetryDelaysSeconds[] = {60, 5 * 60, 15 * 60};
 
     /// The schedule's timer: identifier and period.
     static constexpr int kScheduleTimer = 1;
@@ -83,9 +99,12 @@ private:
     bool CheckSettings();
     /// Fills a JobSettings record from the controls.
     JobSettings GatherSettings();
-    /// Gathers the settings, stops timer 1 and runs the job: the common step of a scheduled run
-    /// and "Update Immediately". Timer 1 runs again only once an upload reports its status.
-    void RunJobFromWindow();
+    /// Gathers the settings, stops timer 1 and runs the job: the common step of a scheduled run,
+    /// a retry and "Update Immediately". Timer 1 runs again only once the run reports back.
+    void RunJobFromWindow(UpdateTrigger trigger);
+    /// After a run reported back: plans the next retry of a scheduled run that failed on the
+    /// network, or forgets the retries once a run completed or the retries are used up.
+    void PlanRetry(const UpdateOutcome& outcome);
     /// Starts (or restarts) timer 1. A stopped timer takes the clock's time as the previous
     /// tick's time; a running one keeps its last tick.
     void StartScheduleTimer();
@@ -120,4 +139,10 @@ private:
     /// The due seconds of the latest scheduled runs, so that no second runs twice, even when
     /// the clock is set back over several runs.
     std::set<std::time_t> scheduledRuns_;
+    std::optional<UpdateOutcome> lastOutcome_;
+    /// When the next retry is due, and how many retries of the current failure have run.
+    std::optional<std::time_t> retryDue_;
+    int retriesRun_ = 0;
+    /// The caption of "Go Update" before "Replacing" took its place.
+    std::optional<std::string> captionBeforeStage_;
 };

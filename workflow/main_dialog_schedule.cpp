@@ -49,10 +49,10 @@ JobSettings CMainDialog::GatherSettings() {
     return settings;
 }
 
-void CMainDialog::RunJobFromWindow() {
+void CMainDialog::RunJobFromWindow(UpdateTrigger trigger) {
     JobSettings settings = GatherSettings();
     KillTimer(kScheduleTimer);
-    RunUpdateJob(std::move(settings));
+    RunUpdateJob(std::move(settings), trigger);
 }
 
 void CMainDialog::StartScheduleTimer() {
@@ -78,6 +78,13 @@ void CMainDialog::OnTimer(int) {
     const std::time_t previous = previousTickTime_;
     previousTickTime_ = now;
 
+    if (retryDue_ && now >= *retryDue_) {
+        retryDue_.reset();
+        ++retriesRun_;
+        RunJobFromWindow(UpdateTrigger::Retry);
+        return;
+    }
+
     const ScheduleMode mode = ScheduleModeFromCaption(GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
     const ScheduleTime time{ParseTimeField(GetDlgItemText(IDC_HOUR)),
                             ParseTimeField(GetDlgItemText(IDC_MINUTE)),
@@ -91,14 +98,17 @@ void CMainDialog::OnTimer(int) {
     if (scheduledRuns_.size() > kRememberedRuns) {
         scheduledRuns_.erase(scheduledRuns_.begin());
     }
-    RunJobFromWindow();
+    // A due run starts afresh: the retries of an earlier failure are no longer needed.
+    retryDue_.reset();
+    retriesRun_ = 0;
+    RunJobFromWindow(UpdateTrigger::Schedule);
 }
 
 void CMainDialog::OnUpdateImmediately() {
     if (!CheckSettings()) {
         return;
     }
-    RunJobFromWindow();
+    RunJobFromWindow(UpdateTrigger::Immediate);
     EnableDlgItem(IDC_GO_UPDATE, false);
     SetDlgItemText(IDC_GO_UPDATE, "Updating");
     EnableDlgItem(IDC_UPDATE_IMMEDIATELY, false);

@@ -1,12 +1,67 @@
+// The main dialog's handling of a run's report and of its steps.
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/byte_text.h"
+#include "platform/local_clock.h"
 #include "resources/resource_ids.h"
 #include "ui/main_dialog.h"
+#include "ui/message_box.h"
 #include "workflow/upload_status_message.h"
 
-LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM) {
+LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
     const std::string status = text != 0 ? reinterpret_cast<const char*>(text) : "";
+    captionBeforeStage_.reset();
     EnableDlgItem(IDC_GO_UPDATE, true);
     EnableDlgItem(IDC_UPDATE_IMMEDIATELY, true);
     SetDlgItemText(IDC_GO_UPDATE, status == kUploadError ? "Error" : "Go Update");
+    if (outcome != 0) {
+        const UpdateOutcome& reported = *reinterpret_cast<const UpdateOutcome*>(outcome);
+        lastOutcome_ = reported;
+        goUpdateButton->setToolTip(FromBytes(DescribeLastUpdate(reported)));
+        PlanRetry(reported);
+        // File and pattern errors reach the user in an error box. It opens once this handler
+        // has returned, so the worker never waits for the user to close it.
+        if (reported.failure == FailureKind::File || reported.failure == FailureKind::Pattern) {
+            QTimer::singleShot(0, this, [reason = reported.reason] {
+                AfxMessageBox(reason, MessageBoxIcon::Error);
+            });
+        }
+    }
     StartScheduleTimer();
+    return 0;
+}
+
+void CMainDialog::PlanRetry(const UpdateOutcome& outcome) {
+    const bool scheduled =
+        outcome.trigger == UpdateTrigger::Schedule || outcome.trigger == UpdateTrigger::Retry;
+    if (outcome.Completed() || (scheduled && outcome.failure != FailureKind::Network)) {
+        retryDue_.reset();
+        retriesRun_ = 0;
+        return;
+    }
+    if (!scheduled || outcome.failure != FailureKind::Network) {
+        return;  // a failed immediate run leaves the schedule's retries as they were
+    }
+    if (outcome.trigger == UpdateTrigger::Schedule) {
+        retriesRun_ = 0;
+    }
+    constexpr int kRetryCount = static_cast<int>(std::size(kRetryDelaysSeconds));
+    if (retriesRun_ >= kRetryCount) {
+        retryDue_.reset();  // the retries are used up: the next due time comes as usual
+        return;
+    }
+    retryDue_ = CurrentTime() + kRetryDelaysSeconds[retriesRun_];
+}
+
+LRESULT CMainDialog::OnUpdateStage(WPARAM stageName, LPARAM) {
+    const std::string stage = stageName != 0 ? reinterpret_cast<const char*>(stageName) : "";
+    if (stage == "Replacing") {
+        captionBeforeStage_ = GetDlgItemText(IDC_GO_UPDATE);
+        SetDlgItemText(IDC_GO_UPDATE, "Replacing");
+    } else if (captionBeforeStage_) {
+        SetDlgItemText(IDC_GO_UPDATE, *captionBeforeStage_);
+        captionBeforeStage_.reset();
+    }
     return 0;
 }

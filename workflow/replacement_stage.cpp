@@ -20,21 +20,53 @@ struct FreeDeleter {
     void operator()(char* block) const { std::free(block); }
 };
 
+/// The replacements made, from the statistics that follow the last match in a Replace result:
+/// output length, replacements made, and the span of the latest replacement.
+int ReplacementsMade(const CMatchResult& result) {
+    return result.Count() >= 4 ? result.GetAt(result.Count() - 3, 0) : 0;
+}
+
 }  // namespace
 
-std::string RunReplacementStage(const std::string& text, const std::string& pattern,
-                                const std::string& replacement, const std::string& mode) {
+ReplacementResult RunReplacement(const std::string& text, const std::string& pattern,
+                                 const std::string& replacement, const std::string& mode) {
     const int count = mode == "Once" ? 1 : -1;
     const int textLength = RequireIntLength(text, "source text");
     const int replacementLength = RequireIntLength(replacement, "replacement text");
     const CRegex regex(pattern.c_str(), 0);
     int outLength = 0;
+    CMatchResult result;
+    ReplaceOutcome ended = ReplaceOutcome::kDone;
     const std::unique_ptr<char, FreeDeleter> output(
         regex.Replace(text.data(), textLength, replacement.data(), replacementLength, &outLength,
-                      -1, count, nullptr, nullptr));
-    if (!output) {
-        // Only an empty regex gives no text; a compiled pattern always does.
-        return text;
+                      -1, count, &result, nullptr, &ended));
+    ReplacementResult outcome;
+    switch (ended) {
+        case ReplaceOutcome::kDone:
+            break;
+        case ReplaceOutcome::kWorkLimitReached:
+            outcome.text = text;
+            outcome.stopped = true;
+            return outcome;
+        case ReplaceOutcome::kTooLong:
+            throw std::length_error("The rewritten page would be too long.");
+        case ReplaceOutcome::kEmptyRegex:
+            // Only an empty regex gives no text; a compiled pattern always does.
+            outcome.text = text;
+            return outcome;
     }
-    return std::string(output.get(), static_cast<std::size_t>(outLength));
+    outcome.text.assign(output.get(), static_cast<std::size_t>(outLength));
+    outcome.replacements = ReplacementsMade(result);
+    return outcome;
+}
+
+std::string RunReplacementStage(const std::string& text, const std::string& pattern,
+                                const std::string& replacement, const std::string& mode) {
+    return RunReplacement(text, pattern, replacement, mode).text;
+}
+
+std::string StoppedPatternReason(const std::string& pattern) {
+    return "The pattern \"" + pattern +
+           "\" needed too much work on this page and was stopped; nothing was written or "
+           "uploaded.";
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-/// The record that the update job hands to the upload worker. The worker owns it once started
-/// and releases it when it ends.
+/// What one upload needs: the FTP account and the local file. The update run fills it for
+/// UploadFile after the target file is written.
 struct UploadJob {
     UploadJob() = default;
     UploadJob(const UploadJob&) = delete;
@@ -21,6 +21,4 @@ struct UploadJob {
     std::string baseName;
     /// The source file's extension without the dot; empty for a name without a dot.
     std::string extension;
-    /// "Completed" or "Error", set by the worker; empty when the record is created.
-    std::string status;
 };

@@ -3,12 +3,9 @@
 #include <QCoreApplication>
 #include <exception>
 #include <memory>
-#include <mutex>
 
-#include "platform/upload_mutex.h"
-#include "platform/window_message.h"
+#include "transfer/ftp_url.h"
 #include "transfer/internet_session.h"
-#include "workflow/upload_status_message.h"
 
 namespace {
 
@@ -18,44 +15,52 @@ std::string RemoteFileName(const UploadJob& job) {
     return slash == std::string::npos ? job.localPath : job.localPath.substr(slash + 1);
 }
 
+UploadResult Failed(std::string reason, std::vector<std::string> notes = {}) {
+    UploadResult result;
+    result.reason = std::move(reason);
+    result.notes = std::move(notes);
+    return result;
+}
+
 }  // namespace
 
-bool UploadFile(const UploadJob& job) {
+UploadResult UploadFile(const UploadJob& job) {
     // Nothing may escape the worker thread, so every step runs inside the try.
     try {
         const std::string remoteName = RemoteFileName(job);
         // Control characters would end an FTP command early and start another of the text's
         // choice.
-        for (const std::string* text :
-             {&job.ftpUser, &job.ftpPassword, &job.ftpServer, &job.ftpDirectory, &remoteName}) {
+        const std::pair<const std::string*, const char*> fields[] = {
+            {&job.ftpUser, "FTP user"},        {&job.ftpPassword, "FTP password"},
+            {&job.ftpServer, "FTP server"},    {&job.ftpDirectory, "FTP path"},
+            {&remoteName, "target file name"},
+        };
+        for (const auto& [text, name] : fields) {
             if (HoldsControlCharacter(*text)) {
-                return false;
+                return Failed(std::string("The ") + name +
+                              " holds a control character, which FTP cannot carry.");
             }
         }
         if (!ParseFtpServer(job.ftpServer)) {
-            return false;
+            return Failed("The server \"" + job.ftpServer + "\" is not a valid host[:port].");
         }
         CInternetSession session(QCoreApplication::applicationName().toStdString());
         std::unique_ptr<CFtpConnection> connection =
             session.GetFtpConnection(job.ftpServer, job.ftpUser, job.ftpPassword, 0, false);
-        const bool arrived = connection->SetCurrentDirectory(job.ftpDirectory) &&
-                             connection->PutFile(job.localPath, remoteName);
+        UploadResult result;
+        if (!connection->SetCurrentDirectory(job.ftpDirectory)) {
+            result.reason = connection->LastError();
+        } else if (!connection->PutFileAtomically(job.localPath, remoteName, &result.notes)) {
+            result.reason = connection->LastError();
+        } else {
+            result.arrived = true;
+        }
         connection->Close();
         session.Close();
-        return arrived;
-    } catch (const CInternetException&) {
-        return false;  // the error's own text is not kept
-    } catch (const std::exception&) {
-        return false;
+        return result;
+    } catch (const CInternetException& error) {
+        return Failed(error.what());
+    } catch (const std::exception& error) {
+        return Failed(std::string("The upload failed: ") + error.what());
     }
-}
-
-unsigned UploadThreadProc(void* parameter) {
-    // The lock is taken first and so released last, after the record has been freed.
-    std::lock_guard<std::mutex> lock(UploadMutex());
-    std::unique_ptr<UploadJob> job(static_cast<UploadJob*>(parameter));
-    job->status = UploadFile(*job) ? kUploadCompleted : kUploadError;
-    SendMessageToWindow(kMainWindowTitle, WM_UPLOAD_STATUS,
-                        reinterpret_cast<WPARAM>(job->status.c_str()), 0);
-    return 0;
 }

@@ -1,13 +1,25 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "workflow/upload_job.h"
 
-/// The upload worker's thread procedure. Takes ownership of `parameter` (an UploadJob), holds
-/// the upload mutex for its whole run, uploads the file and sends WM_UPLOAD_STATUS with
-/// "Completed" or "Error" synchronously to the window captioned "Tidewell". Returns 0.
-unsigned UploadThreadProc(void* parameter);
+/// What became of one upload.
+struct UploadResult {
+    /// True only when the whole file arrived under its live name.
+    bool arrived = false;
+    /// One line in the user's terms when the upload failed, with the server's last reply where
+    /// there is one. Never holds the password.
+    std::string reason;
+    /// Fallbacks the upload took on the way, for the run log.
+    std::vector<std::string> notes;
+
+    explicit operator bool() const { return arrived; }
+};
 
 /// Uploads the job's file: connects and logs in, changes to the FTP directory and sends the file
-/// in binary under the local file's name. True only when the whole file arrived. A name,
-/// directory, user or password holding a control character fails before any connection.
-bool UploadFile(const UploadJob& job);
+/// in binary under a temporary name, then renames it over the local file's name, so that the
+/// live remote file is either the old page or the whole new one. A name, directory, user or
+/// password holding a control character fails before any connection.
+UploadResult UploadFile(const UploadJob& job);

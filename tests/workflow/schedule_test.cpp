@@ -59,9 +59,16 @@ protected:
         FillRequired("127.0.0.1:9", "public_html");
     }
 
+    /// Delivers a tick at the given time. A tick that starts a run stops timer 1; the run then
+    /// goes on in the worker, and the tick returns once it has reported and shown its box.
     void TickAt(int hour, int minute, int second) {
         clock.Set(LocalMoment(hour, minute, second));
+        const std::size_t shown = boxes.boxes().size();
         dialog->SendTimerMessage(CMainDialog::kScheduleTimer);
+        if (!dialog->IsTimerRunning(CMainDialog::kScheduleTimer)) {
+            ASSERT_TRUE(WaitUntilReported());
+            ASSERT_TRUE(ProcessEventsUntil([&] { return boxes.boxes().size() > shown; }));
+        }
     }
 
     bool JobRan() const { return !boxes.boxes().empty(); }
@@ -81,7 +88,9 @@ TEST_F(ScheduleTest, DailyRunsAtTheConfiguredTimeOnly) {
     EXPECT_TRUE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
     TickAt(3, 0, 0);
     EXPECT_TRUE(JobRan());
-    EXPECT_FALSE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+    // The failed run reported back and the schedule goes on.
+    EXPECT_TRUE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+    EXPECT_EQ(dialog->LastOutcome()->trigger, UpdateTrigger::Schedule);
 }
 
 TEST_F(ScheduleTest, LateTickStillRunsTheSkippedSecond) {
@@ -128,8 +137,7 @@ TEST_F(ScheduleTest, NeverRunsTwiceInOneSecondWhenTheClockIsSetBack) {
     Click(IDC_GO_UPDATE);
     TickAt(3, 0, 0);
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    // The schedule is started again (the button stays disabled after a failed scheduled run, so
-    // the handler is called directly) and the clock goes back over the second that ran.
+    // The schedule is started again and the clock goes back over the second that ran.
     clock.Set(LocalMoment(3, 0, 0));
     dialog->OnGoUpdate();
     TickAt(2, 59, 59);
@@ -142,7 +150,7 @@ TEST_F(ScheduleTest, SecondThatRanEarlierNeverRunsAgainWhenTheClockGoesBackFurth
     dialog->GetDlgItemAs<QRadioButton>(IDC_HOURS)->click();
     dialog->SetDlgItemText(IDC_MINUTE, "15");
     dialog->SetDlgItemText(IDC_SECOND, "30");
-    // Each failed run leaves the timer stopped; the schedule is started again by the handler.
+    // The schedule is started again before each run.
     const auto runAround = [this](int hour) {
         clock.Set(LocalMoment(hour, 15, 29));
         dialog->OnGoUpdate();

@@ -102,6 +102,8 @@ protected:
     }
 
     void ExpectOneErrorBoxNamingTheFile() {
+        ASSERT_TRUE(WaitUntilReported());
+        ASSERT_TRUE(ProcessEventsUntil([this] { return !boxes.boxes().empty(); }));
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].icon, MessageBoxIcon::Error);
         EXPECT_NE(boxes.boxes()[0].text.find(FailedPath()), std::string::npos)
@@ -111,6 +113,8 @@ protected:
     }
 };
 
+// A file error is a failed run like any other: the error box names the file, "Go Update" says
+// "Error" with the reason in its tooltip, and the schedule keeps running.
 TEST_P(UpdateJobFileFailureTest, ImmediateRunShowsTheErrorAndUploadsNothing) {
     FtpTestServer server("user", "secret");
     dialog->SetDlgItemText(IDC_FTP_SERVER, server.address());
@@ -119,20 +123,24 @@ TEST_P(UpdateJobFileFailureTest, ImmediateRunShowsTheErrorAndUploadsNothing) {
     ExpectOneErrorBoxNamingTheFile();
     ProcessEventsFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(server.Events().empty());
-    // The buttons keep what they showed before; the schedule stays stopped.
-    ExpectButtons("Go Update", true, true);
-    EXPECT_FALSE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+    ExpectButtons("Error", true, true);
+    EXPECT_TRUE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+    ASSERT_TRUE(dialog->LastOutcome().has_value());
+    EXPECT_EQ(dialog->LastOutcome()->failure, FailureKind::File);
+    EXPECT_NE(dialog->goUpdateButton->toolTip().toStdString().find(FailedPath()),
+              std::string::npos);
 }
 
-TEST_P(UpdateJobFileFailureTest, ScheduledRunShowsTheErrorAndLeavesTheTimerStopped) {
+TEST_P(UpdateJobFileFailureTest, ScheduledRunShowsTheErrorKeepsTheScheduleAndDoesNotRetry) {
     PrepareFailure();
     FixedClock clock(LocalMoment(2, 59, 59));
     Click(IDC_GO_UPDATE);
     clock.Set(LocalMoment(3, 0, 0));
     dialog->SendTimerMessage(CMainDialog::kScheduleTimer);
     ExpectOneErrorBoxNamingTheFile();
-    ExpectButtons("Timing", false, true);
-    EXPECT_FALSE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+    ExpectButtons("Error", true, true);
+    EXPECT_TRUE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+    EXPECT_FALSE(dialog->PendingRetry().has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UpdateJobFileFailureTest,
@@ -154,14 +162,16 @@ TEST_F(UpdateJobTest, SourceThatIsAPipeFailsAtOnceInsteadOfWaiting) {
     });
     const auto start = std::chrono::steady_clock::now();
     Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(WaitUntilReported());
     const auto took = std::chrono::steady_clock::now() - start;
     writer.join();
     EXPECT_LT(took, std::chrono::seconds(2));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !boxes.boxes().empty(); }));
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].icon, MessageBoxIcon::Error);
     EXPECT_NE(boxes.boxes()[0].text.find(sourcePath()), std::string::npos);
     EXPECT_FALSE(FileExists(targetPath()));
-    ExpectButtons("Go Update", true, true);
+    ExpectButtons("Error", true, true);
 }
 
 TEST_F(UpdateJobTest, FailedWriteLeavesThePreviousTargetInPlace) {
@@ -175,14 +185,17 @@ TEST_F(UpdateJobTest, FailedWriteLeavesThePreviousTargetInPlace) {
     const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     Click(IDC_UPDATE_IMMEDIATELY);
+    const bool reported = WaitUntilReported();
     ::setrlimit(RLIMIT_FSIZE, &previousLimit);
     ::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(reported);
 
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !boxes.boxes().empty(); }));
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_NE(boxes.boxes()[0].text.find(targetPath()), std::string::npos);
     EXPECT_EQ(ReadFile(targetPath()), "previous target");
     EXPECT_EQ(Names(targetDirectory()), std::vector<std::string>{"index.htm"});
-    EXPECT_FALSE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+    EXPECT_EQ(dialog->LastOutcome()->failure, FailureKind::File);
 }
 
 }  // namespace

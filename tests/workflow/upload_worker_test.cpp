@@ -4,13 +4,19 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <QCheckBox>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/environment_scope.h"
 #include "support/fixed_clock.h"
 #include "support/ftp_test_server.h"
 #include "tests/workflow/workflow_fixture.h"
 #include "transfer/internet_session.h"
+#include "workflow/run_log.h"
 
 namespace {
 
@@ -84,7 +90,8 @@ TEST_F(UploadTest, ImmediateUploadSendsTheFileUnchangedAndRestartsTheSchedule) {
     // Compared as a whole without printing megabytes on a mismatch.
     EXPECT_TRUE(ReadFile(targetPath()) == source);
     EXPECT_TRUE(ReadFile(RemoteFile()) == source);
-    EXPECT_EQ(CountEvents("STOR-END index.htm"), 1);
+    EXPECT_EQ(CountEvents("STOR-END .index.htm.tidewell-part"), 1);
+    EXPECT_FALSE(FileExists(RemoteFile(".index.htm.tidewell-part")));
     EXPECT_EQ(CountEvents("CONNECT"), 1);  // one connection per upload
     EXPECT_TRUE(boxes.texts().empty());
 }
@@ -156,8 +163,10 @@ TEST_F(UploadTest, UploadsStartedBackToBackRunOneAfterTheOther) {
             transfers.push_back(line);
         }
     }
-    EXPECT_EQ(transfers, (std::vector<std::string>{"STOR-BEGIN index.htm", "STOR-END index.htm",
-                                                   "STOR-BEGIN index.htm", "STOR-END index.htm"}));
+    // Each upload goes to the temporary name first and is renamed over the live one.
+    const std::string begin = "STOR-BEGIN .index.htm.tidewell-part";
+    const std::string end = "STOR-END .index.htm.tidewell-part";
+    EXPECT_EQ(transfers, (std::vector<std::string>{begin, end, begin, end}));
 }
 
 TEST_F(UploadTest, ReadOnlySourceIsUploaded) {
@@ -201,35 +210,6 @@ TEST_F(UploadTest, PasswordAppearsInNoFileTheProgramWrites) {
     }
 }
 
-/// Sets (or with null, removes) an environment variable while it lives.
-class EnvironmentVariableScope {
-public:
-    EnvironmentVariableScope(const char* name, const char* value) : name_(name) {
-        const char* previous = std::getenv(name);
-        hadValue_ = previous != nullptr;
-        previous_ = hadValue_ ? previous : "";
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~EnvironmentVariableScope() {
-        if (hadValue_) {
-            ::setenv(name_.c_str(), previous_.c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-    EnvironmentVariableScope(const EnvironmentVariableScope&) = delete;
-    EnvironmentVariableScope& operator=(const EnvironmentVariableScope&) = delete;
-
-private:
-    std::string name_;
-    bool hadValue_;
-    std::string previous_;
-};
-
 TEST_F(UploadTest, ProxyVariablesInTheEnvironmentAreNotUsed) {
     // A proxy would get the account inside a request URL and could not carry active mode; the
     // configuration lives in the window only. Every proxy named here refuses connections.
@@ -258,6 +238,8 @@ struct FailureCase {
     const char* directory;
     /// Whether the failure is found before any connection is made.
     bool refusedBeforeConnecting;
+    /// A piece of the reason that the button's tooltip and the run log show.
+    const char* reasonPart;
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* out) {
@@ -290,20 +272,30 @@ TEST_P(UploadFailureTest, ReportsErrorReenablesTheButtonsAndKeepsTheScheduleRunn
         EXPECT_EQ(CountEvents("CONNECT"), 0);
     }
     EXPECT_TRUE(boxes.texts().empty());
+    // The reason names what to fix, in the tooltip and the run log, without the password.
+    const std::string reason = dialog->LastOutcome()->reason;
+    EXPECT_NE(reason.find(failure.reasonPart), std::string::npos) << reason;
+    EXPECT_NE(dialog->goUpdateButton->toolTip().toStdString().find(reason), std::string::npos);
+    EXPECT_NE(ReadFile(RunLogPath()).find(failure.reasonPart), std::string::npos);
+    EXPECT_EQ(ReadFile(RunLogPath()).find(kPassword), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, UploadFailureTest,
     testing::Values(
-        FailureCase{"WrongPassword", "server", kUser, "wrong", kRemoteDirectory, false},
-        FailureCase{"UnknownUser", "server", "nobody", kPassword, kRemoteDirectory, false},
-        FailureCase{"MissingDirectory", "server", kUser, kPassword, "no such dir", false},
-        FailureCase{"ClosedPort", "closed", kUser, kPassword, kRemoteDirectory, false},
-        FailureCase{"ServerThatNeverAnswers", "silent", kUser, kPassword, kRemoteDirectory, false},
+        FailureCase{"WrongPassword", "server", kUser, "wrong", kRemoteDirectory, false,
+                    "Login refused by 127.0.0.1: 530"},
+        FailureCase{"UnknownUser", "server", "nobody", kPassword, kRemoteDirectory, false,
+                    "Login refused by 127.0.0.1: 530"},
+        FailureCase{"MissingDirectory", "server", kUser, kPassword, "no such dir", false,
+                    "not found on the server: 550"},
+        FailureCase{"ClosedPort", "closed", kUser, kPassword, kRemoteDirectory, false, "refused"},
+        FailureCase{"ServerThatNeverAnswers", "silent", kUser, kPassword, kRemoteDirectory, false,
+                    "did not answer within 2 s"},
         FailureCase{"LineBreakInDirectory", "server", kUser, kPassword,
-                    "up load #?%\r\nDELE index.htm", true},
+                    "up load #?%\r\nDELE index.htm", true, "FTP path holds a control character"},
         FailureCase{"ControlCharacterInUser", "server", "tide\tuser", kPassword, kRemoteDirectory,
-                    true}),
+                    true, "FTP user holds a control character"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(UploadTest, TransferTheServerRefusesReportsError) {
@@ -350,6 +342,75 @@ TEST_F(UploadTest, StalledTransferFailsWithinTheStallTime) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(UploadFile(job));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+}  // namespace
+
+namespace {
+
+/// The number of files this process has open.
+std::size_t OpenFileCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(UploadTest, ARunawayPatternLeavesTheWindowResponsiveAndBothPagesUntouched) {
+    WriteFile(sourcePath(), std::string(1024 * 1024, 'a'));
+    WriteFile(targetPath(), "previous target");
+    WriteFile(RemoteFile(), "live page");
+    FillForServer();
+    dialog->GetDlgItemAs<QCheckBox>(IDC_REPLACE_CHECK)->click();
+    dialog->SetDlgItemText(IDC_REPLACE_PATTERN, "(a|aa)+b");
+    dialog->SetDlgItemText(IDC_REPLACE_TO, "x");
+
+    // A timer of the window's thread keeps ticking while the run works on the pattern.
+    QTimer heartbeat;
+    int beats = 0;
+    auto lastBeat = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longestGap{};
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        longestGap = std::max(longestGap, now - lastBeat);
+        lastBeat = now;
+        ++beats;
+    });
+    heartbeat.start(20);
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(ProcessEventsUntil([this] { return dialog->LastOutcome().has_value(); },
+                                   std::chrono::minutes(2)));
+    heartbeat.stop();
+    EXPECT_GT(beats, 3);
+    EXPECT_LT(longestGap, std::chrono::seconds(1));
+
+    EXPECT_EQ(dialog->LastOutcome()->failure, FailureKind::Pattern);
+    ExpectButtons("Error", true, true);
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !boxes.boxes().empty(); }));
+    EXPECT_NE(boxes.boxes()[0].text.find("(a|aa)+b"), std::string::npos) << boxes.boxes()[0].text;
+    EXPECT_EQ(ReadFile(targetPath()), "previous target");
+    EXPECT_EQ(ReadFile(RemoteFile()), "live page");
+    EXPECT_EQ(CountEvents("CONNECT"), 0);
+}
+
+TEST_F(UploadTest, TwoHundredImmediateUpdatesAllCompleteAndLeakNoFiles) {
+    const std::string page = EveryByteValue(1024 * 1024);
+    WriteFile(sourcePath(), page);
+    FillForServer();
+    Click(IDC_UPDATE_IMMEDIATELY);  // the first run opens what stays open for good
+    ASSERT_TRUE(WaitUntilReported());
+    const std::size_t openFiles = OpenFileCount();
+    for (int run = 1; run < 200; ++run) {
+        Click(IDC_UPDATE_IMMEDIATELY);
+        ASSERT_TRUE(WaitUntilReported()) << run;
+        ASSERT_TRUE(dialog->LastOutcome()->Completed())
+            << run << ": " << dialog->LastOutcome()->reason;
+    }
+    EXPECT_LE(OpenFileCount(), openFiles);
+    EXPECT_TRUE(ReadFile(RemoteFile()) == page);
+    EXPECT_EQ(CountEvents("STOR-END"), 200);
 }
 
 }  // namespace

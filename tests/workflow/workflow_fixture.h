@@ -10,6 +10,7 @@
 
 #include "platform/upload_mutex.h"
 #include "resources/resource_ids.h"
+#include "support/environment_scope.h"
 #include "support/event_loop.h"
 #include "support/message_box_recorder.h"
 #include "support/temporary_directory.h"
@@ -21,6 +22,8 @@ class WorkflowTest : public testing::Test {
 protected:
     TemporaryDirectory work;
     CurrentDirectoryScope inWork{work.path()};
+    /// The run log goes to the working directory, never to the user's own state folder.
+    EnvironmentVariableScope stateHome{"XDG_STATE_HOME", (work / "state").c_str()};
     MessageBoxRecorder boxes;
     std::unique_ptr<CMainDialog> dialog;
 

@@ -1,0 +1,98 @@
+#include "workflow/run_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/environment_scope.h"
+#include "support/temporary_directory.h"
+
+namespace {
+
+UpdateOutcome FailedRun() {
+    UpdateOutcome outcome;
+    outcome.trigger = UpdateTrigger::Retry;
+    outcome.failure = FailureKind::Network;
+    outcome.reason = "Login refused by 127.0.0.1: 530 \"Login\" incorrect.\r\nbye";
+    outcome.sourcePath = "/srv/site/index.html";
+    outcome.bytes = 48213;
+    outcome.replacements = 12;
+    outcome.started = 0;
+    outcome.duration = std::chrono::milliseconds(1420);
+    outcome.notes = {"renamed after deleting the live file"};
+    return outcome;
+}
+
+TEST(RunLogTest, PathFollowsTheStateFolderRules) {
+    struct Case {
+        const char* stateHome;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/tmp/state", "/home/u", "/tmp/state/tidewell/tidewell.log"},
+        {nullptr, "/home/u", "/home/u/.local/state/tidewell/tidewell.log"},
+        {"relative/state", "/home/u", "/home/u/.local/state/tidewell/tidewell.log"},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        EnvironmentVariableScope state("XDG_STATE_HOME", c.stateHome);
+        EnvironmentVariableScope home("HOME", c.home);
+        EXPECT_EQ(RunLogPath(), c.expected) << (c.stateHome ? c.stateHome : "(unset)");
+    }
+}
+
+TEST(RunLogTest, OneLineHoldsEveryFieldAndAReplyStaysOnIt) {
+    const std::string line = FormatRunLogLine(FailedRun());
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    for (const char* field :
+         {" trigger=\"retry\"", " source=\"/srv/site/index.html\"", " bytes=48213",
+          " replacements=12", " duration=1.42s", " outcome=Error",
+          " reason=\"Login refused by 127.0.0.1: 530 \\\"Login\\\" incorrect.\\x0d\\x0abye\"",
+          " note=\"renamed after deleting the live file\""}) {
+        EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
+    }
+    UpdateOutcome completed = FailedRun();
+    completed.failure = FailureKind::None;
+    const std::string good = FormatRunLogLine(completed);
+    EXPECT_NE(good.find(" outcome=Completed"), std::string::npos);
+    EXPECT_EQ(good.find("reason="), std::string::npos);
+}
+
+TEST(RunLogTest, AppendsLinesInAPrivateFolderAndRotatesOnceAtTheLimit) {
+    TemporaryDirectory state;
+    EnvironmentVariableScope stateHome("XDG_STATE_HOME", (state / "nested/state").c_str());
+    const std::string path = RunLogPath();
+    ASSERT_TRUE(AppendRunLog(FailedRun()));
+    ASSERT_TRUE(AppendRunLog(FailedRun()));
+    const std::string two = ReadFile(path);
+    EXPECT_EQ(std::count(two.begin(), two.end(), '\n'), 2);
+    struct stat status;
+    ASSERT_EQ(::stat((state / "nested/state/tidewell").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+    // Fill past the limit: the log moves to ".1" once and a new one starts.
+    const std::size_t lineSize = two.size() / 2;
+    for (std::size_t written = two.size(); written <= kRunLogLimit + lineSize;
+         written += lineSize) {
+        ASSERT_TRUE(AppendRunLog(FailedRun()));
+    }
+    EXPECT_TRUE(FileExists(path + ".1"));
+    EXPECT_LE(std::filesystem::file_size(path + ".1"), kRunLogLimit);
+    EXPECT_LT(std::filesystem::file_size(path), kRunLogLimit);
+    EXPECT_FALSE(FileExists(path + ".2"));
+}
+
+TEST(RunLogTest, AnUnwritableLogIsReportedAndNeverThrows) {
+    TemporaryDirectory state;
+    // A file where the folder should be.
+    WriteFile(state / "tidewell", "not a folder");
+    EnvironmentVariableScope stateHome("XDG_STATE_HOME", state.path().c_str());
+    EXPECT_FALSE(AppendRunLog(FailedRun()));
+    EnvironmentVariableScope noState("XDG_STATE_HOME", nullptr);
+    EnvironmentVariableScope noHome("HOME", nullptr);
+    EXPECT_FALSE(AppendRunLog(FailedRun()));
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// One run of the update without a window: its outcome, reasons and what it leaves behind, on
+// real files and a real FTP server.
+#include "workflow/update_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/ftp_test_server.h"
+#include "support/temporary_directory.h"
+
+namespace {
+
+constexpr const char* kUser = "webmaster";
+constexpr const char* kPassword = "s3cret-Pass";
+
+class UpdateRunTest : public testing::Test {
+protected:
+    TemporaryDirectory work;
+    FtpTestServer server{kUser, kPassword};
+
+    void SetUp() override {
+        ASSERT_TRUE(server.running());
+        std::filesystem::create_directory(work / "source");
+        std::filesystem::create_directory(work / "target");
+        std::filesystem::create_directory(server.home() + "/www");
+    }
+
+    JobSettings Settings() const {
+        JobSettings settings;
+        settings.sourcePath = work / "source/index.html";
+        settings.targetDirectory = work / "target";
+        settings.ftpUser = kUser;
+        settings.ftpPassword = kPassword;
+        settings.ftpServer = server.address();
+        settings.ftpDirectory = "www";
+        settings.replacementMode = "ALL";
+        return settings;
+    }
+
+    std::string Remote() const { return server.home() + "/www/index.html"; }
+    std::string Target() const { return work / "target/index.html"; }
+};
+
+TEST_F(UpdateRunTest, CompletedRunPublishesTheRewriteAndCountsIt) {
+    WriteFile(work / "source/index.html", "<p>2025</p>\n<p>(c) 2025</p>\n");
+    JobSettings settings = Settings();
+    settings.replaceEnabled = 1;
+    settings.pattern = "\\b2025\\b";
+    settings.replacement = "2026";
+    std::vector<UpdateStage> stages;
+    const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::Immediate,
+                                            [&](UpdateStage stage) { stages.push_back(stage); });
+    EXPECT_TRUE(outcome.Completed()) << outcome.reason;
+    EXPECT_EQ(outcome.replacements, 2);
+    EXPECT_EQ(outcome.bytes, 28u);
+    EXPECT_EQ(ReadFile(Remote()), "<p>2026</p>\n<p>(c) 2026</p>\n");
+    EXPECT_EQ(ReadFile(Target()), ReadFile(Remote()));
+    EXPECT_EQ(stages, (std::vector<UpdateStage>{UpdateStage::Reading, UpdateStage::Replacing,
+                                                UpdateStage::Writing, UpdateStage::Uploading}));
+    EXPECT_EQ(DescribeOutcome(outcome), "Completed, 28 bytes, 2 replacements");
+}
+
+/// A failure, what kind it is, and a piece its reason must hold.
+struct FailureCase {
+    const char* name;
+    void (*arrange)(JobSettings&, const std::string& work);
+    FailureKind kind;
+    const char* reasonPart;
+};
+
+void PrintTo(const FailureCase& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+class UpdateRunFailureTest : public UpdateRunTest,
+                             public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(UpdateRunFailureTest, FailsWithItsKindAndReasonAndLeavesTheLivePageAlone) {
+    WriteFile(work / "source/index.html", std::string(1024 * 1024, 'a'));
+    WriteFile(Target(), "previous target");
+    WriteFile(Remote(), "live page");
+    JobSettings settings = Settings();
+    GetParam().arrange(settings, work.path());
+    const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::Schedule);
+    EXPECT_EQ(outcome.failure, GetParam().kind);
+    EXPECT_NE(outcome.reason.find(GetParam().reasonPart), std::string::npos) << outcome.reason;
+    EXPECT_EQ(outcome.reason.find(kPassword), std::string::npos) << outcome.reason;
+    EXPECT_EQ(outcome.reason.find('\n'), std::string::npos) << outcome.reason;
+    EXPECT_EQ(ReadFile(Remote()), "live page");
+    EXPECT_EQ(DescribeOutcome(outcome), "Error: " + outcome.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, UpdateRunFailureTest,
+    testing::Values(
+        FailureCase{
+            "MissingSource",
+            [](JobSettings& s, const std::string& w) { s.sourcePath = w + "/nothing.html"; },
+            FailureKind::File, "No such file or directory"},
+        FailureCase{"MissingTargetFolder",
+                    [](JobSettings& s, const std::string& w) { s.targetDirectory = w + "/gone"; },
+                    FailureKind::File, "/gone/index.html"},
+        FailureCase{"RunawayPattern",
+                    [](JobSettings& s, const std::string&) {
+                        s.replaceEnabled = 1;
+                        s.pattern = "(a|aa)+b";
+                    },
+                    FailureKind::Pattern, "\"(a|aa)+b\" needed too much work"},
+        FailureCase{"WrongPassword",
+                    [](JobSettings& s, const std::string&) { s.ftpPassword = "wrong"; },
+                    FailureKind::Network, "530"},
+        FailureCase{"MissingRemoteFolder",
+                    [](JobSettings& s, const std::string&) { s.ftpDirectory = "nowhere"; },
+                    FailureKind::Network, "nowhere"},
+        FailureCase{"ClosedPort",
+                    [](JobSettings& s, const std::string&) { s.ftpServer = ClosedPortAddress(); },
+                    FailureKind::Network, "refused"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(UpdateRunTest, AStoppedPatternWritesNothing) {
+    WriteFile(Target(), "previous target");
+    JobSettings settings = Settings();
+    settings.replaceEnabled = 1;
+    settings.pattern = "(a|aa)+b";
+    settings.replacement = "x";
+    WriteFile(work / "source/index.html", std::string(1024 * 1024, 'a'));
+    const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::Immediate);
+    EXPECT_EQ(outcome.failure, FailureKind::Pattern);
+    EXPECT_EQ(ReadFile(Target()), "previous target");
+    EXPECT_FALSE(FileExists(Remote()));
+    for (const std::string& line : server.Events()) {
+        EXPECT_NE(line, "CONNECT");
+    }
+}
+
+TEST_F(UpdateRunTest, APasswordInAServerReplyIsHidden) {
+    // The folder's name holds the password, and the server names the folder it cannot find.
+    WriteFile(work / "source/index.html", "page");
+    JobSettings settings = Settings();
+    settings.ftpDirectory = std::string("missing-") + kPassword;
+    const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::Immediate);
+    ASSERT_EQ(outcome.failure, FailureKind::Network);
+    EXPECT_EQ(outcome.reason.find(kPassword), std::string::npos) << outcome.reason;
+    EXPECT_NE(outcome.reason.find("missing-***"), std::string::npos) << outcome.reason;
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "workflow/run_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+std::string EnvironmentPath(const char* name) {
+    const char* value = std::getenv(name);
+    // Relative values are ignored, as the base-directory rules ask.
+    return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
+}
+
+/// Creates `path` and its missing parents with `mode`; true when the folder exists afterwards.
+bool MakeFolders(const std::string& path, mode_t mode) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+/// `text` quoted for a key="value" field: quotes and backslashes escaped, control characters
+/// (a line break in a server reply, say) written as \xNN so that a run stays on one line.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string LocalTimestamp(std::time_t moment) {
+    std::tm parts{};
+    localtime_r(&moment, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+}  // namespace
+
+std::string RunLogPath() {
+    std::string state = EnvironmentPath("XDG_STATE_HOME");
+    if (state.empty()) {
+        const std::string home = EnvironmentPath("HOME");
+        if (home.empty()) {
+            return {};
+        }
+        state = home + "/.local/state";
+    }
+    return state + "/tidewell/tidewell.log";
+}
+
+std::string FormatRunLogLine(const UpdateOutcome& outcome) {
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.2fs",
+                  static_cast<double>(outcome.duration.count()) / 1000.0);
+    std::string line = LocalTimestamp(outcome.started);
+    line += " trigger=" + Quoted(TriggerName(outcome.trigger));
+    line += " source=" + Quoted(outcome.sourcePath);
+    line += " bytes=" + std::to_string(outcome.bytes);
+    line += " replacements=" + std::to_string(outcome.replacements);
+    line += " duration=" + std::string(duration);
+    line += outcome.Completed() ? " outcome=Completed" : " outcome=Error";
+    if (!outcome.Completed()) {
+        line += " reason=" + Quoted(outcome.reason);
+    }
+    for (const std::string& note : outcome.notes) {
+        line += " note=" + Quoted(note);
+    }
+    return line;
+}
+
+bool AppendRunLog(const UpdateOutcome& outcome) {
+    try {
+        const std::string path = RunLogPath();
+        if (path.empty()) {
+            return false;
+        }
+        const std::string folder = path.substr(0, path.rfind('/'));
+        if (!MakeFolders(folder, 0700)) {
+            return false;
+        }
+        const std::string line = FormatRunLogLine(outcome) + "\n";
+        struct stat status;
+        if (::stat(path.c_str(), &status) == 0 &&
+            static_cast<std::size_t>(status.st_size) + line.size() > kRunLogLimit) {
+            // The older half goes to ".1", replacing the one before it.
+            ::rename(path.c_str(), (path + ".1").c_str());
+        }
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return false;
+        }
+        // One write per line: lines of two programs writing at once do not interleave.
+        const ssize_t written = ::write(fd, line.data(), line.size());
+        ::close(fd);
+        return written == static_cast<ssize_t>(line.size());
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "workflow/update_outcome.h"
+
+/// The run log keeps one line per run of the update, so that a user can tell afterwards what
+/// ran when and why it failed. It never holds the password.
+
+/// The log keeps about this many bytes: past it the file is rotated once to "tidewell.log.1".
+inline constexpr std::size_t kRunLogLimit = 1024 * 1024;
+
+/// "$XDG_STATE_HOME/tidewell/tidewell.log", or "$HOME/.local/state/tidewell/tidewell.log" when
+/// XDG_STATE_HOME is unset or not absolute; empty when neither variable gives a folder.
+std::string RunLogPath();
+
+/// One line of the log for `outcome`, without the line feed: local time, trigger, source,
+/// bytes, replacements, duration, outcome and reason, then any notes, as key="value" fields.
+std::string FormatRunLogLine(const UpdateOutcome& outcome);
+
+/// Appends the line of `outcome` to the log at RunLogPath(), creating its folder (readable by
+/// the user only) and rotating the file when it would pass kRunLogLimit. Returns false when
+/// the line could not be written; never throws, so a log that cannot be written never stops an
+/// update.
+bool AppendRunLog(const UpdateOutcome& outcome);

@@ -1,0 +1,47 @@
+#include "workflow/update_outcome.h"
+
+#include <cstdio>
+
+#include "platform/local_clock.h"
+
+std::string GroupDigits(std::size_t count) {
+    std::string digits = std::to_string(count);
+    for (int position = static_cast<int>(digits.size()) - 3; position > 0; position -= 3) {
+        digits.insert(static_cast<std::size_t>(position), " ");
+    }
+    return digits;
+}
+
+std::string DescribeOutcome(const UpdateOutcome& outcome) {
+    if (!outcome.Completed()) {
+        return "Error: " + outcome.reason;
+    }
+    std::string text =
+        "Completed, " + GroupDigits(outcome.bytes) + (outcome.bytes == 1 ? " byte" : " bytes");
+    if (outcome.replacements > 0) {
+        text += ", " + GroupDigits(static_cast<std::size_t>(outcome.replacements)) +
+                (outcome.replacements == 1 ? " replacement" : " replacements");
+    }
+    return text;
+}
+
+std::string DescribeLastUpdate(const UpdateOutcome& outcome) {
+    const LocalTime time = ToLocalTime(outcome.started);
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", time.hour, time.minute, time.second);
+    return std::string("Last update ") + clock + ": " + DescribeOutcome(outcome);
+}
+
+const char* TriggerName(UpdateTrigger trigger) {
+    switch (trigger) {
+        case UpdateTrigger::Schedule:
+            return "schedule";
+        case UpdateTrigger::Immediate:
+            return "immediate";
+        case UpdateTrigger::Retry:
+            return "retry";
+        case UpdateTrigger::CommandLine:
+            return "command line";
+    }
+    return "unknown";
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <vector>
+
+/// What started a run of the update.
+enum class UpdateTrigger {
+    Schedule,     ///< a due tick of the schedule
+    Immediate,    ///< the "Update Immediately" button
+    Retry,        ///< a scheduled run tried again after a network failure
+    CommandLine,  ///< a run without a window
+};
+
+/// Why a run failed; the kind decides whether a scheduled run is tried again.
+enum class FailureKind {
+    None,     ///< the run completed
+    File,     ///< the source could not be read or the target not written
+    Pattern,  ///< the replacement needed too much work and was stopped
+    Network,  ///< the server could not be reached, refused the login, or the upload failed
+};
+
+/// The outcome of one run of the update: read, rewrite, write, upload.
+struct UpdateOutcome {
+    UpdateTrigger trigger = UpdateTrigger::Immediate;
+    FailureKind failure = FailureKind::None;
+    /// One line in the user's terms; empty when the run completed. Never holds the password.
+    std::string reason;
+    /// Notes for the run log, such as a fallback the upload took.
+    std::vector<std::string> notes;
+    std::string sourcePath;
+    /// Bytes of the page written and uploaded (or that would have been).
+    std::size_t bytes = 0;
+    /// Matches the replacement replaced; 0 without a replacement.
+    int replacements = 0;
+    /// When the run started, by the program's clock.
+    std::time_t started = 0;
+    std::chrono::milliseconds duration{0};
+
+    bool Completed() const { return failure == FailureKind::None; }
+};
+
+/// "Completed, 48 213 bytes, 12 replacements" or "Error: <reason>".
+std::string DescribeOutcome(const UpdateOutcome& outcome);
+/// "Last update 03:00:00: " followed by DescribeOutcome, in local time.
+std::string DescribeLastUpdate(const UpdateOutcome& outcome);
+/// "schedule", "immediate", "retry" or "command line".
+const char* TriggerName(UpdateTrigger trigger);
+/// `count` with a space between groups of three digits: 48213 gives "48 213".
+std::string GroupDigits(std::size_t count);

@@ -1,0 +1,135 @@
+#include "workflow/update_run.h"
+
+#include <chrono>
+#include <exception>
+
+#include "platform/file.h"
+#include "platform/file_exception.h"
+#include "platform/file_replacement.h"
+#include "platform/local_clock.h"
+#include "workflow/split_file_name.h"
+#include "workflow/upload_job.h"
+#include "workflow/upload_worker.h"
+
+namespace {
+
+/// The whole content of the file at `path`, NUL bytes included. The file is opened for reading
+/// only and shared, so a read-only source or one that another program has open can be read.
+std::string ReadWholeFile(const std::string& path) {
+    CFile source;
+    source.Open(path, CFile::modeRead);  // a failed open raises at the first operation
+    // Only a regular file has a whole content to read; a pipe or a device would be read as
+    // empty or keep the run waiting.
+    if (!source.IsRegularFile()) {
+        throw CFileException(path, "read", "it is not a regular file");
+    }
+    std::string text = source.ReadWhole();
+    source.Close();
+    return text;
+}
+
+/// Replaces every occurrence of the password in `text` by "***": the last guard that keeps it
+/// out of the window, the log and standard output, whatever a server replied.
+void HidePassword(std::string& text, const std::string& password) {
+    if (password.empty()) {
+        return;
+    }
+    for (std::size_t at = text.find(password); at != std::string::npos;
+         at = text.find(password, at + 3)) {
+        text.replace(at, password.size(), "***");
+    }
+}
+
+void Notify(const StageObserver& onStage, UpdateStage stage) {
+    if (onStage) {
+        onStage(stage);
+    }
+}
+
+/// The steps of the run; failures are raised and turned into the outcome by RunUpdate.
+void RunSteps(const JobSettings& settings, UpdateOutcome& outcome, const StageObserver& onStage) {
+    const ReplacementResult page = RewriteSource(settings, onStage);
+    outcome.bytes = page.text.size();
+    if (page.stopped) {
+        outcome.failure = FailureKind::Pattern;
+        outcome.reason = StoppedPatternReason(settings.pattern);
+        return;
+    }
+    outcome.replacements = page.replacements;
+
+    Notify(onStage, UpdateStage::Writing);
+    const std::string targetPath =
+        settings.targetDirectory + "/" + SourceFileName(settings.sourcePath);
+    // The new content replaces the target in one step, so a failed write leaves the previous
+    // target in place, and a target that is the source itself is never lost.
+    ReplaceFileContent(targetPath, page.text.data(), page.text.size());
+
+    Notify(onStage, UpdateStage::Uploading);
+    UploadJob job;
+    job.ftpUser = settings.ftpUser;
+    job.ftpPassword = settings.ftpPassword;
+    job.ftpDirectory = settings.ftpDirectory;
+    job.ftpServer = settings.ftpServer;
+    job.localPath = targetPath;
+    job.baseName = SplitSourceFileName(settings.sourcePath, job.extension);
+    UploadResult upload = UploadFile(job);
+    outcome.notes = std::move(upload.notes);
+    if (!upload) {
+        outcome.failure = FailureKind::Network;
+        outcome.reason = std::move(upload.reason);
+    }
+}
+
+}  // namespace
+
+const char* StageName(UpdateStage stage) {
+    switch (stage) {
+        case UpdateStage::Reading:
+            return "Reading";
+        case UpdateStage::Replacing:
+            return "Replacing";
+        case UpdateStage::Writing:
+            return "Writing";
+        case UpdateStage::Uploading:
+            return "Uploading";
+    }
+    return "";
+}
+
+ReplacementResult RewriteSource(const JobSettings& settings, const StageObserver& onStage) {
+    Notify(onStage, UpdateStage::Reading);
+    std::string text = ReadWholeFile(settings.sourcePath);
+    if (settings.replaceEnabled == 0) {
+        ReplacementResult unchanged;
+        unchanged.text = std::move(text);
+        return unchanged;
+    }
+    Notify(onStage, UpdateStage::Replacing);
+    return RunReplacement(text, settings.pattern, settings.replacement, settings.replacementMode);
+}
+
+UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,
+                        const StageObserver& onStage) {
+    const auto began = std::chrono::steady_clock::now();
+    UpdateOutcome outcome;
+    outcome.trigger = trigger;
+    outcome.sourcePath = settings.sourcePath;
+    outcome.started = CurrentTime();
+    try {
+        RunSteps(settings, outcome, onStage);
+    } catch (const CFileException& error) {
+        outcome.failure = FailureKind::File;
+        outcome.reason = error.Describe();
+    } catch (const std::exception& error) {
+        // A page too large for the engine, or memory running out.
+        outcome.failure = FailureKind::File;
+        outcome.reason = error.what();
+    }
+    HidePassword(outcome.reason, settings.ftpPassword);
+    for (std::string& note : outcome.notes) {
+        HidePassword(note, settings.ftpPassword);
+    }
+    outcome.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - began);
+    return outcome;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+#include "workflow/job_settings.h"
+#include "workflow/replacement_stage.h"
+#include "workflow/update_outcome.h"
+
+/// The steps of one run, in the order they happen.
+enum class UpdateStage { Reading, Replacing, Writing, Uploading };
+
+/// "Reading", "Replacing", "Writing" or "Uploading".
+const char* StageName(UpdateStage stage);
+
+/// Called as each step begins, on the thread that runs the update.
+using StageObserver = std::function<void(UpdateStage)>;
+
+/// Reads the source whole and rewrites it as the settings say: what a run would publish. File
+/// errors raise CFileException; a stopped pattern comes back with `stopped` set. The preview
+/// and the update share this step.
+ReplacementResult RewriteSource(const JobSettings& settings, const StageObserver& onStage = {});
+
+/// Runs one whole update with `settings`: reads the source, rewrites it when the replacement
+/// is on, writes the target file in one step and uploads it under a temporary name that is
+/// then renamed over the live one. Every failure comes back in the outcome with its kind and a
+/// one-line reason; nothing is raised. A stopped pattern writes and uploads nothing. The
+/// outcome's texts never hold the password.
+UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,
+                        const StageObserver& onStage = {});

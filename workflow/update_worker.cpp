@@ -1,0 +1,34 @@
+#include "workflow/update_worker.h"
+
+#include <memory>
+#include <mutex>
+
+#include "platform/upload_mutex.h"
+#include "platform/window_message.h"
+#include "workflow/run_log.h"
+#include "workflow/update_run.h"
+#include "workflow/upload_status_message.h"
+
+UpdateJob::~UpdateJob() {
+    // A volatile write keeps the compiler from dropping the wipe of memory about to be freed.
+    volatile char* password = settings.ftpPassword.data();
+    for (std::size_t i = 0; i < settings.ftpPassword.size(); ++i) {
+        password[i] = '\0';
+    }
+}
+
+unsigned UpdateThreadProc(void* parameter) {
+    // The lock is taken first and so released last, after the record has been freed.
+    std::lock_guard<std::mutex> lock(UploadMutex());
+    std::unique_ptr<UpdateJob> job(static_cast<UpdateJob*>(parameter));
+    job->outcome = RunUpdate(job->settings, job->trigger, [](UpdateStage stage) {
+        SendMessageToWindow(kMainWindowTitle, WM_UPDATE_STAGE,
+                            reinterpret_cast<WPARAM>(StageName(stage)), 0);
+    });
+    AppendRunLog(job->outcome);
+    job->status = job->outcome.Completed() ? kUploadCompleted : kUploadError;
+    SendMessageToWindow(kMainWindowTitle, WM_UPLOAD_STATUS,
+                        reinterpret_cast<WPARAM>(job->status.c_str()),
+                        reinterpret_cast<LPARAM>(&job->outcome));
+    return 0;
+}
