@@ -7,9 +7,10 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev libcurl4-openssl-dev
+    qt6-base-dev libgl-dev libcurl4-openssl-dev libssl-dev
     libgtest-dev libgmock-dev
-    python3 python3-pyftpdlib
+    python3 python3-pyftpdlib python3-openssl openssl
+    openssh-server openssh-client passwd
     fonts-wqy-zenhei
 )
 if [[ "${1:-}" == "--bench" ]]; then

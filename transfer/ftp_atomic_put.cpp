@@ -24,10 +24,11 @@ bool ActiveModeFailed(CURLcode code, int lastReplyCode) {
 /// succeeds or leaves the live file as it was and says why in `reason()`.
 class AtomicReplacement {
 public:
-    AtomicReplacement(FtpHandle& handle, std::string directoryUrlPath, std::string remoteName,
-                      std::vector<std::string>* notes)
+    AtomicReplacement(FtpHandle& handle, std::string directoryUrlPath, std::string directoryName,
+                      std::string remoteName, std::vector<std::string>* notes)
         : handle_(handle),
           directory_(std::move(directoryUrlPath)),
+          directoryName_(std::move(directoryName)),
           remoteName_(std::move(remoteName)),
           temporaryName_("." + remoteName_ + ".tidewell-part"),
           asideName_("." + remoteName_ + ".tidewell-old"),
@@ -49,7 +50,9 @@ private:
         const std::string urlPath = directory_ + EncodeUrlSegment(temporaryName_);
         long long sent = 0;
         CURLcode code = StoreFile(handle_, source, urlPath, sent);
-        temporaryMayExist_ = handle_.replies.TransferAnnounced();
+        // SFTP has no reply that announces the transfer: any attempt may have left a file.
+        temporaryMayExist_ =
+            handle_.replies.TransferAnnounced() || !IsFtpFamily(handle_.address.scheme);
         if (!handle_.passive && ActiveModeFailed(code, handle_.replies.LastCode())) {
             // The same upload once more, the client opening the data connection: many
             // firewalls and routers let no connection in from the server.
@@ -99,8 +102,7 @@ private:
 
     /// Renames the temporary file over the live name.
     bool Replace() {
-        const CURLcode code =
-            handle_.RunCommands(directory_, {"RNFR " + temporaryName_, "RNTO " + remoteName_});
+        const CURLcode code = handle_.RunCommands(directory_, Rename(temporaryName_, remoteName_));
         if (code == CURLE_OK) {
             return true;
         }
@@ -120,22 +122,22 @@ private:
     bool ReplaceMovingTheOldFileAside(const std::string& refusal, const std::string& reply) {
         // A leftover of an earlier run may hold the name aside.
         CURLcode code = handle_.RunCommands(
-            directory_, {"*DELE " + asideName_, "RNFR " + remoteName_, "RNTO " + asideName_});
+            directory_, Join({Delete(asideName_, true)}, Rename(remoteName_, asideName_)));
         if (code != CURLE_OK) {
             return Fail(refusal, code);  // the live file keeps its name
         }
-        code = handle_.RunCommands(directory_, {"RNFR " + temporaryName_, "RNTO " + remoteName_});
+        code = handle_.RunCommands(directory_, Rename(temporaryName_, remoteName_));
         if (code != CURLE_OK) {
             const std::string reason = handle_.Reason(FtpStep::kReplace, code, remoteName_);
-            return Fail(reason + PutBack({"RNFR " + asideName_, "RNTO " + remoteName_}), code);
+            return Fail(reason + PutBack(Rename(asideName_, remoteName_)), code);
         }
-        code = handle_.RunCommands(directory_, {"DELE " + asideName_});
+        code = handle_.RunCommands(directory_, {Delete(asideName_)});
         if (code != CURLE_OK) {
             Note("The old " + QuotedName(remoteName_) +
                  " cannot be deleted, so it is not replaced: " +
                  handle_.Reason(FtpStep::kDelete, code, remoteName_));
-            return Fail(refusal + PutBack({"RNFR " + remoteName_, "RNTO " + temporaryName_,
-                                           "RNFR " + asideName_, "RNTO " + remoteName_}),
+            return Fail(refusal + PutBack(Join(Rename(remoteName_, temporaryName_),
+                                               Rename(asideName_, remoteName_))),
                         code);
         }
         Note("The server refuses to rename over an existing file" +
@@ -165,11 +167,26 @@ private:
                  " may remain on the server; the next upload overwrites it");
             return;
         }
-        const CURLcode code = handle_.RunCommands(directory_, {"DELE " + temporaryName_});
+        const CURLcode code = handle_.RunCommands(directory_, {Delete(temporaryName_)});
         if (code != CURLE_OK) {
             Note("The temporary file " + QuotedName(temporaryName_) + " could not be deleted: " +
                  handle_.Reason(FtpStep::kDelete, code, temporaryName_));
         }
+    }
+
+    /// The commands that rename `from` to `to` in the folder, in the protocol's own words.
+    std::vector<std::string> Rename(const std::string& from, const std::string& to) const {
+        return handle_.RenameCommands(directoryName_, from, to);
+    }
+
+    std::string Delete(const std::string& name, bool mayFail = false) const {
+        return handle_.DeleteCommand(directoryName_, name, mayFail);
+    }
+
+    static std::vector<std::string> Join(std::vector<std::string> first,
+                                         const std::vector<std::string>& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
     }
 
     bool Fail(const std::string& reason, CURLcode code = CURLE_OK) {
@@ -186,6 +203,8 @@ private:
 
     FtpHandle& handle_;
     const std::string directory_;
+    /// The folder as the user named it: SFTP commands name whole paths.
+    const std::string directoryName_;
     const std::string remoteName_;
     const std::string temporaryName_;
     const std::string asideName_;
@@ -219,7 +238,7 @@ bool CFtpConnection::PutFileAtomically(const std::string& localPath, const std::
     if (!source.file) {
         return Fail(reason);
     }
-    AtomicReplacement replacement(*handle_, directoryPath_, remoteName, notes);
+    AtomicReplacement replacement(*handle_, directoryPath_, directory_, remoteName, notes);
     if (!replacement.Run(source)) {
         return Fail(replacement.reason());
     }

@@ -74,10 +74,38 @@ std::string RefusalReason(const FtpFailureFacts& facts, const std::string& reply
     return "The server refused the request" + reply;
 }
 
+/// The reason for a server whose identity was refused: always with the fingerprint of what it
+/// showed, so that the user can compare it with what the server's owner publishes.
+std::string RefusedPeerReason(const FtpFailureFacts& facts, const UntrustedPeer& peer) {
+    if (peer.kind == UntrustedPeer::Kind::kSshHostKey) {
+        if (peer.changed) {
+            return "The SSH host key of " + peer.hostAndPort +
+                   " has changed: the server now shows " + peer.keyType + " " + peer.fingerprint +
+                   ", not the key that " + facts.knownHostsPath +
+                   " holds for it; the connection was refused (the server may be an impostor)";
+        }
+        return "The SSH host key of " + peer.hostAndPort + " is not known: the server shows " +
+               peer.keyType + " " + peer.fingerprint + ", which " + facts.knownHostsPath +
+               " does not hold";
+    }
+    if (peer.changed) {
+        return "The certificate of " + peer.hostAndPort +
+               " has changed: the SHA-256 of its public key is now " + peer.fingerprint +
+               ", not the pinned key; the connection was refused (the server may be an impostor)";
+    }
+    const std::string problem =
+        !facts.chainProblem.empty() ? facts.chainProblem : PrintableName(facts.libraryText);
+    return "The certificate of " + peer.hostAndPort + " is not trusted (" + problem +
+           "); the SHA-256 of its public key is " + peer.fingerprint;
+}
+
 }  // namespace
 
 std::string DescribeFtpFailure(const FtpFailureFacts& facts) {
     const std::string reply = facts.errorReply.empty() ? "" : ": " + facts.errorReply;
+    if (facts.refusedPeer) {
+        return RefusedPeerReason(facts, *facts.refusedPeer);
+    }
     switch (facts.code) {
         case CURLE_COULDNT_RESOLVE_HOST:
             return "Server name " + QuotedName(facts.host) + " not found";
@@ -98,6 +126,20 @@ std::string DescribeFtpFailure(const FtpFailureFacts& facts) {
             return TimeoutReason(facts);
         case CURLE_LOGIN_DENIED:
             return "Login refused by " + facts.host + reply;
+        case CURLE_USE_SSL_FAILED:
+            // Nothing of the login went out: the client stops when TLS is refused.
+            return "The server " + facts.hostAndPort +
+                   " does not offer TLS (AUTH TLS), so the login was not sent" + reply;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return "The identity of " + facts.hostAndPort +
+                   " could not be verified: " + PrintableName(facts.libraryText);
+        case CURLE_SSL_CONNECT_ERROR:
+            return "The secure connection to " + facts.hostAndPort +
+                   " could not be set up: " + PrintableName(facts.libraryText);
+        case CURLE_SSH:
+            return "The SSH connection to " + facts.hostAndPort +
+                   " failed: " + PrintableName(facts.libraryText);
         case CURLE_FTP_PORT_FAILED:
             return "The server " + facts.host + " refused active mode" + reply;
         case CURLE_FTP_ACCEPT_FAILED:
@@ -115,7 +157,7 @@ std::string DescribeFtpFailure(const FtpFailureFacts& facts) {
                 // "421 Too many connections" in place of the greeting, say.
                 return "The server " + facts.hostAndPort + " refused the connection" + reply;
             }
-            return facts.hostAndPort + " does not answer as an FTP server";
+            return facts.hostAndPort + " does not answer as an " + facts.protocol + " server";
         case CURLE_READ_ERROR:
         case CURLE_ABORTED_BY_CALLBACK:  // the read function gives up on a read error
             return "The local file for " + QuotedName(facts.subject) +
@@ -135,7 +177,8 @@ std::string DescribeFtpFailure(const FtpFailureFacts& facts) {
     if (!reply.empty()) {
         return RefusalReason(facts, reply);
     }
-    std::string text = "FTP error with " + facts.hostAndPort + " during " + Activity(facts);
+    std::string text =
+        facts.protocol + " error with " + facts.hostAndPort + " during " + Activity(facts);
     if (!facts.libraryText.empty()) {
         text += ": " + PrintableName(facts.libraryText);
     }

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
+
+#include "transfer/untrusted_peer.h"
 
 /// The step of an FTP job that failed; a reason names it in the user's terms.
 enum class FtpStep { kLogin, kChangeFolder, kUpload, kSizeCheck, kReplace, kDelete };
 
-/// What is known about one failed request of an FTP connection.
+/// What is known about one failed request of an FTP, FTPS or SFTP connection.
 struct FtpFailureFacts {
+    /// "FTP", "FTPS" or "SFTP".
+    std::string protocol = "FTP";
     FtpStep step = FtpStep::kLogin;
     /// The transfer library's result code (a CURLcode).
     int code = 0;
@@ -25,6 +30,12 @@ struct FtpFailureFacts {
     /// The timeouts as the connection applies them.
     std::chrono::milliseconds connectTimeout{0};
     std::chrono::milliseconds stallTimeout{0};
+    /// Why the TLS library did not trust the certificate chain; empty when it did.
+    std::string chainProblem;
+    /// The known_hosts file an SFTP host key was checked against.
+    std::string knownHostsPath;
+    /// The server whose certificate or host key was refused, when that is why the request failed.
+    std::optional<UntrustedPeer> refusedPeer;
 };
 
 /// One line that says why the request failed, in the user's terms, followed by the server's

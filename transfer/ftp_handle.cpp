@@ -19,6 +19,8 @@ FtpHandle::~FtpHandle() {
 CURLcode FtpHandle::Perform() {
     error[0] = '\0';
     replies.Clear();
+    tlsPeer.Clear();
+    hostKey.Clear();
     return curl_easy_perform(curl);
 }
 
@@ -48,6 +50,81 @@ CURLcode FtpHandle::RunCommands(const std::string& directoryUrlPath,
     return result;
 }
 
+namespace {
+
+/// `path` as one argument of the transfer library's SFTP commands: in double quotes, with
+/// quotes and backslashes escaped.
+std::string QuotedSftpPath(const std::string& path) {
+    std::string quoted = "\"";
+    for (const char c : path) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+/// The SFTP path of `name` in `directory`: below the login folder ("/~/") unless the
+/// directory is absolute.
+std::string SftpPath(const std::string& directory, const std::string& name) {
+    std::string path = !directory.empty() && directory.front() == '/' ? "" : "/~/";
+    path += directory;
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    return path + name;
+}
+
+}  // namespace
+
+std::vector<std::string> FtpHandle::RenameCommands(const std::string& directory,
+                                                   const std::string& from,
+                                                   const std::string& to) const {
+    if (IsFtpFamily(address.scheme)) {
+        return {"RNFR " + from, "RNTO " + to};
+    }
+    return {"rename " + QuotedSftpPath(SftpPath(directory, from)) + " " +
+            QuotedSftpPath(SftpPath(directory, to))};
+}
+
+std::string FtpHandle::DeleteCommand(const std::string& directory, const std::string& name,
+                                     bool mayFail) const {
+    const std::string command = IsFtpFamily(address.scheme)
+                                    ? "DELE " + name
+                                    : "rm " + QuotedSftpPath(SftpPath(directory, name));
+    return mayFail ? "*" + command : command;
+}
+
+std::optional<UntrustedPeer> FtpHandle::RefusedPeer(CURLcode code) const {
+    UntrustedPeer peer;
+    peer.server = CanonicalServer(address);
+    peer.hostAndPort = displayHost + ":" + std::to_string(address.port);
+    if (address.scheme == TransferScheme::kSftp) {
+        if (code != CURLE_PEER_FAILED_VERIFICATION || hostKey.fingerprint.empty() ||
+            (hostKey.match != SshHostKeyRecord::Match::kUnknown &&
+             hostKey.match != SshHostKeyRecord::Match::kChanged)) {
+            return std::nullopt;
+        }
+        peer.kind = UntrustedPeer::Kind::kSshHostKey;
+        peer.changed = hostKey.match == SshHostKeyRecord::Match::kChanged;
+        peer.keyType = hostKey.keyType;
+        peer.fingerprint = hostKey.fingerprint;
+        peer.trustEntry = hostKey.knownHostsLine;
+        return peer;
+    }
+    if ((code != CURLE_PEER_FAILED_VERIFICATION && code != CURLE_SSL_PINNEDPUBKEYNOTMATCH) ||
+        tlsPeer.publicKeyPin.empty()) {
+        return std::nullopt;
+    }
+    peer.kind = UntrustedPeer::Kind::kCertificate;
+    peer.changed = code == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+    peer.keyType = "certificate public key";
+    peer.fingerprint = tlsPeer.publicKeyPin;
+    peer.trustEntry = tlsPeer.publicKeyPin;
+    return peer;
+}
+
 std::string FtpHandle::Reason(FtpStep step, CURLcode code, const std::string& subject) {
     long systemError = 0;
     curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &systemError);
@@ -57,6 +134,24 @@ std::string FtpHandle::Reason(FtpStep step, CURLcode code, const std::string& su
     facts.libraryText = error[0] != '\0' ? error : curl_easy_strerror(code);
     facts.systemError = systemError;
     facts.errorReply = replies.LastErrorReply();
+    facts.protocol = ProtocolName(address.scheme);
+    if (!IsFtpFamily(address.scheme)) {
+        // SFTP has no reply lines: the library's text says what the server refused.
+        switch (code) {
+            case CURLE_QUOTE_ERROR:
+            case CURLE_REMOTE_FILE_NOT_FOUND:
+            case CURLE_REMOTE_ACCESS_DENIED:
+            case CURLE_REMOTE_DISK_FULL:
+            case CURLE_UPLOAD_FAILED:
+                facts.errorReply = PrintableName(facts.libraryText);
+                break;
+            default:
+                break;
+        }
+    }
+    facts.chainProblem = tlsPeer.chainProblem;
+    facts.knownHostsPath = hostKey.knownHostsPath;
+    facts.refusedPeer = RefusedPeer(code);
     facts.host = displayHost;
     facts.hostAndPort = displayHost + ":" + std::to_string(address.port);
     facts.subject = subject;

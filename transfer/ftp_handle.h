@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,13 @@
 #include "transfer/ftp_reply_log.h"
 #include "transfer/ftp_url.h"
 #include "transfer/internet_session.h"
+#include "transfer/ssh_host_key_check.h"
+#include "transfer/tls_peer_watch.h"
+#include "transfer/untrusted_peer.h"
 
-/// The transfer library's handle of one FTP connection, with what its reasons need: the
-/// server's replies, the address, the timeouts, and the password to keep out of them.
+/// The transfer library's handle of one FTP, FTPS or SFTP connection, with what its reasons
+/// need: the server's replies, the address, the timeouts, what the server showed of its
+/// identity, and the password to keep out of them.
 /// Lives on the heap and never moves: the handle points to its error text and reply log.
 struct FtpHandle {
     FtpHandle() = default;
@@ -23,12 +28,24 @@ struct FtpHandle {
     CURLcode Perform();
     /// Points the next request at `urlPath`, a URL path below the login directory.
     void SetUrlPath(const std::string& urlPath);
-    /// Runs the FTP `commands` in the remote directory `directoryUrlPath`, one after the other;
-    /// stops at the first one that the server refuses, unless it starts with "*".
+    /// Runs the `commands` (FTP commands, or the transfer library's SFTP commands) in the
+    /// remote directory `directoryUrlPath`, one after the other; stops at the first one that
+    /// the server refuses, unless it starts with "*".
     CURLcode RunCommands(const std::string& directoryUrlPath,
                          const std::vector<std::string>& commands);
+    /// The commands that rename `from` to `to` in the remote `directory` (as the user typed
+    /// it): RNFR and RNTO on FTP, one "rename" on SFTP.
+    std::vector<std::string> RenameCommands(const std::string& directory, const std::string& from,
+                                            const std::string& to) const;
+    /// The command that deletes `name` in the remote `directory`; with `mayFail`, a refusal does
+    /// not stop the commands after it.
+    std::string DeleteCommand(const std::string& directory, const std::string& name,
+                              bool mayFail = false) const;
     /// Why the last request failed with `code` during `step` on `subject`; without the password.
     std::string Reason(FtpStep step, CURLcode code, const std::string& subject = "");
+    /// The server whose identity the last request refused with `code`, if that is why it
+    /// failed.
+    std::optional<UntrustedPeer> RefusedPeer(CURLcode code) const;
     /// `text` without the password.
     std::string Hide(const std::string& text) const { return HidePassword(text, password); }
 
@@ -44,6 +61,11 @@ struct FtpHandle {
     FtpTimeouts timeouts;
     /// Whether data connections are opened by the client (passive mode).
     bool passive = false;
+    /// What the server showed of its certificate (FTPS) or host key (SFTP).
+    TlsPeerRecord tlsPeer;
+    SshHostKeyRecord hostKey;
+    /// The public key the certificate must have ("sha256//..."); empty for the trust store.
+    std::string pinnedKey;
 };
 
 /// `duration` in whole seconds, rounded up, at least 1: the transfer library's stall timeouts

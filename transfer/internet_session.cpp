@@ -2,10 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <unistd.h>
+
 #include <mutex>
 
 #include "transfer/ftp_handle.h"
 #include "transfer/ftp_store.h"
+#include "transfer/netrc.h"
+#include "transfer/transfer_trust.h"
+#include "transfer/user_home.h"
 
 namespace {
 
@@ -15,6 +20,65 @@ FtpTimeouts currentTimeouts;
 /// Throws away what a request without a body writes (the size and date it found).
 size_t DiscardOutput(char*, size_t size, size_t count, void*) {
     return size * count;
+}
+
+/// The user's own SSH private keys, in the order OpenSSH's client tries them.
+constexpr const char* kSshKeyNames[] = {"id_ed25519", "id_ecdsa", "id_rsa"};
+
+/// Turns on the checks of the server's certificate and requires TLS for every connection.
+void SetUpTls(FtpHandle& handle) {
+    CURL* curl = handle.curl;
+    // The login and every transfer go inside TLS, or nothing goes at all.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    WatchTlsPeer(curl, &handle.tlsPeer);
+    if (!handle.pinnedKey.empty()) {
+        // The key the user chose to trust for this server replaces the chain and its name:
+        // exactly that key is accepted, nothing else.
+        curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY, handle.pinnedKey.c_str());
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+        return;
+    }
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const TransferTrust trust = GetTransferTrust();
+    if (!trust.caFile.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, trust.caFile.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    }
+}
+
+/// Logs in to an SFTP server without a password: with each of the user's SSH keys in turn,
+/// and the SSH agent, until one is accepted.
+CURLcode LogInWithSshKey(FtpHandle& handle) {
+    std::vector<std::string> keys;
+    const std::string folder = UserHomeFolder() + "/.ssh/";
+    for (const char* name : kSshKeyNames) {
+        if (::access((folder + name).c_str(), R_OK) == 0) {
+            keys.push_back(folder + name);
+        }
+    }
+    CURL* curl = handle.curl;
+    if (keys.empty()) {
+        curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_AGENT));
+        return handle.Perform();
+    }
+    curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES,
+                     static_cast<long>(CURLSSH_AUTH_PUBLICKEY | CURLSSH_AUTH_AGENT));
+    CURLcode result = CURLE_LOGIN_DENIED;
+    for (const std::string& key : keys) {
+        curl_easy_setopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE, key.c_str());
+        // The library derives the public key from the private one when no ".pub" is beside it.
+        const std::string publicKey = key + ".pub";
+        curl_easy_setopt(curl, CURLOPT_SSH_PUBLIC_KEYFILE,
+                         ::access(publicKey.c_str(), R_OK) == 0 ? publicKey.c_str() : nullptr);
+        result = handle.Perform();
+        if (result != CURLE_LOGIN_DENIED) {
+            break;
+        }
+    }
+    return result;
 }
 
 /// The host as reasons show it: an IPv6 zone without its URL encoding.
@@ -65,8 +129,19 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     }
     const std::optional<FtpServerAddress> address = ParseFtpServer(server, port);
     if (!address) {
+        const std::string problem = ServerFieldProblem(server);
         throw CInternetException(
-            -1, HidePassword("Server name " + QuotedName(server) + " is not valid", password));
+            -1, HidePassword(problem.empty() ? "Server name " + QuotedName(server) + " is not valid"
+                                             : problem,
+                             password));
+    }
+    std::string loginPassword = password;
+    if (loginPassword.empty()) {
+        loginPassword = NetrcPassword(PlainHost(*address), user).value_or("");
+        if (HoldsControlCharacter(loginPassword)) {
+            throw CInternetException(-1, "The password in " + NetrcPath() + " for " +
+                                             PlainHost(*address) + " holds a control character");
+        }
     }
     auto handle = std::make_unique<FtpHandle>();
     handle->curl = curl_easy_init();
@@ -75,8 +150,12 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     }
     handle->address = *address;
     handle->displayHost = DisplayHost(address->urlHost);
-    handle->password = password;
-    handle->passive = passive;
+    handle->password = loginPassword;
+    // FTPS always opens its data connections itself: this transfer library sends an active-mode
+    // upload without TLS (servers refuse it or store nothing), and routers cannot read the
+    // encrypted PORT command to let the server's connection in anyway.
+    handle->passive = passive || !IsFtpFamily(address->scheme) || UsesTls(address->scheme);
+    handle->pinnedKey = pinnedKey_;
     const FtpTimeouts timeouts = GetFtpTimeouts();
     handle->timeouts.connect = timeouts.connect;
     handle->timeouts.stall = std::chrono::seconds(WholeSeconds(timeouts.stall));
@@ -84,17 +163,19 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle->error);
     handle->replies.Attach(curl);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    // Only the scheme's own protocol: a redirect or a typo never falls back to another.
+    const std::string baseUrl = FtpBaseUrl(*address);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, baseUrl.substr(0, baseUrl.find(':')).c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agentName_.c_str());
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, loginPassword.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardOutput);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, DiscardOutput);
     // Always a direct connection: proxy variables in the environment are not used, since a
     // proxy would receive the account inside a request URL and cannot carry active mode.
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     // Active mode: the server connects back to the address of the control connection.
-    if (!passive) {
+    if (!handle->passive) {
         curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
     }
     // Directory names go to the server exactly as typed, "." and ".." included.
@@ -105,18 +186,29 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, WholeSeconds(timeouts.stall));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, WholeSeconds(timeouts.stall));
+    if (UsesTls(address->scheme)) {
+        SetUpTls(*handle);
+    } else if (address->scheme == TransferScheme::kSftp) {
+        handle->hostKey.knownHostsPath = KnownHostsPath();
+        handle->hostKey.knownHostsName = KnownHostsName(PlainHost(*address), address->port);
+        CheckSshHostKeys(curl, &handle->hostKey);
+    }
 
     // Logging in: a request without a body for the login directory.
-    handle->SetUrlPath("/");
+    handle->SetUrlPath(DirectoryUrlPath(address->scheme, ""));
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    const CURLcode result = handle->Perform();
+    const CURLcode result = address->scheme == TransferScheme::kSftp && loginPassword.empty()
+                                ? LogInWithSshKey(*handle)
+                                : handle->Perform();
     if (result != CURLE_OK) {
-        throw CInternetException(result, handle->Reason(FtpStep::kLogin, result));
+        throw CInternetException(result, handle->Reason(FtpStep::kLogin, result),
+                                 handle->RefusedPeer(result));
     }
     return std::unique_ptr<CFtpConnection>(new CFtpConnection(std::move(handle)));
 }
 
-CFtpConnection::CFtpConnection(std::unique_ptr<FtpHandle> handle) : handle_(std::move(handle)) {}
+CFtpConnection::CFtpConnection(std::unique_ptr<FtpHandle> handle)
+    : handle_(std::move(handle)), directoryPath_(DirectoryUrlPath(handle_->address.scheme, "")) {}
 
 CFtpConnection::~CFtpConnection() = default;
 
@@ -133,7 +225,7 @@ bool CFtpConnection::SetCurrentDirectory(const std::string& directory) {
     if (HoldsControlCharacter(directory)) {
         return Fail("The folder name " + QuotedName(directory) + " holds a control character");
     }
-    const std::string path = FtpDirectoryUrlPath(directory);
+    const std::string path = DirectoryUrlPath(handle_->address.scheme, directory);
     handle_->SetUrlPath(path);
     curl_easy_setopt(handle_->curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(handle_->curl, CURLOPT_UPLOAD, 0L);
@@ -142,6 +234,7 @@ bool CFtpConnection::SetCurrentDirectory(const std::string& directory) {
         return Fail(handle_->Reason(FtpStep::kChangeFolder, result, directory));
     }
     directoryPath_ = path;
+    directory_ = directory;
     return true;
 }
 

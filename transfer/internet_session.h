@@ -2,24 +2,33 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "transfer/ftp_url.h"
+#include "transfer/untrusted_peer.h"
 
 /// A failed internet operation: the session could not be opened or the connection failed.
 /// `what()` is one line that says why in the user's terms, with the server's last refusal where
 /// there is one ("Login refused by 127.0.0.1: 530 Login incorrect."). It never holds the password.
 class CInternetException : public std::runtime_error {
 public:
-    CInternetException(int errorCode, const std::string& message)
-        : std::runtime_error(message), errorCode_(errorCode) {}
+    CInternetException(int errorCode, const std::string& message,
+                       std::optional<UntrustedPeer> refusedPeer = std::nullopt)
+        : std::runtime_error(message),
+          errorCode_(errorCode),
+          refusedPeer_(std::move(refusedPeer)) {}
     /// The transfer library's error code, or -1 for errors found before any connection.
     int errorCode() const { return errorCode_; }
+    /// The server whose certificate or host key was refused, when that is why the connection
+    /// failed: what the user may be asked to trust.
+    const std::optional<UntrustedPeer>& refusedPeer() const { return refusedPeer_; }
 
 private:
     int errorCode_;
+    std::optional<UntrustedPeer> refusedPeer_;
 };
 
 /// How long FTP operations may take before they fail.
@@ -42,7 +51,7 @@ bool AfxSocketInit();
 class CFtpConnection;
 struct FtpHandle;
 
-/// An internet session: the agent that opens FTP connections.
+/// An internet session: the agent that opens FTP, FTPS and SFTP connections.
 class CInternetSession {
 public:
     /// Opens the session; raises CInternetException when it cannot be opened.
@@ -51,31 +60,48 @@ public:
     CInternetSession(const CInternetSession&) = delete;
     CInternetSession& operator=(const CInternetSession&) = delete;
 
-    /// Connects to `server` ("host", "host:port", "[ipv6]:port") and logs in with `user` and
-    /// `password`, directly (never through a proxy). `port` 0 stands for the port in `server`,
-    /// else 21. Active mode unless `passive`. Raises CInternetException when the server cannot be
-    /// reached or refuses the login.
+    /// Connects to `server`, the "FTP Server" field (see ParseFtpServer: "host", "host:port",
+    /// "[ipv6]:port", each with an optional "ftp://", "ftpes://", "ftps://" or "sftp://"), and
+    /// logs in with `user` and `password`, directly (never through a proxy). `port` 0 stands for
+    /// the port in `server`, else the scheme's default port.
+    /// - An empty `password` is taken from ~/.netrc (see NetrcPassword); on SFTP without one
+    ///   there either, the login uses the user's SSH key (~/.ssh/id_ed25519, id_ecdsa, id_rsa,
+    ///   each tried in turn) or the SSH agent.
+    /// - FTPS ("ftpes://" sends AUTH TLS first and never logs in without TLS; "ftps://" speaks
+    ///   TLS from the first byte) accepts a certificate that the trust store (see
+    ///   SetTransferTrust) vouches for and that names the host, or one whose public key is the
+    ///   pinned one (see SetPinnedPublicKey).
+    /// - SFTP accepts a server only with a host key that ~/.ssh/known_hosts holds for it.
+    /// - FTP and FTPS use active mode unless `passive`.
+    /// Raises CInternetException when the server cannot be reached, its identity is refused
+    /// (the exception then names it with its fingerprint) or it refuses the login.
     std::unique_ptr<CFtpConnection> GetFtpConnection(const std::string& server,
                                                      const std::string& user,
                                                      const std::string& password, int port = 0,
                                                      bool passive = false);
+    /// Makes later FTPS connections accept the server only with this public key
+    /// ("sha256//<base64>", as a refused certificate's fingerprint names it), in place of the
+    /// trust store and the host-name check: the key the user chose to trust for the server.
+    /// Empty restores the usual checks.
+    void SetPinnedPublicKey(std::string pin) { pinnedKey_ = std::move(pin); }
     void Close();
 
 private:
     std::string agentName_;
+    std::string pinnedKey_;
 };
 
-/// One logged-in FTP connection. The user name and password are handed to the transfer library
-/// as options, never inside a URL. Operations that return false leave the reason in
-/// `LastError()`.
+/// One logged-in FTP, FTPS or SFTP connection. The user name and password are handed to the
+/// transfer library as options, never inside a URL. Operations that return false leave the reason
+/// in `LastError()`.
 class CFtpConnection {
 public:
     ~CFtpConnection();
     CFtpConnection(const CFtpConnection&) = delete;
     CFtpConnection& operator=(const CFtpConnection&) = delete;
 
-    /// Changes the remote current directory; relative to the login directory unless it starts
-    /// with "/". Returns false when the server refuses it.
+    /// Changes the remote current directory; relative to the login directory (on SFTP the
+    /// user's home) unless it starts with "/". Returns false when the server refuses it.
     bool SetCurrentDirectory(const std::string& directory);
     /// Uploads the local file under `remoteName` into the current remote directory, in binary,
     /// straight over an existing file. Returns true only when the server confirmed the whole
@@ -85,11 +111,12 @@ public:
     /// server holds either the old file or the whole new one, never a part: the file goes up in
     /// binary under the temporary name ".<remoteName>.tidewell-part" (a leftover of an earlier
     /// run is overwritten), its size on the server is compared with the local size, and only
-    /// then is it renamed over `remoteName`. On failure the temporary file is deleted when the
-    /// server can still be reached, and `remoteName` is left as it was. `remoteName` is a plain
-    /// file name: no "/", not "." or "..", no control characters.
-    /// When an active-mode data connection cannot be set up, the upload is repeated once in
-    /// passive mode on the same login, and the connection stays in passive mode.
+    /// then is it renamed over `remoteName` (on SFTP with the protocol's own rename). On failure
+    /// the temporary file is deleted when the server can still be reached, and `remoteName` is left
+    /// as it was. `remoteName` is a plain file name: no "/", not "." or "..", no control
+    /// characters. When an active-mode data connection (FTP and FTPS) cannot be set up, the upload
+    /// is repeated once in passive mode on the same login, and the connection stays in passive
+    /// mode.
     /// Where the server makes the job take another way, a line for the run log is appended to
     /// `notes` (may be null): active mode failed and passive mode was used; the server reports
     /// no sizes, so the transfer's byte count was trusted; the server refuses to rename over an
@@ -113,7 +140,9 @@ private:
     bool Fail(const std::string& reason);
 
     std::unique_ptr<FtpHandle> handle_;
-    /// The URL path of the current remote directory ("/" is the login directory).
-    std::string directoryPath_ = "/";
+    /// The URL path of the current remote directory (the login directory at first).
+    std::string directoryPath_;
+    /// The current remote directory as the user named it (empty for the login directory).
+    std::string directory_;
     std::string lastError_;
 };

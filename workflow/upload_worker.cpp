@@ -41,8 +41,9 @@ UploadResult UploadFile(const UploadJob& job) {
                               " holds a control character, which FTP cannot carry.");
             }
         }
-        if (!ParseFtpServer(job.ftpServer)) {
-            return Failed("The server \"" + job.ftpServer + "\" is not a valid host[:port].");
+        const std::string serverProblem = ServerFieldProblem(job.ftpServer);
+        if (!serverProblem.empty()) {
+            return Failed(serverProblem);
         }
         CInternetSession session(QCoreApplication::applicationName().toStdString());
         std::unique_ptr<CFtpConnection> connection =

@@ -20,6 +20,11 @@ Options make the server behave as some real servers do, or fail on purpose:
                                open the data connection
   --stor-reply REPLY           answer every STOR with REPLY (e.g. "552 Quota exceeded.")
   --echo-password              a refused login's reply repeats the password it was given
+  --tls explicit               FTP over TLS after AUTH TLS (needs --certificate; python3-openssl)
+  --tls implicit               FTP inside TLS from the first byte (needs --certificate)
+  --certificate PEM            the server's certificate and private key in one PEM file
+  --log-commands               log the name of every command received ("COMMAND USER"), never
+                               its argument
 """
 import argparse
 import logging
@@ -46,6 +51,9 @@ def parse_arguments():
     parser.add_argument("--active", choices=["refuse", "fail", "ignore"], default=None)
     parser.add_argument("--stor-reply", default=None)
     parser.add_argument("--echo-password", action="store_true")
+    parser.add_argument("--tls", choices=["explicit", "implicit"], default=None)
+    parser.add_argument("--certificate", default=None)
+    parser.add_argument("--log-commands", action="store_true")
     return parser.parse_args()
 
 
@@ -73,12 +81,41 @@ def main():
 
         handle_read_event = handle_read
 
-    class Handler(FTPHandler):
+    base_handler = FTPHandler
+    data_handler = None
+    if options.tls is not None:
+        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+        base_handler = TLS_FTPHandler
+
+        class TlsDataHandler(TLS_DTPHandler):
+            """Takes part in a TLS handshake that the client starts as soon as a passive data
+            connection is open, before the transfer command: the library's handler would take
+            the early ClientHello for a closed connection."""
+
+            def readable(self):
+                if self._ssl_accepting:
+                    return True
+                return super().readable()
+
+        data_handler = TlsDataHandler
+
+    class Handler(base_handler):
         # Whether the client asked for active mode that is only pretended (--active).
         pretended_active = False
 
+        def handle(self):
+            if options.tls == "implicit":
+                # TLS starts before the greeting, as on port 990.
+                self.secure_connection(self.ssl_context)
+            super().handle()
+
         def on_connect(self):
             log("CONNECT")
+
+        def pre_process_command(self, line, cmd, arg):
+            if options.log_commands:
+                log("COMMAND " + cmd)
+            return super().pre_process_command(line, cmd, arg)
 
         def ftp_STOR(self, file, mode="w"):
             log("STOR-BEGIN " + os.path.basename(file))
@@ -154,6 +191,20 @@ def main():
 
     if options.abort_stor_after is not None:
         Handler.dtp_handler = AbortingDTPHandler
+    elif data_handler is not None:
+        Handler.dtp_handler = data_handler
+    if options.tls is not None:
+        from OpenSSL import SSL
+        context = SSL.Context(SSL.TLS_SERVER_METHOD)
+        context.use_certificate_chain_file(options.certificate)
+        context.use_privatekey_file(options.certificate)
+        # Clients resume the control connection's TLS session on data connections, as
+        # servers that demand it expect; resuming needs a session id context.
+        context.set_session_id(b"tidewell-test")
+        Handler.ssl_context = context
+        if options.tls == "implicit":
+            # The client never sends AUTH on an implicit connection; PBSZ and PROT still come.
+            Handler.tls_control_required = True
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0  # refuse a wrong login at once
     Handler.banner = "Tidewell test server ready."

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "support/temporary_directory.h"
+
+/// Makes an SSH key pair with ssh-keygen: the private key at `path`, the public one at
+/// `path` + ".pub". `type` is "ed25519", "ecdsa" or "rsa". Reports a failure and returns
+/// false when it cannot.
+bool MakeSshKey(const std::string& path, const std::string& type = "ed25519");
+
+/// A user account made for one test (root only): no home, no shell, a random password.
+/// Removed by the destructor.
+class TestAccount {
+public:
+    TestAccount();
+    ~TestAccount();
+    TestAccount(const TestAccount&) = delete;
+    TestAccount& operator=(const TestAccount&) = delete;
+
+    /// False when the account could not be made (not root, or no useradd): `whyNot()` says why.
+    bool ok() const { return ok_; }
+    const std::string& whyNot() const { return whyNot_; }
+    const std::string& name() const { return name_; }
+    const std::string& password() const { return password_; }
+    uid_t uid() const { return uid_; }
+
+private:
+    std::string name_;
+    std::string password_;
+    std::string whyNot_;
+    uid_t uid_ = 0;
+    bool ok_ = false;
+};
+
+/// OpenSSH's sshd (/usr/sbin/sshd) on 127.0.0.1 with a free port, its own configuration and
+/// host key, serving SFTP only. Every login starts in `home()`, a temporary folder. Started by
+/// the constructor within a bounded wait, ended by the destructor.
+class SftpTestServer {
+public:
+    struct Options {
+        /// The user who logs in with a key (the user running the test) takes these public keys.
+        std::string authorizedKeys;
+        /// Another account that may log in with its password; null for none.
+        const TestAccount* passwordAccount = nullptr;
+        /// The host key to use (a private key file); empty makes a new ed25519 key.
+        std::string hostKey;
+    };
+
+    explicit SftpTestServer(const Options& options);
+    ~SftpTestServer();
+    SftpTestServer(const SftpTestServer&) = delete;
+    SftpTestServer& operator=(const SftpTestServer&) = delete;
+
+    bool running() const { return port_ > 0; }
+    int port() const { return port_; }
+    /// "sftp://127.0.0.1:<port>", as typed into the "FTP Server" field.
+    std::string address() const;
+    /// The folder every login starts in: relative paths on the server are below it.
+    const std::string& home() const { return home_.path(); }
+    /// The host key's public half, as ssh-keyscan would show it after the host name.
+    std::string PublicHostKey() const;
+    /// The known_hosts line that trusts this server's host key.
+    std::string KnownHostsLine() const;
+    /// OpenSSH's "SHA256:..." fingerprint of the host key.
+    std::string HostKeyFingerprint() const;
+    /// Makes the folder `name` below `home()`, writable by whoever logs in.
+    std::string MakeFolder(const std::string& name) const;
+
+private:
+    TemporaryDirectory home_;
+    TemporaryDirectory state_;
+    std::string hostKey_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+    uid_t writer_ = 0;
+};
+
+/// The name of the user running the test.
+std::string CurrentUserName();

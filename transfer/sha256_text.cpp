@@ -1,0 +1,26 @@
+#include "transfer/sha256_text.h"
+
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <vector>
+
+std::string Base64(const void* data, std::size_t size) {
+    std::vector<unsigned char> text(4 * ((size + 2) / 3) + 1);
+    const int length = EVP_EncodeBlock(text.data(), static_cast<const unsigned char*>(data),
+                                       static_cast<int>(size));
+    return std::string(reinterpret_cast<const char*>(text.data()),
+                       static_cast<std::size_t>(length));
+}
+
+std::string Sha256Base64(const void* data, std::size_t size, bool padded) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(static_cast<const unsigned char*>(data), size, digest);
+    std::string text = Base64(digest, sizeof digest);
+    if (!padded) {
+        while (!text.empty() && text.back() == '=') {
+            text.pop_back();
+        }
+    }
+    return text;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+/// A server whose identity was not accepted: what the user is shown before trusting it, and
+/// what trusting it stores.
+struct UntrustedPeer {
+    enum class Kind {
+        kSshHostKey,   ///< an SFTP server's host key, checked against ~/.ssh/known_hosts
+        kCertificate,  ///< a TLS certificate, checked against the trust store or a pinned key
+    };
+    Kind kind = Kind::kCertificate;
+    /// True when another key is known or pinned for this server: the server may be an impostor,
+    /// and the new key is never trusted by a question.
+    bool changed = false;
+    /// The server field in its canonical form ("sftp://host:22"), which a pin is stored for.
+    std::string server;
+    /// "host:port" as reasons show it.
+    std::string hostAndPort;
+    /// "ssh-ed25519" and the like for a host key; "certificate public key" for a certificate.
+    std::string keyType;
+    /// OpenSSH's "SHA256:<base64>" for a host key; "sha256//<base64>", the SHA-256 of the
+    /// certificate's public key, for a certificate.
+    std::string fingerprint;
+    /// What trusting stores: the known_hosts line for a host key, the pin for a certificate.
+    std::string trustEntry;
+};
