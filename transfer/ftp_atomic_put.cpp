@@ -87,6 +87,10 @@ private:
         }
         curl_off_t remoteSize = -1;
         curl_easy_getinfo(handle_.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &remoteSize);
+        if (remoteSize < 0 && !IsFtpFamily(handle_.address.scheme)) {
+            // SFTP reports no size for an empty file; its writes were each acknowledged.
+            return true;
+        }
         if (remoteSize < 0) {
             Note("The server does not report file sizes (SIZE); the upload of " +
                  QuotedName(remoteName_) + " was checked by the transfer's own count of " +

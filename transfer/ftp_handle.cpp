@@ -65,11 +65,11 @@ std::string QuotedSftpPath(const std::string& path) {
     return quoted + "\"";
 }
 
-/// The SFTP path of `name` in `directory`: below the login folder ("/~/") unless the
-/// directory is absolute.
+/// The SFTP path of `name` in `directory`. A relative path is resolved by the server against
+/// the folder the login started in, as the "/~/" of a URL is; the library replaces "/~/" only
+/// in paths without quotes, and quotes are needed for names with spaces.
 std::string SftpPath(const std::string& directory, const std::string& name) {
-    std::string path = !directory.empty() && directory.front() == '/' ? "" : "/~/";
-    path += directory;
+    std::string path = directory;
     if (!path.empty() && path.back() != '/') {
         path += '/';
     }

@@ -81,6 +81,12 @@ CURLcode LogInWithSshKey(FtpHandle& handle) {
     return result;
 }
 
+/// Makes the next request on a folder's URL prove that the folder exists: on FTP a request
+/// without a body changes into it; SFTP only checks a folder that it lists.
+void ListsFolders(FtpHandle& handle) {
+    curl_easy_setopt(handle.curl, CURLOPT_NOBODY, IsFtpFamily(handle.address.scheme) ? 1L : 0L);
+}
+
 /// The host as reasons show it: an IPv6 zone without its URL encoding.
 std::string DisplayHost(const std::string& urlHost) {
     std::string host = urlHost;
@@ -196,7 +202,7 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
 
     // Logging in: a request without a body for the login directory.
     handle->SetUrlPath(DirectoryUrlPath(address->scheme, ""));
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    ListsFolders(*handle);
     const CURLcode result = address->scheme == TransferScheme::kSftp && loginPassword.empty()
                                 ? LogInWithSshKey(*handle)
                                 : handle->Perform();
@@ -227,7 +233,7 @@ bool CFtpConnection::SetCurrentDirectory(const std::string& directory) {
     }
     const std::string path = DirectoryUrlPath(handle_->address.scheme, directory);
     handle_->SetUrlPath(path);
-    curl_easy_setopt(handle_->curl, CURLOPT_NOBODY, 1L);
+    ListsFolders(*handle_);
     curl_easy_setopt(handle_->curl, CURLOPT_UPLOAD, 0L);
     const CURLcode result = handle_->Perform();
     if (result != CURLE_OK) {
