@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/file_exception.h"
+#include "platform/secret_wipe.h"
 #include "transfer/internet_session.h"
 #include "workflow/run_log.h"
 #include "workflow/settings_file.h"
@@ -30,14 +31,6 @@ constexpr RequiredSetting kRequiredSettings[] = {
 
 std::string SystemReason(int error) {
     return std::strerror(error);
-}
-
-/// Overwrites `text` before it is released, as the window's records do with the password.
-void Wipe(std::string& text) {
-    volatile char* bytes = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes[i] = '\0';
-    }
 }
 
 }  // namespace
@@ -77,12 +70,12 @@ std::string ReadPasswordFile(const std::string& path) {
     }
     ::close(fd);
     if (!problem.empty()) {
-        Wipe(content);
+        WipeSecret(content);
         throw std::runtime_error("The password file \"" + path + "\" cannot be used: " + problem);
     }
     const std::size_t end = content.find_first_of("\r\n");
     std::string password = content.substr(0, end);
-    Wipe(content);
+    WipeSecret(content);
     return password;
 }
 
@@ -134,7 +127,7 @@ int RunOnce(const std::string& settingsPath, const std::string& passwordFile, st
             }
             progress << "\n" << std::flush;
         });
-    Wipe(settings.ftpPassword);
+    WipeSecret(settings.ftpPassword);
     if (!AppendRunLog(outcome)) {
         progress << "tidewell: the run log \"" << RunLogPath() << "\" could not be written\n";
     }
