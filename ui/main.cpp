@@ -1,19 +1,94 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 
 #include "resources/app_icon.h"
+#include "ui/command_line.h"
 #include "ui/main_app.h"
+#include "workflow/run_once.h"
+#include "workflow/settings_file.h"
+
+namespace {
+
+/// Whether the window can be shown: a platform chosen for Qt, or an X11 or Wayland display.
+bool HasDisplay() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// `path` made absolute against the directory the program started in, so that the Browse
+/// buttons, which move the current directory, never move the settings file.
+std::string Absolute(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+/// Ends the program at once: the process stops instead of tearing Qt down under a worker thread
+/// that may still report.
+[[noreturn]] void Exit(int status) {
+    std::fflush(nullptr);
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(status);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const CommandLine command = ParseCommandLine(arguments);
+    if (!command.error.empty()) {
+        std::cerr << "tidewell: " << command.error << "\n\n" << UsageText();
+        Exit(kExitUsage);
+    }
+    if (command.help) {
+        std::cout << UsageText();
+        Exit(0);
+    }
+    if (command.version) {
+        std::cout << "Tidewell 1.0\n";
+        Exit(0);
+    }
+    const std::string settingsFile =
+        command.settingsFile.empty() ? std::string() : Absolute(command.settingsFile);
+
+    if (command.runOnce) {
+        // No window and no display: the core application gives the program its name only.
+        QCoreApplication application(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
+        Exit(RunOnce(settingsFile, command.passwordFile, std::cout, std::cerr));
+    }
+    if (!HasDisplay()) {
+        std::cerr << "tidewell: no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
+                     "are not set); to update without a window, use "
+                     "tidewell --run-once --settings FILE\n";
+        Exit(kExitUsage);
+    }
+    if (command.start && !std::filesystem::is_regular_file(settingsFile)) {
+        std::cerr << "tidewell: the settings file \"" << settingsFile << "\" cannot be read\n";
+        Exit(kExitUsage);
+    }
+    if (!settingsFile.empty()) {
+        SetSettingsFile(settingsFile);
+    }
+
     QApplication application(argc, argv);
     // Lets desktops match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("tidewell"));
     QApplication::setWindowIcon(LoadAppIcon());
     CMainApp app;
+    app.SetStartOptions(!settingsFile.empty(), command.start);
     app.InitInstance();
-    // The program ends with its window, together with any upload still running: the process
-    // stops at once instead of tearing Qt down under a worker thread that may still report.
-    std::fflush(nullptr);
-    std::_Exit(0);
+    Exit(0);
 }

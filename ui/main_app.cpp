@@ -1,6 +1,7 @@
 #include "ui/main_app.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include "resources/resource_ids.h"
 #include "transfer/internet_session.h"
@@ -20,6 +21,14 @@ bool CMainApp::InitInstance() {
     }
     CMainDialog dialog;
     mainWindow = &dialog;
+    dialog.InitDialog();
+    // Pressed as the user would, so that the handlers run behind the dialog's error boundary.
+    if (readSettingsAtStart) {
+        dialog.GetDlgItemAs<QPushButton>(IDC_READ_SETTING)->click();
+    }
+    if (startScheduleAtStart) {
+        dialog.GetDlgItemAs<QPushButton>(IDC_GO_UPDATE)->click();
+    }
     dialog.DoModal();
     mainWindow = nullptr;
     return false;

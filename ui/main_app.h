@@ -17,10 +17,20 @@ public:
     /// further loop runs after the window.
     bool InitInstance();
 
+    /// How the window starts: filled from the settings file (the command line's --settings)
+    /// and with the schedule already started (--start), as if "Read Setting" and then "Go
+    /// Update" were pressed.
+    void SetStartOptions(bool readSettings, bool startSchedule) {
+        readSettingsAtStart = readSettings;
+        startScheduleAtStart = startSchedule;
+    }
+
     /// The main window while it runs, otherwise null.
     CMainDialog* MainWindow() const { return mainWindow; }
 
 private:
     std::function<bool()> socketStartUp;
+    bool readSettingsAtStart = false;
+    bool startScheduleAtStart = false;
     CMainDialog* mainWindow = nullptr;
 };

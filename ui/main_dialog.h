@@ -43,10 +43,15 @@ public:
     void OnGoUpdate();
     /// Button 1031: checks the settings and runs the job at once.
     void OnUpdateImmediately();
-    /// Button 1015: writes the settings to Setting.ini in the current directory.
+    /// Button 1015: writes the settings to the settings file (SettingsFilePath); never the
+    /// password.
     void OnSaveSetting();
-    /// Button 1029: reads the settings from Setting.ini in the current directory.
+    /// Button 1029: reads the settings from the settings file (SettingsFilePath).
     void OnReadSetting();
+    /// Puts every setting stored in the INI file at `path` into the controls: the fields, and
+    /// the replacement box, the replacement mode and the schedule mode where the file holds
+    /// them. A missing key empties its field.
+    void ReadSettingsFrom(const std::string& path);
     /// Check box 1006: enables the pattern and replacement edits while it is ticked.
     void OnReplaceCheck();
     /// A command of the window's own menu: the About item (16) opens the About box.

@@ -13,24 +13,21 @@
 
 namespace {
 
-/// A key of Setting.ini, the control it stores and whether "Read Setting" puts it back. The
-/// FTP password, the replacement check box and the schedule mode are never stored.
+/// A key of Setting.ini and the control it stores.
 struct SettingKey {
     const char* key;
     int control;
-    bool readBack;
 };
 
-/// In the order "Save Setting" writes them. "REPLACETIME" stores the caption of the selected
-/// replacement-mode button.
-constexpr SettingKey kSettingKeys[] = {
-    {"Source", IDC_SOURCE_FILE, true},  {"Target", IDC_TARGET_PATH, true},
-    {"HOUR", IDC_HOUR, true},           {"MINUTE", IDC_MINUTE, true},
-    {"SECOND", IDC_SECOND, true},       {"SREPLACE", IDC_REPLACE_PATTERN, true},
-    {"TREPLACE", IDC_REPLACE_TO, true}, {"REPLACETIME", IDC_REPLACE_ONCE, false},
-    {"FTPUSER", IDC_FTP_USER, true},    {"FTPS", IDC_FTP_SERVER, true},
-    {"FTPDIR", IDC_FTP_PATH, true},
+/// The fields' keys in the order "Save Setting" writes them, followed by the three choices
+/// (see ChoiceValue).
+constexpr SettingKey kFieldKeys[] = {
+    {"Source", IDC_SOURCE_FILE},  {"Target", IDC_TARGET_PATH}, {"HOUR", IDC_HOUR},
+    {"MINUTE", IDC_MINUTE},       {"SECOND", IDC_SECOND},      {"SREPLACE", IDC_REPLACE_PATTERN},
+    {"TREPLACE", IDC_REPLACE_TO},
 };
+constexpr SettingKey kAccountKeys[] = {
+    {"FTPUSER", IDC_FTP_USER}, {"FTPS", IDC_FTP_SERVER}, {"FTPDIR", IDC_FTP_PATH}};
 
 }  // namespace
 
@@ -38,12 +35,18 @@ void CMainDialog::OnSaveSetting() {
     try {
         const std::string path = SettingsFilePath();
         CProfileDocument document = CProfileDocument::Load(path);
-        for (const SettingKey& setting : kSettingKeys) {
-            const std::string value = setting.control == IDC_REPLACE_ONCE
-                                          ? GetCheckedRadioText(IDC_REPLACE_ONCE, IDC_REPLACE_ALL)
-                                          : GetDlgItemText(setting.control);
-            document.SetValue(kSettingsSection, setting.key, value);
+        for (const SettingKey& setting : kFieldKeys) {
+            document.SetValue(kSettingsSection, setting.key, GetDlgItemText(setting.control));
         }
+        document.SetValue(kSettingsSection, kReplacementModeKey,
+                          GetCheckedRadioText(IDC_REPLACE_ONCE, IDC_REPLACE_ALL));
+        for (const SettingKey& setting : kAccountKeys) {
+            document.SetValue(kSettingsSection, setting.key, GetDlgItemText(setting.control));
+        }
+        UpdateData(true);
+        document.SetValue(kSettingsSection, kReplaceEnabledKey, replaceFlag != 0 ? "1" : "0");
+        document.SetValue(kSettingsSection, kScheduleModeKey,
+                          GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
         document.Save(path);
     } catch (const CFileException& error) {
         AfxMessageBox("Save Setting Failed!\n" + error.Describe(), MessageBoxIcon::Error);
@@ -56,20 +59,48 @@ void CMainDialog::OnSaveSetting() {
 }
 
 void CMainDialog::OnReadSetting() {
-    const std::string path = SettingsFilePath();
-    for (const SettingKey& setting : kSettingKeys) {
-        if (setting.readBack) {
-            SetDlgItemText(setting.control,
-                           GetPrivateProfileString(kSettingsSection, setting.key, "",
-                                                   kSettingValueBufferSize, path));
-        }
+    ReadSettingsFrom(SettingsFilePath());
+}
+
+void CMainDialog::ReadSettingsFrom(const std::string& path) {
+    const auto read = [&path](const char* key) {
+        return GetPrivateProfileString(kSettingsSection, key, "", kSettingValueBufferSize, path);
+    };
+    for (const SettingKey& setting : kFieldKeys) {
+        SetDlgItemText(setting.control, read(setting.key));
+    }
+    for (const SettingKey& setting : kAccountKeys) {
+        SetDlgItemText(setting.control, read(setting.key));
+    }
+    // The choices come back when the file holds them; an older file leaves them as they are.
+    const std::string replacementMode = read(kReplacementModeKey);
+    if (replacementMode == "Once" || replacementMode == "ALL") {
+        CheckRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL,
+                         replacementMode == "Once" ? IDC_REPLACE_ONCE : IDC_REPLACE_ALL);
+    }
+    const std::string scheduleMode = read(kScheduleModeKey);
+    if (scheduleMode == "Daily" || scheduleMode == "Hours") {
+        CheckRadioButton(IDC_DAILY, IDC_HOURS, scheduleMode == "Daily" ? IDC_DAILY : IDC_HOURS);
+    }
+    const std::string replaceEnabled = read(kReplaceEnabledKey);
+    if (replaceEnabled == "1" || replaceEnabled == "0") {
+        replaceFlag = replaceEnabled == "1" ? 1 : 0;
+        UpdateData(false);
+        OnReplaceCheck();  // the pattern fields follow the box
+        return;
     }
     UpdateData(false);
 }
 
 void CMainDialog::EnsureSettingsFileExists() {
+    std::string path;
+    try {
+        path = SettingsFilePath();
+    } catch (const CFileException&) {
+        return;  // no current directory: the start-up check ends silently
+    }
     CFile existing;
-    if (existing.Open(kSettingsFileName, CFile::modeRead)) {
+    if (existing.Open(path, CFile::modeRead)) {
         return;
     }
     // Only a missing file is created; one that exists but cannot be opened is left alone.
@@ -81,8 +112,7 @@ void CMainDialog::EnsureSettingsFileExists() {
         return;
     }
     CFile created;
-    if (!created.Open(kSettingsFileName,
-                      CFile::modeWrite | CFile::modeCreate | CFile::modeCreateNew)) {
+    if (!created.Open(path, CFile::modeWrite | CFile::modeCreate | CFile::modeCreateNew)) {
         return;
     }
     try {

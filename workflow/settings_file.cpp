@@ -1,13 +1,62 @@
 #include "workflow/settings_file.h"
 
+#include <cerrno>
+#include <mutex>
+
+#include "platform/file.h"
 #include "platform/file_exception.h"
 #include "platform/process_paths.h"
+#include "platform/profile.h"
+
+namespace {
+
+std::mutex settingsFileMutex;
+std::string settingsFileOverride;
+
+}  // namespace
 
 std::string SettingsFilePath() {
+    {
+        const std::lock_guard<std::mutex> lock(settingsFileMutex);
+        if (!settingsFileOverride.empty()) {
+            return settingsFileOverride;
+        }
+    }
     const std::string directory = GetCurrentDirectory();
     if (directory.empty()) {
         throw CFileException(kSettingsFileName, "find", "the current directory is unknown");
     }
     return directory == "/" ? std::string("/") + kSettingsFileName
                             : directory + "/" + kSettingsFileName;
+}
+
+void SetSettingsFile(std::string path) {
+    const std::lock_guard<std::mutex> lock(settingsFileMutex);
+    settingsFileOverride = std::move(path);
+}
+
+JobSettings ReadJobSettings(const std::string& path) {
+    // The profile functions read a missing file as empty values; a run needs to know.
+    CFile file;
+    file.Open(path, CFile::modeRead);
+    if (!file.IsRegularFile()) {
+        throw CFileException(path, "read", "it is not a regular file");
+    }
+    file.Close();
+
+    const auto read = [&path](const char* key, const char* fallback = "") {
+        return GetPrivateProfileString(kSettingsSection, key, fallback, kSettingValueBufferSize,
+                                       path);
+    };
+    JobSettings settings;
+    settings.sourcePath = read("Source");
+    settings.targetDirectory = read("Target");
+    settings.replaceEnabled = read(kReplaceEnabledKey) == "1" ? 1 : 0;
+    settings.pattern = read("SREPLACE");
+    settings.replacement = read("TREPLACE");
+    settings.replacementMode = read(kReplacementModeKey, "Once");
+    settings.ftpUser = read("FTPUSER");
+    settings.ftpServer = read("FTPS");
+    settings.ftpDirectory = read("FTPDIR");
+    return settings;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/secret_wipe.h"
 #include "platform/upload_mutex.h"
 #include "platform/window_message.h"
 #include "workflow/run_log.h"
@@ -10,11 +11,7 @@
 #include "workflow/upload_status_message.h"
 
 UpdateJob::~UpdateJob() {
-    // A volatile write keeps the compiler from dropping the wipe of memory about to be freed.
-    volatile char* password = settings.ftpPassword.data();
-    for (std::size_t i = 0; i < settings.ftpPassword.size(); ++i) {
-        password[i] = '\0';
-    }
+    WipeSecret(settings.ftpPassword);
 }
 
 unsigned UpdateThreadProc(void* parameter) {

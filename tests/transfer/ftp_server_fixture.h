@@ -9,6 +9,7 @@
 
 #include "support/ftp_test_server.h"
 #include "support/temporary_directory.h"
+#include "support/transfer_test_data.h"
 #include "transfer/internet_session.h"
 
 namespace transfer_test {
@@ -17,22 +18,6 @@ constexpr const char* kUser = "tide user";
 constexpr const char* kPassword = "pa ss#?%:@/w\\ord;x";
 /// The remote folder the uploads go to, below the login directory.
 constexpr const char* kFolder = "public html #?%";
-
-/// Every byte value, NUL runs among them, over `size` bytes.
-std::string EveryByteValue(std::size_t size);
-
-/// Shortens the FTP timeouts while it lives, so that failing connections fail fast; the
-/// previous timeouts come back even when an assertion ends the test early.
-class ShortFtpTimeouts {
-public:
-    explicit ShortFtpTimeouts(FtpTimeouts timeouts) : previous_(SetFtpTimeouts(timeouts)) {}
-    ~ShortFtpTimeouts() { SetFtpTimeouts(previous_); }
-    ShortFtpTimeouts(const ShortFtpTimeouts&) = delete;
-    ShortFtpTimeouts& operator=(const ShortFtpTimeouts&) = delete;
-
-private:
-    FtpTimeouts previous_;
-};
 
 /// A real FTP server on 127.0.0.1 with the folder `kFolder`, a local folder for the files to
 /// upload, and a connection to the server that has changed into `kFolder`.

@@ -10,6 +10,7 @@
 #include "support/message_box_recorder.h"
 #include "support/temporary_directory.h"
 #include "ui/main_dialog.h"
+#include "workflow/settings_file.h"
 
 namespace {
 
@@ -47,6 +48,40 @@ TEST_F(MainAppTest, RunsTheMainWindowUntilItIsClosed) {
     EXPECT_EQ(app.MainWindow(), nullptr);
     EXPECT_EQ(QApplication::applicationName(), "Tidewell");
     EXPECT_TRUE(boxes.texts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainAppTest, StartOptionsFillTheWindowFromTheSettingsFileAndStartTheSchedule) {
+    const std::string settings = directory / "site.ini";
+    WriteFile(settings,
+              "[Setting]\r\nSource=/web/index.htm\r\nTarget=/out\r\nHOUR=04\r\nMINUTE=30\r\n"
+              "SECOND=00\r\nFTPUSER=web\r\nFTPS=127.0.0.1:9\r\nFTPDIR=www\r\nREPLACE=1\r\n"
+              "MODE=Hours\r\nREPLACETIME=ALL\r\n");
+    SetSettingsFile(settings);
+    CMainApp app;
+    app.SetStartOptions(true, true);
+    std::string source;
+    bool running = false;
+    int mode = 0;
+    QTimer::singleShot(0, [&] {
+        CMainDialog* window = app.MainWindow();
+        ASSERT_NE(window, nullptr);
+        source = window->GetDlgItemText(IDC_SOURCE_FILE);
+        running = window->IsTimerRunning(CMainDialog::kScheduleTimer) &&
+                  window->GetDlgItemText(IDC_GO_UPDATE) == "Timing";
+        mode = window->GetCheckedRadioButton(IDC_DAILY, IDC_HOURS);
+        window->close();
+    });
+    app.InitInstance();
+    SetSettingsFile("");
+    EXPECT_EQ(source, "/web/index.htm");
+    EXPECT_EQ(mode, IDC_HOURS);
+    // The password is never stored: without one the settings check stops the start.
+    EXPECT_FALSE(running);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"FTP Password is Empty!"});
 }
 
 }  // namespace

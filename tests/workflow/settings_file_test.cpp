@@ -1,8 +1,10 @@
 #include "workflow/settings_file.h"
 
+#include <QCheckBox>
 #include <QRadioButton>
 #include <filesystem>
 
+#include "platform/file_exception.h"
 #include "tests/workflow/workflow_fixture.h"
 
 namespace {
@@ -44,11 +46,15 @@ TEST_F(SettingsFileTest, SaveWritesTheKeysInOrderWithCrLfAndNoPassword) {
               "REPLACETIME=ALL\r\n"
               "FTPUSER=web user\r\n"
               "FTPS=ftp.example.com:2121\r\n"
-              "FTPDIR=public_html\r\n");
+              "FTPDIR=public_html\r\n"
+              "REPLACE=0\r\n"
+              "MODE=Daily\r\n");
 }
 
-TEST_F(SettingsFileTest, ReadBringsBackEveryStoredKeyButTheReplacementMode) {
+TEST_F(SettingsFileTest, ReadBringsBackEverySavedSetting) {
     FillAll();
+    dialog->GetDlgItemAs<QCheckBox>(IDC_REPLACE_CHECK)->click();
+    dialog->GetDlgItemAs<QRadioButton>(IDC_HOURS)->click();
     Click(IDC_SAVE_SETTING);
     CMainDialog fresh;
     fresh.InitDialog();
@@ -70,8 +76,50 @@ TEST_F(SettingsFileTest, ReadBringsBackEveryStoredKeyButTheReplacementMode) {
     for (const auto& [id, value] : expected) {
         EXPECT_EQ(fresh.GetDlgItemText(id), value) << id;
     }
-    EXPECT_EQ(fresh.GetCheckedRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL), IDC_REPLACE_ONCE);
-    EXPECT_EQ(fresh.GetCheckedRadioButton(IDC_DAILY, IDC_HOURS), IDC_DAILY);
+    EXPECT_EQ(fresh.GetCheckedRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL), IDC_REPLACE_ALL);
+    EXPECT_EQ(fresh.GetCheckedRadioButton(IDC_DAILY, IDC_HOURS), IDC_HOURS);
+    EXPECT_EQ(fresh.IsDlgButtonChecked(IDC_REPLACE_CHECK), 1);
+    // The pattern fields follow the box, as when the user ticks it.
+    EXPECT_TRUE(fresh.IsDlgItemEnabled(IDC_REPLACE_PATTERN));
+    EXPECT_TRUE(fresh.IsDlgItemEnabled(IDC_REPLACE_TO));
+}
+
+TEST_F(SettingsFileTest, AFileWithoutTheChoiceKeysLeavesTheChoicesAsTheyAre) {
+    WriteFile(SettingsFile(), "[Setting]\r\nSource=/web/index.htm\r\nREPLACETIME=bogus\r\n");
+    dialog->GetDlgItemAs<QCheckBox>(IDC_REPLACE_CHECK)->click();
+    dialog->GetDlgItemAs<QRadioButton>(IDC_REPLACE_ALL)->click();
+    dialog->GetDlgItemAs<QRadioButton>(IDC_HOURS)->click();
+    Click(IDC_READ_SETTING);
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_SOURCE_FILE), "/web/index.htm");
+    EXPECT_EQ(dialog->IsDlgButtonChecked(IDC_REPLACE_CHECK), 1);
+    EXPECT_EQ(dialog->GetCheckedRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL), IDC_REPLACE_ALL);
+    EXPECT_EQ(dialog->GetCheckedRadioButton(IDC_DAILY, IDC_HOURS), IDC_HOURS);
+}
+
+TEST_F(SettingsFileTest, AnUntickedBoxComesBackUnticked) {
+    Click(IDC_SAVE_SETTING);  // box unticked
+    dialog->GetDlgItemAs<QCheckBox>(IDC_REPLACE_CHECK)->click();
+    Click(IDC_READ_SETTING);
+    EXPECT_EQ(dialog->IsDlgButtonChecked(IDC_REPLACE_CHECK), 0);
+    EXPECT_FALSE(dialog->IsDlgItemEnabled(IDC_REPLACE_PATTERN));
+}
+
+TEST_F(SettingsFileTest, ReadJobSettingsGivesWhatTheWindowWouldRun) {
+    FillAll();
+    dialog->GetDlgItemAs<QCheckBox>(IDC_REPLACE_CHECK)->click();
+    Click(IDC_SAVE_SETTING);
+    const JobSettings stored = ReadJobSettings(SettingsFile());
+    EXPECT_EQ(stored.sourcePath, "/web/index.htm");
+    EXPECT_EQ(stored.targetDirectory, "/out dir");
+    EXPECT_EQ(stored.replaceEnabled, 1);
+    EXPECT_EQ(stored.pattern, "a(b)=c");
+    EXPECT_EQ(stored.replacement, "$1 x;y");
+    EXPECT_EQ(stored.replacementMode, "ALL");
+    EXPECT_EQ(stored.ftpUser, "web user");
+    EXPECT_EQ(stored.ftpPassword, "");
+    EXPECT_EQ(stored.ftpServer, "ftp.example.com:2121");
+    EXPECT_EQ(stored.ftpDirectory, "public_html");
+    EXPECT_THROW(ReadJobSettings(work / "missing.ini"), CFileException);
 }
 
 TEST_F(SettingsFileTest, LongValueIsReadBackAsItsFirst79Characters) {
@@ -117,6 +165,8 @@ TEST_F(SettingsFileTest, SaveReplacesKeysWhereTheyStandAndKeepsOtherSections) {
               "REPLACETIME=ALL\r\n"
               "FTPUSER=web user\r\n"
               "FTPS=ftp.example.com:2121\r\n"
+              "REPLACE=0\r\n"
+              "MODE=Daily\r\n"
               "\r\n"
               "[Last]\r\n"
               "Key=value\r\n");

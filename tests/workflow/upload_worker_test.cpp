@@ -14,6 +14,7 @@
 #include "support/environment_scope.h"
 #include "support/fixed_clock.h"
 #include "support/ftp_test_server.h"
+#include "support/transfer_test_data.h"
 #include "tests/workflow/workflow_fixture.h"
 #include "transfer/internet_session.h"
 #include "workflow/run_log.h"
@@ -23,29 +24,6 @@ namespace {
 constexpr const char* kUser = "tide user";
 constexpr const char* kPassword = "pa ss#?%:@/w\\ord;x";
 constexpr const char* kRemoteDirectory = "up load #?%";
-
-/// Every byte value, NUL runs among them, over `size` bytes.
-std::string EveryByteValue(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((i * 7 + i / 256) % 256);
-    }
-    bytes.replace(100, 16, 16, '\0');
-    return bytes;
-}
-
-/// Shortens the FTP timeouts while it lives, so that failing connections fail fast; the
-/// previous timeouts come back even when an assertion ends the test early.
-class ShortFtpTimeouts {
-public:
-    explicit ShortFtpTimeouts(FtpTimeouts timeouts) : previous_(SetFtpTimeouts(timeouts)) {}
-    ~ShortFtpTimeouts() { SetFtpTimeouts(previous_); }
-    ShortFtpTimeouts(const ShortFtpTimeouts&) = delete;
-    ShortFtpTimeouts& operator=(const ShortFtpTimeouts&) = delete;
-
-private:
-    FtpTimeouts previous_;
-};
 
 /// The update workflow against a real FTP server on 127.0.0.1 whose user has a password and a
 /// remote directory with spaces and special characters.

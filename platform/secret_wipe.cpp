@@ -1,0 +1,9 @@
+#include "platform/secret_wipe.h"
+
+void WipeSecret(std::string& secret) {
+    // A volatile write keeps the compiler from dropping the wipe of memory about to be freed.
+    volatile char* bytes = secret.data();
+    for (std::size_t i = 0; i < secret.size(); ++i) {
+        bytes[i] = '\0';
+    }
+}

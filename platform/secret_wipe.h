@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+/// Overwrites every byte of `secret` (a password) with NUL, so that the memory about to be
+/// released no longer holds it. The length stays.
+void WipeSecret(std::string& secret);

@@ -1,0 +1,178 @@
+// The command line: parsing, and the program itself run as a server or a timer would run it,
+// with no display, against a real FTP server.
+#include "ui/command_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/ftp_test_server.h"
+#include "support/program_run.h"
+#include "support/temporary_directory.h"
+
+namespace {
+
+TEST(CommandLineTest, ReadsTheOptionsAndRefusesWhatMakesNoSense) {
+    struct Case {
+        QStringList arguments;
+        const char* errorPart;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"tidewell"}, ""},
+        {{"tidewell", "--settings", "a.ini"}, ""},
+        {{"tidewell", "--settings=a.ini", "--start"}, ""},
+        {{"tidewell", "--run-once", "--settings", "a.ini", "--password-file", "p"}, ""},
+        {{"tidewell", "--bogus"}, "Unknown option 'bogus'"},
+        {{"tidewell", "extra"}, "Unexpected argument 'extra'"},
+        {{"tidewell", "--settings"}, "Missing value after '--settings'"},
+        {{"tidewell", "--run-once"}, "--run-once needs --settings FILE"},
+        {{"tidewell", "--start"}, "--start needs --settings FILE"},
+        {{"tidewell", "--run-once", "--start", "--settings", "a.ini"}, "cannot be used together"},
+        {{"tidewell", "--settings", "a.ini", "--password-file", "p"}, "--password-file is for"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine command = ParseCommandLine(c.arguments);
+        const std::string shown = c.arguments.join(' ').toStdString();
+        if (c.errorPart[0] == '\0') {
+            EXPECT_EQ(command.error, "") << shown;
+        } else {
+            EXPECT_NE(command.error.find(c.errorPart), std::string::npos)
+                << shown << ": " << command.error;
+        }
+    }
+    const CommandLine full =
+        ParseCommandLine({"tidewell", "--run-once", "--settings", "s.ini", "--password-file=pw"});
+    EXPECT_TRUE(full.runOnce);
+    EXPECT_EQ(full.settingsFile, "s.ini");
+    EXPECT_EQ(full.passwordFile, "pw");
+    EXPECT_TRUE(ParseCommandLine({"tidewell", "-h"}).help);
+    EXPECT_TRUE(ParseCommandLine({"tidewell", "--version"}).version);
+}
+
+constexpr const char* kUser = "webmaster";
+constexpr const char* kPassword = "pw-Kx81!only";
+
+/// The program run with no display and a home of its own, as from cron or a systemd timer.
+class ProgramTest : public testing::Test {
+protected:
+    TemporaryDirectory home;
+    TemporaryDirectory site;
+
+    std::vector<std::string> Environment() const {
+        return {"HOME=" + home.path(), "XDG_STATE_HOME=" + (home / "state"), "LANG=C.UTF-8",
+                "PATH=/usr/bin:/bin"};
+    }
+
+    ProgramRun Run(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), TidewellProgram());
+        return RunProgram(arguments, Environment());
+    }
+
+    /// A settings file for `server` that rewrites every year 2025 to 2026 in site/index.html.
+    std::string WriteSettings(const std::string& server) const {
+        const std::string path = site / "site.ini";
+        WriteFile(path, "[Setting]\r\nSource=" + (site / "index.html") +
+                            "\r\nTarget=" + (site / "out") +
+                            "\r\nSREPLACE=\\b2025\\b\r\nTREPLACE=2026\r\nREPLACETIME=ALL\r\n"
+                            "REPLACE=1\r\nFTPUSER=" +
+                            kUser + "\r\nFTPS=" + server + "\r\nFTPDIR=www\r\n");
+        std::filesystem::create_directory(site / "out");
+        return path;
+    }
+
+    std::string WritePasswordFile(const std::string& password, mode_t mode) const {
+        const std::string path = home / "password";
+        WriteFile(path, password + "\n");
+        ::chmod(path.c_str(), mode);
+        return path;
+    }
+
+    /// Every file under the home and the site, so that a test can look for the password.
+    std::vector<std::string> WrittenFiles() const {
+        std::vector<std::string> files;
+        for (const std::string& root : {home.path(), site.path()}) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+                if (entry.is_regular_file() && entry.path().filename() != "password") {
+                    files.push_back(entry.path());
+                }
+            }
+        }
+        return files;
+    }
+};
+
+TEST_F(ProgramTest, RunOnceUploadsTheRewriteWithoutADisplay) {
+    FtpTestServer server(kUser, kPassword);
+    ASSERT_TRUE(server.running());
+    std::filesystem::create_directory(server.home() + "/www");
+    WriteFile(site / "index.html", "<p>(c) 2025</p>\n<p>20250 stays</p>\n");
+    const std::string settings = WriteSettings(server.address());
+    const ProgramRun run = Run({"--run-once", "--settings", settings, "--password-file",
+                                WritePasswordFile(kPassword, 0600)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Completed\n");
+    for (const char* stage : {"Reading", "Replacing", "Writing", "Uploading"}) {
+        EXPECT_NE(run.err.find(stage), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(ReadFile(server.home() + "/www/index.html"), "<p>(c) 2026</p>\n<p>20250 stays</p>\n");
+    const std::string log = ReadFile(home / "state/tidewell/tidewell.log");
+    EXPECT_NE(log.find("trigger=\"command line\""), std::string::npos) << log;
+    for (const std::string& file : WrittenFiles()) {
+        EXPECT_EQ(ReadFile(file).find(kPassword), std::string::npos) << file;
+    }
+}
+
+TEST_F(ProgramTest, RunOnceWithAWrongPasswordExitsOneWithTheLoginReason) {
+    FtpTestServer server(kUser, kPassword);
+    ASSERT_TRUE(server.running());
+    std::filesystem::create_directory(server.home() + "/www");
+    WriteFile(site / "index.html", "page");
+    const ProgramRun run = Run({"--run-once", "--settings", WriteSettings(server.address()),
+                                "--password-file", WritePasswordFile("wrong-one", 0600)});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out.rfind("Error: Login refused by 127.0.0.1: 530", 0), 0u) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+    EXPECT_FALSE(std::filesystem::exists(server.home() + "/www/index.html"));
+}
+
+TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* errPart;
+    };
+    WriteFile(site / "index.html", "page");
+    const std::string settings = WriteSettings(ClosedPortAddress());
+    const Case cases[] = {
+        {"unknown option", {"--frobnicate"}, "Unknown option 'frobnicate'"},
+        {"missing settings file", {"--run-once", "--settings", site / "none.ini"}, "none.ini"},
+        {"password file others may read",
+         {"--run-once", "--settings", settings, "--password-file",
+          WritePasswordFile(kPassword, 0644)},
+         "chmod 600"},
+        {"missing password file",
+         {"--run-once", "--settings", settings, "--password-file", home / "nothing"},
+         "password file"},
+        {"window without a display", {}, "--run-once"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Run(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.errPart), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.name;
+    }
+    const ProgramRun unknown = Run({"--frobnicate"});
+    EXPECT_NE(unknown.err.find("Usage: tidewell"), std::string::npos);
+}
+
+TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {
+    const ProgramRun version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Tidewell 1.0\n");
+    const ProgramRun help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--run-once"), std::string::npos);
+}
+
+}  // namespace

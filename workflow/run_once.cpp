@@ -1,0 +1,137 @@
+#include "workflow/run_once.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/file_exception.h"
+#include "platform/secret_wipe.h"
+#include "transfer/internet_session.h"
+#include "workflow/run_log.h"
+#include "workflow/settings_file.h"
+#include "workflow/update_run.h"
+
+namespace {
+
+/// A field the window requires and the settings file therefore must hold, with its key.
+struct RequiredSetting {
+    const std::string JobSettings::*field;
+    const char* key;
+};
+
+constexpr RequiredSetting kRequiredSettings[] = {
+    {&JobSettings::sourcePath, "Source"}, {&JobSettings::targetDirectory, "Target"},
+    {&JobSettings::ftpUser, "FTPUSER"},   {&JobSettings::ftpDirectory, "FTPDIR"},
+    {&JobSettings::ftpServer, "FTPS"},
+};
+
+std::string SystemReason(int error) {
+    return std::strerror(error);
+}
+
+}  // namespace
+
+std::string ReadPasswordFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        throw std::runtime_error("Cannot read the password file \"" + path +
+                                 "\": " + SystemReason(errno));
+    }
+    struct stat status;
+    const bool statted = ::fstat(fd, &status) == 0;
+    std::string problem;
+    if (!statted || !S_ISREG(status.st_mode)) {
+        problem = "it is not a regular file";
+    } else if (status.st_uid != ::getuid()) {
+        problem = "it belongs to another user";
+    } else if ((status.st_mode & 077) != 0) {
+        problem = "others may read or change it (chmod 600 it)";
+    }
+    std::string content;
+    if (problem.empty()) {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                problem = SystemReason(errno);
+                break;
+            }
+            content.append(buffer, static_cast<std::size_t>(got));
+            if (content.find('\n') != std::string::npos) {
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!problem.empty()) {
+        WipeSecret(content);
+        throw std::runtime_error("The password file \"" + path + "\" cannot be used: " + problem);
+    }
+    const std::size_t end = content.find_first_of("\r\n");
+    std::string password = content.substr(0, end);
+    WipeSecret(content);
+    return password;
+}
+
+int RunOnce(const std::string& settingsPath, const std::string& passwordFile, std::ostream& result,
+            std::ostream& progress) {
+    JobSettings settings;
+    try {
+        settings = ReadJobSettings(settingsPath);
+    } catch (const CFileException& error) {
+        progress << "tidewell: " << error.Describe() << "\n";
+        return kExitUsage;
+    }
+    for (const RequiredSetting& required : kRequiredSettings) {
+        if ((settings.*required.field).empty()) {
+            progress << "tidewell: the settings file \"" << settingsPath << "\" has no "
+                     << required.key << " value\n";
+            return kExitUsage;
+        }
+    }
+    try {
+        if (!passwordFile.empty()) {
+            settings.ftpPassword = ReadPasswordFile(passwordFile);
+        }
+    } catch (const std::runtime_error& error) {
+        progress << "tidewell: " << error.what() << "\n";
+        return kExitUsage;
+    }
+    if (!AfxSocketInit()) {
+        progress << "tidewell: the network layer cannot be started\n";
+        return kExitFailed;
+    }
+
+    const UpdateOutcome outcome =
+        RunUpdate(settings, UpdateTrigger::CommandLine, [&](UpdateStage stage) {
+            progress << "tidewell: " << StageName(stage);
+            switch (stage) {
+                case UpdateStage::Reading:
+                    progress << " \"" << settings.sourcePath << "\"";
+                    break;
+                case UpdateStage::Writing:
+                    progress << " into \"" << settings.targetDirectory << "\"";
+                    break;
+                case UpdateStage::Uploading:
+                    progress << " to " << settings.ftpServer << " folder \""
+                             << settings.ftpDirectory << "\"";
+                    break;
+                case UpdateStage::Replacing:
+                    break;
+            }
+            progress << "\n" << std::flush;
+        });
+    WipeSecret(settings.ftpPassword);
+    if (!AppendRunLog(outcome)) {
+        progress << "tidewell: the run log \"" << RunLogPath() << "\" could not be written\n";
+    }
+    result << (outcome.Completed() ? std::string("Completed") : DescribeOutcome(outcome)) << "\n"
+           << std::flush;
+    return outcome.Completed() ? kExitCompleted : kExitFailed;
+}
