@@ -127,6 +127,15 @@ std::optional<std::string> NetrcPassword(const std::string& host, const std::str
     return NetrcPassword(host, user, NetrcPath());
 }
 
+bool TypedPasswordIsOptional(const std::string& server, const std::string& user) {
+    const std::optional<FtpServerAddress> address = ParseFtpServer(server);
+    if (!address) {
+        return false;  // the field's own check says what is wrong with it
+    }
+    return address->scheme == TransferScheme::kSftp ||
+           NetrcPassword(PlainHost(*address), user).has_value();
+}
+
 std::optional<std::string> NetrcPasswordForServer(const std::string& server,
                                                   const std::string& user) {
     const std::optional<FtpServerAddress> address = ParseFtpServer(server);

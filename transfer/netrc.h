@@ -18,6 +18,10 @@ std::optional<std::string> NetrcPassword(const std::string& host, const std::str
 /// The same from the user's ~/.netrc.
 std::optional<std::string> NetrcPassword(const std::string& host, const std::string& user);
 
+/// Whether the "FTP Password" field may stay empty for logging in as `user` on `server`:
+/// ~/.netrc holds a password for it, or the server is SFTP, where the user's SSH key logs in.
+bool TypedPasswordIsOptional(const std::string& server, const std::string& user);
+
 /// The password ~/.netrc gives for `user` on the server that the "FTP Server" field `server`
 /// names (any scheme; the port plays no part); nothing for a field that names no server.
 std::optional<std::string> NetrcPasswordForServer(const std::string& server,

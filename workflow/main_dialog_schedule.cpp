@@ -1,8 +1,11 @@
 #include "platform/local_clock.h"
 #include "resources/resource_ids.h"
+#include "transfer/netrc.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
+#include "workflow/pinned_key.h"
 #include "workflow/schedule.h"
+#include "workflow/settings_file.h"
 
 namespace {
 
@@ -25,6 +28,11 @@ constexpr std::size_t kRememberedRuns = 1000;
 
 bool CMainDialog::CheckSettings() {
     for (const RequiredField& field : kRequiredFields) {
+        // The password may come from ~/.netrc, or an SFTP login may use the user's SSH key.
+        if (field.id == IDC_FTP_PASSWORD &&
+            TypedPasswordIsOptional(GetDlgItemText(IDC_FTP_SERVER), GetDlgItemText(IDC_FTP_USER))) {
+            continue;
+        }
         if (GetDlgItemText(field.id).empty()) {
             AfxMessageBox(field.message);
             return false;
@@ -46,6 +54,7 @@ JobSettings CMainDialog::GatherSettings() {
     settings.ftpPassword = GetDlgItemText(IDC_FTP_PASSWORD);
     settings.ftpServer = GetDlgItemText(IDC_FTP_SERVER);
     settings.ftpDirectory = GetDlgItemText(IDC_FTP_PATH);
+    settings.pinnedKey = PinnedKeyFor(settings.ftpServer, SettingsFilePath());
     return settings;
 }
 

@@ -7,6 +7,8 @@
 #include "resources/resource_ids.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
+#include "ui/trust_prompt.h"
+#include "workflow/settings_file.h"
 #include "workflow/upload_status_message.h"
 
 LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
@@ -25,6 +27,12 @@ LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
         if (reported.failure == FailureKind::File || reported.failure == FailureKind::Pattern) {
             QTimer::singleShot(0, this, [reason = reported.reason] {
                 AfxMessageBox(reason, MessageBoxIcon::Error);
+            });
+        }
+        // A server whose key was refused: the user may trust it after seeing its fingerprint.
+        if (reported.refusedPeer && !reported.refusedPeer->changed) {
+            QTimer::singleShot(0, this, [this, peer = *reported.refusedPeer] {
+                AskToTrustPeer(this, peer, SettingsFilePath());
             });
         }
     }

@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "transfer/untrusted_peer.h"
 
 /// What started a run of the update.
 enum class UpdateTrigger {
@@ -29,6 +32,9 @@ struct UpdateOutcome {
     std::string reason;
     /// Notes for the run log, such as a fallback the upload took.
     std::vector<std::string> notes;
+    /// The server whose certificate or host key was refused, when that is why the run failed:
+    /// the window asks the user whether to trust it.
+    std::optional<UntrustedPeer> refusedPeer;
     std::string sourcePath;
     /// Bytes of the page written and uploaded (or that would have been).
     std::size_t bytes = 0;

@@ -70,10 +70,12 @@ void RunSteps(const JobSettings& settings, UpdateOutcome& outcome, const StageOb
     job.ftpPassword = settings.ftpPassword;
     job.ftpDirectory = settings.ftpDirectory;
     job.ftpServer = settings.ftpServer;
+    job.pinnedKey = settings.pinnedKey;
     job.localPath = targetPath;
     job.baseName = SplitSourceFileName(settings.sourcePath, job.extension);
     UploadResult upload = UploadFile(job);
     outcome.notes = std::move(upload.notes);
+    outcome.refusedPeer = std::move(upload.refusedPeer);
     if (!upload) {
         outcome.failure = FailureKind::Network;
         outcome.reason = std::move(upload.reason);

@@ -46,6 +46,7 @@ UploadResult UploadFile(const UploadJob& job) {
             return Failed(serverProblem);
         }
         CInternetSession session(QCoreApplication::applicationName().toStdString());
+        session.SetPinnedPublicKey(job.pinnedKey);
         std::unique_ptr<CFtpConnection> connection =
             session.GetFtpConnection(job.ftpServer, job.ftpUser, job.ftpPassword, 0, false);
         UploadResult result;
@@ -60,7 +61,9 @@ UploadResult UploadFile(const UploadJob& job) {
         session.Close();
         return result;
     } catch (const CInternetException& error) {
-        return Failed(error.what());
+        UploadResult result = Failed(error.what());
+        result.refusedPeer = error.refusedPeer();
+        return result;
     } catch (const std::exception& error) {
         return Failed(std::string("The upload failed: ") + error.what());
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "transfer/untrusted_peer.h"
 #include "workflow/upload_job.h"
 
 /// What became of one upload.
@@ -14,6 +16,8 @@ struct UploadResult {
     std::string reason;
     /// Fallbacks the upload took on the way, for the run log.
     std::vector<std::string> notes;
+    /// The server whose certificate or host key was refused, when that is why the upload failed.
+    std::optional<UntrustedPeer> refusedPeer;
 
     explicit operator bool() const { return arrived; }
 };
