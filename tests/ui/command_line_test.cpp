@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "support/ftp_test_server.h"
-#include "support/program_run.h"
+#include "support/run_program.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -66,7 +66,9 @@ protected:
 
     ProgramRun Run(std::vector<std::string> arguments) const {
         arguments.insert(arguments.begin(), TidewellProgram());
-        return RunProgram(arguments, Environment());
+        ProgramOptions options;
+        options.environment = Environment();
+        return RunProgramCapturing(arguments, options);
     }
 
     /// A settings file for `server` that rewrites every year 2025 to 2026 in site/index.html.
@@ -121,6 +123,19 @@ TEST_F(ProgramTest, RunOnceUploadsTheRewriteWithoutADisplay) {
     for (const std::string& file : WrittenFiles()) {
         EXPECT_EQ(ReadFile(file).find(kPassword), std::string::npos) << file;
     }
+}
+
+TEST_F(ProgramTest, RunOnceWithoutAPasswordFileTakesThePasswordFromNetrc) {
+    FtpTestServer server(kUser, kPassword);
+    ASSERT_TRUE(server.running());
+    std::filesystem::create_directory(server.home() + "/www");
+    WriteFile(site / "index.html", "2025");
+    WriteFile(home / ".netrc",
+              std::string("machine 127.0.0.1 login ") + kUser + " password " + kPassword + "\n");
+    ::chmod((home / ".netrc").c_str(), 0600);
+    const ProgramRun run = Run({"--run-once", "--settings", WriteSettings(server.address())});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(server.home() + "/www/index.html"), "2026");
 }
 
 TEST_F(ProgramTest, RunOnceWithAWrongPasswordExitsOneWithTheLoginReason) {
