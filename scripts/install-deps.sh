@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev libgl-dev libcurl4-openssl-dev libssl-dev
     libgtest-dev libgmock-dev
     python3 python3-pyftpdlib python3-openssl openssl
-    openssh-server openssh-client passwd
+    openssh-server openssh-client passwd vsftpd
     fonts-wqy-zenhei
 )
 if [[ "${1:-}" == "--bench" ]]; then

@@ -2,38 +2,17 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
+#include "support/loopback_daemon.h"
 #include "support/temporary_directory.h"
+#include "support/test_account.h"
 
 /// Makes an SSH key pair with ssh-keygen: the private key at `path`, the public one at
 /// `path` + ".pub". `type` is "ed25519", "ecdsa" or "rsa". Reports a failure and returns
 /// false when it cannot.
 bool MakeSshKey(const std::string& path, const std::string& type = "ed25519");
-
-/// A user account made for one test (root only): no home, no shell, a random password.
-/// Removed by the destructor.
-class TestAccount {
-public:
-    TestAccount();
-    ~TestAccount();
-    TestAccount(const TestAccount&) = delete;
-    TestAccount& operator=(const TestAccount&) = delete;
-
-    /// False when the account could not be made (not root, or no useradd): `whyNot()` says why.
-    bool ok() const { return ok_; }
-    const std::string& whyNot() const { return whyNot_; }
-    const std::string& name() const { return name_; }
-    const std::string& password() const { return password_; }
-    uid_t uid() const { return uid_; }
-
-private:
-    std::string name_;
-    std::string password_;
-    std::string whyNot_;
-    uid_t uid_ = 0;
-    bool ok_ = false;
-};
 
 /// OpenSSH's sshd (/usr/sbin/sshd) on 127.0.0.1 with a free port, its own configuration and
 /// host key, serving SFTP only. Every login starts in `home()`, a temporary folder. Started by
@@ -73,10 +52,7 @@ private:
     TemporaryDirectory home_;
     TemporaryDirectory state_;
     std::string hostKey_;
-    pid_t pid_ = -1;
+    std::unique_ptr<LoopbackDaemon> daemon_;
     int port_ = 0;
     uid_t writer_ = 0;
 };
-
-/// The name of the user running the test.
-std::string CurrentUserName();

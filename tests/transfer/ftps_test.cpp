@@ -8,23 +8,12 @@
 #include "support/environment_scope.h"
 #include "support/test_certificates.h"
 #include "tests/transfer/ftp_server_fixture.h"
+#include "tests/transfer/trust_scope.h"
 #include "transfer/sha256_text.h"
 #include "transfer/transfer_trust.h"
 
 namespace transfer_test {
 namespace {
-
-/// Trusts the authority in `caFile` in place of the system's store while it lives.
-class TrustScope {
-public:
-    explicit TrustScope(const std::string& caFile) : previous_(SetTransferTrust({caFile})) {}
-    ~TrustScope() { SetTransferTrust(previous_); }
-    TrustScope(const TrustScope&) = delete;
-    TrustScope& operator=(const TrustScope&) = delete;
-
-private:
-    TransferTrust previous_;
-};
 
 /// "sha256//..." of the public key of the certificate in the PEM file, computed apart from the
 /// code under test.

@@ -8,8 +8,11 @@
 #include <filesystem>
 
 #include "support/ftp_test_server.h"
-#include "support/program_run.h"
+#include "support/run_program.h"
 #include "support/temporary_directory.h"
+#include "support/test_account.h"
+#include "support/test_certificates.h"
+#include "support/vsftpd_test_server.h"
 
 namespace {
 
@@ -66,17 +69,19 @@ protected:
 
     ProgramRun Run(std::vector<std::string> arguments) const {
         arguments.insert(arguments.begin(), TidewellProgram());
-        return RunProgram(arguments, Environment());
+        ProgramOptions options;
+        options.environment = Environment();
+        return RunProgramCapturing(arguments, options);
     }
 
     /// A settings file for `server` that rewrites every year 2025 to 2026 in site/index.html.
-    std::string WriteSettings(const std::string& server) const {
+    std::string WriteSettings(const std::string& server, const std::string& user = kUser) const {
         const std::string path = site / "site.ini";
         WriteFile(path, "[Setting]\r\nSource=" + (site / "index.html") +
                             "\r\nTarget=" + (site / "out") +
                             "\r\nSREPLACE=\\b2025\\b\r\nTREPLACE=2026\r\nREPLACETIME=ALL\r\n"
                             "REPLACE=1\r\nFTPUSER=" +
-                            kUser + "\r\nFTPS=" + server + "\r\nFTPDIR=www\r\n");
+                            user + "\r\nFTPS=" + server + "\r\nFTPDIR=www\r\n");
         std::filesystem::create_directory(site / "out");
         return path;
     }
@@ -123,6 +128,19 @@ TEST_F(ProgramTest, RunOnceUploadsTheRewriteWithoutADisplay) {
     }
 }
 
+TEST_F(ProgramTest, RunOnceWithoutAPasswordFileTakesThePasswordFromNetrc) {
+    FtpTestServer server(kUser, kPassword);
+    ASSERT_TRUE(server.running());
+    std::filesystem::create_directory(server.home() + "/www");
+    WriteFile(site / "index.html", "2025");
+    WriteFile(home / ".netrc",
+              std::string("machine 127.0.0.1 login ") + kUser + " password " + kPassword + "\n");
+    ::chmod((home / ".netrc").c_str(), 0600);
+    const ProgramRun run = Run({"--run-once", "--settings", WriteSettings(server.address())});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(server.home() + "/www/index.html"), "2026");
+}
+
 TEST_F(ProgramTest, RunOnceWithAWrongPasswordExitsOneWithTheLoginReason) {
     FtpTestServer server(kUser, kPassword);
     ASSERT_TRUE(server.running());
@@ -134,6 +152,47 @@ TEST_F(ProgramTest, RunOnceWithAWrongPasswordExitsOneWithTheLoginReason) {
     EXPECT_EQ(run.out.rfind("Error: Login refused by 127.0.0.1: 530", 0), 0u) << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
     EXPECT_FALSE(std::filesystem::exists(server.home() + "/www/index.html"));
+}
+
+// A server run against vsftpd with explicit TLS and a certificate no public authority signed:
+// the first run refuses it and shows the key's fingerprint; once the user has pinned that key
+// in the settings file, the run goes through.
+TEST_F(ProgramTest, RunOnceOverExplicitTlsTrustsACertificateOnlyOnceItsKeyIsPinned) {
+    TemporaryDirectory ftpHome;
+    TestAccount account(ftpHome.path());
+    if (!account.ok()) {
+        GTEST_SKIP() << "vsftpd logs in system accounts only: " << account.whyNot();
+    }
+    TestCertificateAuthority authority;
+    ASSERT_TRUE(authority.ok());
+    VsftpdTestServer::Options options;
+    options.account = &account;
+    options.home = ftpHome.path();
+    options.certificate = authority.IssueServerCertificate("127.0.0.1");
+    VsftpdTestServer server(options);
+    ASSERT_TRUE(server.running());
+    std::filesystem::create_directory(ftpHome / "www");
+    ASSERT_EQ(::chown((ftpHome / "www").c_str(), account.uid(), static_cast<gid_t>(-1)), 0);
+    WriteFile(site / "index.html", "<p>(c) 2025</p>");
+    const std::string field = "ftpes://" + server.address();
+    const std::string settings = WriteSettings(field, account.name());
+    const std::string passwordFile = WritePasswordFile(account.password(), 0600);
+
+    const ProgramRun refused =
+        Run({"--run-once", "--settings", settings, "--password-file", passwordFile});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    const std::size_t pin = refused.out.find("sha256//");
+    ASSERT_NE(pin, std::string::npos) << refused.out;
+    EXPECT_FALSE(std::filesystem::exists(ftpHome / "www/index.html"));
+    EXPECT_EQ(server.Log().find("OK LOGIN"), std::string::npos) << server.Log();
+
+    const std::string key = refused.out.substr(pin, refused.out.find_first_of(", \n", pin) - pin);
+    WriteFile(settings, ReadFile(settings) + "PINNEDKEY=" + field + " " + key + "\r\n");
+    const ProgramRun pinned =
+        Run({"--run-once", "--settings", settings, "--password-file", passwordFile});
+    EXPECT_EQ(pinned.status, 0) << pinned.out << pinned.err;
+    EXPECT_EQ(pinned.out, "Completed\n");
+    EXPECT_EQ(ReadFile(ftpHome / "www/index.html"), "<p>(c) 2026</p>");
 }
 
 TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
