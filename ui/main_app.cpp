@@ -29,7 +29,10 @@ bool CMainApp::InitInstance() {
     if (startScheduleAtStart) {
         dialog.GetDlgItemAs<QPushButton>(IDC_GO_UPDATE)->click();
     }
-    dialog.DoModal();
+    // The window may wait hidden in the tray; closing another window then must not end the
+    // program. The program ends when RunUntilQuit returns.
+    QApplication::setQuitOnLastWindowClosed(false);
+    dialog.RunUntilQuit();
     mainWindow = nullptr;
     return false;
 }

@@ -56,6 +56,7 @@ bool CMainDialog::OnInitDialog() {
     SetComboCurSel(IDC_MINUTE, 0);
     SetComboCurSel(IDC_SECOND, 0);
     EnsureSettingsFileExists();
+    SetUpTray();
     RefreshStatus();
     return true;
 }

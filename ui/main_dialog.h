@@ -16,7 +16,10 @@
 class CPreviewDialog;
 class CStatusRow;
 class QAction;
+class QCloseEvent;
 class QComboBox;
+class QEventLoop;
+class QSystemTrayIcon;
 class QMenu;
 class QKeyEvent;
 class QLineEdit;
@@ -86,6 +89,19 @@ public:
     /// The preview window, once a preview was asked for; otherwise null.
     CPreviewDialog* PreviewWindow() const { return previewWindow_; }
 
+    /// Runs the window modally until the user quits: while it waits in the system tray the
+    /// program goes on (the schedule too), and "Show window" opens it again. Returns the last
+    /// modal result.
+    int RunUntilQuit();
+    /// The tray icon, when the desktop has a system tray; otherwise null.
+    QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
+    /// The tray menu's items: show the window, update at once, quit.
+    QAction* TrayShowItem() const { return trayShowItem_; }
+    QAction* TrayUpdateItem() const { return trayUpdateItem_; }
+    QAction* TrayQuitItem() const { return trayQuitItem_; }
+    /// Whether the window is hidden while the program waits in the tray.
+    bool InTray() const { return inTray_; }
+
     /// The status line under the buttons, as shown.
     const StatusLine& CurrentStatusLine() const;
     /// Brings the status line, the "Stop schedule" item and the tray's tooltip up to date with
@@ -120,6 +136,10 @@ protected:
     LRESULT OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
     /// Keeps the window open on Esc and Enter; Enter on a focused button presses it.
     void keyPressEvent(QKeyEvent* event) override;
+    /// The close box: while the schedule runs and a tray is there, the window may go into the
+    /// tray instead (asked once, the answer kept in the settings file); otherwise it closes and
+    /// the program ends.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     /// Gives the window its frame: title bar, minimise and close boxes, no maximise box.
@@ -131,6 +151,21 @@ private:
     void AppendScheduleMenu();
     /// Looks for a due time or a due retry at a tick of timer 1 and runs the job then.
     void TickSchedule();
+    /// Puts the tray icon with its menu into the system tray, when the desktop has one.
+    void SetUpTray();
+    /// Gives the tray icon the status line as its tooltip.
+    void ShowStatusInTray();
+    /// Whether the schedule would still do something: timer 1 runs, a run goes on, or a retry
+    /// waits.
+    bool ScheduleIsActive() const;
+    /// The kept answer to "keep running in the tray?", asking the user the first time.
+    bool KeepRunningInTray();
+    /// Hides the window into the tray; the schedule goes on.
+    void GoToTray();
+    /// Opens the window again from the tray, or brings it to the front.
+    void ShowFromTray();
+    /// Ends the program from the tray's menu, without asking.
+    void QuitFromTray();
     /// The state of the schedule as the status line describes it.
     ScheduleStatus CurrentScheduleStatus() const;
     /// Connects the controls' signals to the handlers: the dialog's message map.
@@ -191,6 +226,16 @@ private:
     QAction* openRunLogItem_ = nullptr;
     CStatusRow* statusRow_ = nullptr;
     CPreviewDialog* previewWindow_ = nullptr;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    QAction* trayShowItem_ = nullptr;
+    QAction* trayUpdateItem_ = nullptr;
+    QAction* trayQuitItem_ = nullptr;
+    bool inTray_ = false;
+    /// The user chose "Quit": the window closes without asking.
+    bool quitting_ = false;
+    /// The loop that keeps the program going while the window waits in the tray.
+    QEventLoop* trayLoop_ = nullptr;
     /// A run started from the window has not reported back yet, and the step it is at.
     bool updating_ = false;
     std::string updateStage_;

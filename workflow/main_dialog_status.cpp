@@ -46,6 +46,7 @@ void CMainDialog::RefreshStatus() {
     if (stopScheduleItem_ != nullptr) {
         stopScheduleItem_->setEnabled(IsTimerRunning(kScheduleTimer));
     }
+    ShowStatusInTray();
 }
 
 void CMainDialog::OnStopSchedule() {

@@ -7,6 +7,7 @@
 #include "resources/resource_ids.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
+#include "ui/system_tray.h"
 #include "ui/trust_prompt.h"
 #include "workflow/settings_file.h"
 #include "workflow/upload_status_message.h"
@@ -24,6 +25,12 @@ LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
         lastOutcome_ = reported;
         goUpdateButton->setToolTip(FromBytes(DescribeLastUpdate(reported)));
         PlanRetry(reported);
+        // A scheduled run fails while nobody may be looking at the window: the desktop says so.
+        if (!reported.Completed() && (reported.trigger == UpdateTrigger::Schedule ||
+                                      reported.trigger == UpdateTrigger::Retry)) {
+            ShowDesktopNotification(TrayIcon(), "Tidewell: the scheduled update failed",
+                                    DescribeLastUpdate(reported));
+        }
         // File and pattern errors reach the user in an error box. It opens once this handler
         // has returned, so the worker never waits for the user to close it.
         if (reported.failure == FailureKind::File || reported.failure == FailureKind::Pattern) {

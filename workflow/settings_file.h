@@ -17,6 +17,9 @@ constexpr std::size_t kSettingValueBufferSize = 80;
 inline constexpr const char* kReplaceEnabledKey = "REPLACE";
 inline constexpr const char* kScheduleModeKey = "MODE";
 inline constexpr const char* kReplacementModeKey = "REPLACETIME";
+/// Whether closing the window while the schedule runs keeps Tidewell running in the system
+/// tray ("1") or ends it ("0"); asked once, the first time it matters.
+inline constexpr const char* kKeepInTrayKey = "KEEPINTRAY";
 
 /// The settings file that "Save Setting", "Read Setting" and the start-up check use: the file
 /// given with SetSettingsFile, else Setting.ini in the process's current directory.
