@@ -63,13 +63,34 @@ CDialog::CDialog(int templateId, QWidget* parent)
 }
 
 void CDialog::SetMenuBar(QMenuBar* menuBar) {
-    const int width = clientArea_->width();
     menuBar->setParent(this);
-    menuBar->setGeometry(0, 0, width, menuBar->sizeHint().height());
+    menuRow_ = menuBar;
+    LayOutRows();
     menuBar->show();
-    // The menu takes its row above the client area, which keeps its size in dialog units.
-    clientArea_->move(0, menuBar->height());
-    setFixedSize(width, menuBar->height() + clientArea_->height());
+}
+
+void CDialog::SetStatusRow(QWidget* row) {
+    row->setParent(this);
+    statusRow_ = row;
+    LayOutRows();
+    row->show();
+}
+
+void CDialog::LayOutRows() {
+    // The rows stack around the client area, which keeps its size in dialog units.
+    const int width = clientArea_->width();
+    int top = 0;
+    if (menuRow_ != nullptr) {
+        menuRow_->setGeometry(0, 0, width, menuRow_->sizeHint().height());
+        top = menuRow_->height();
+    }
+    clientArea_->move(0, top);
+    top += clientArea_->height();
+    if (statusRow_ != nullptr) {
+        statusRow_->setGeometry(0, top, width, statusRow_->sizeHint().height());
+        top += statusRow_->height();
+    }
+    setFixedSize(width, top);
 }
 
 CDialog::~CDialog() {

@@ -98,6 +98,9 @@ public:
     /// Puts `menuBar` (which the dialog then owns) in a row above the client area; the dialog
     /// grows by the menu's height, the controls keep their places in the client area.
     void SetMenuBar(QMenuBar* menuBar);
+    /// Puts `row` (which the dialog then owns) below the client area, as tall as its size hint;
+    /// the dialog grows by that height, the controls keep their places.
+    void SetStatusRow(QWidget* row);
     /// The widget that holds the controls, sized from the template in dialog units.
     QWidget* ClientArea() const { return clientArea_; }
 
@@ -128,10 +131,15 @@ private:
     QWidget* CreateControl(const DialogControlTemplate& control, QButtonGroup*& radioGroup);
     /// Makes the buttons IDOK and IDCANCEL, where the template has them, accept and reject.
     void ConnectStandardButtons();
+    /// Stacks the menu row, the client area and the status row, and fixes the dialog's size to
+    /// hold them.
+    void LayOutRows();
 
     const DialogTemplate* template_;
     DialogBaseUnits baseUnits_;
     QWidget* clientArea_ = nullptr;
+    QMenuBar* menuRow_ = nullptr;
+    QWidget* statusRow_ = nullptr;
     std::map<int, QWidget*> controls_;
     std::map<int, QTimer*> timers_;
     bool initialized_ = false;

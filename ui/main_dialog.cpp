@@ -6,6 +6,7 @@
 
 #include "resources/app_icon.h"
 #include "resources/resource_ids.h"
+#include "ui/status_row.h"
 #include "workflow/upload_status_message.h"
 
 CMainDialog::CMainDialog(QWidget* parent) : CDialog(IDD_MAIN_DIALOG, parent), icon_(LoadAppIcon()) {
@@ -45,6 +46,9 @@ void CMainDialog::DoDataExchange(CDataExchange& dx) {
 bool CMainDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     AppendAboutItem();
+    AppendScheduleMenu();
+    statusRow_ = new CStatusRow;
+    SetStatusRow(statusRow_);
     setWindowIcon(icon_);
     CheckRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL, IDC_REPLACE_ONCE);
     CheckRadioButton(IDC_DAILY, IDC_HOURS, IDC_DAILY);
@@ -52,6 +56,7 @@ bool CMainDialog::OnInitDialog() {
     SetComboCurSel(IDC_MINUTE, 0);
     SetComboCurSel(IDC_SECOND, 0);
     EnsureSettingsFileExists();
+    RefreshStatus();
     return true;
 }
 

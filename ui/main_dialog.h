@@ -10,10 +10,14 @@
 
 #include "ui/dialog.h"
 #include "workflow/job_settings.h"
+#include "workflow/status_line.h"
 #include "workflow/update_outcome.h"
 
+class CPreviewDialog;
+class CStatusRow;
 class QAction;
 class QComboBox;
+class QMenu;
 class QKeyEvent;
 class QLineEdit;
 class QMenuBar;
@@ -64,6 +68,30 @@ public:
     /// string 101 is empty.
     QAction* AboutItem() const { return aboutItem_; }
 
+    /// "Stop schedule": stops timer 1, drops a pending retry and gives "Go Update" back.
+    void OnStopSchedule();
+    /// "Open run log": opens the run log with the desktop's program for it, or says why not.
+    void OnOpenRunLog();
+    /// "Preview": rewrites the current source with the current replacement on a worker thread,
+    /// writing and uploading nothing, and shows the changes in the preview window.
+    void OnPreview();
+
+    /// The "Schedule" menu beside the About item and its items; null until the window is
+    /// initialised.
+    QMenu* ScheduleMenu() const { return scheduleMenu_; }
+    QAction* PreviewItem() const { return previewItem_; }
+    QAction* StopScheduleItem() const { return stopScheduleItem_; }
+    QAction* OpenRunLogItem() const { return openRunLogItem_; }
+
+    /// The preview window, once a preview was asked for; otherwise null.
+    CPreviewDialog* PreviewWindow() const { return previewWindow_; }
+
+    /// The status line under the buttons, as shown.
+    const StatusLine& CurrentStatusLine() const;
+    /// Brings the status line, the "Stop schedule" item and the tray's tooltip up to date with
+    /// the schedule, the running update and the last outcome.
+    void RefreshStatus();
+
     /// WM_UPLOAD_STATUS: re-enables the update buttons, shows the outcome (the caption of "Go
     /// Update", its tooltip, an error box for a file or pattern error), plans a retry of a
     /// scheduled run that failed on the network, and restarts timer 1. `outcome` points to the
@@ -98,6 +126,13 @@ private:
     void SetUpFrame();
     /// Puts the About item (string 101) into the window's menu row, when the string is not empty.
     void AppendAboutItem();
+    /// Puts the "Schedule" menu beside the About item: Preview (Ctrl+P), Stop schedule, Open run
+    /// log.
+    void AppendScheduleMenu();
+    /// Looks for a due time or a due retry at a tick of timer 1 and runs the job then.
+    void TickSchedule();
+    /// The state of the schedule as the status line describes it.
+    ScheduleStatus CurrentScheduleStatus() const;
     /// Connects the controls' signals to the handlers: the dialog's message map.
     void ConnectHandlers();
     /// Shows the message of the first empty required field; true when all six are filled.
@@ -150,4 +185,13 @@ private:
     int retriesRun_ = 0;
     /// The caption of "Go Update" before "Replacing" took its place.
     std::optional<std::string> captionBeforeStage_;
+    QMenu* scheduleMenu_ = nullptr;
+    QAction* previewItem_ = nullptr;
+    QAction* stopScheduleItem_ = nullptr;
+    QAction* openRunLogItem_ = nullptr;
+    CStatusRow* statusRow_ = nullptr;
+    CPreviewDialog* previewWindow_ = nullptr;
+    /// A run started from the window has not reported back yet, and the step it is at.
+    bool updating_ = false;
+    std::string updateStage_;
 };

@@ -1,11 +1,13 @@
-// The main window's own frame and the window-level commands: its menu with the About item,
-// the two Browse buttons and the keys that must not close it.
+// The main window's own frame and the window-level commands: its menu row with the About item
+// and the "Schedule" menu, the status row, the two Browse buttons and the keys that must not
+// close it.
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -14,6 +16,7 @@
 #include "ui/about_dialog.h"
 #include "ui/folder_dialog.h"
 #include "ui/main_dialog.h"
+#include "ui/status_row.h"
 
 void CMainDialog::SetUpFrame() {
     // A top-level window of its own (with a taskbar button) and a fixed size: no maximise box.
@@ -35,6 +38,36 @@ void CMainDialog::AppendAboutItem() {
     aboutItem_ = menuBar_->addAction(QString::fromUtf8(text.c_str()));
     connect(aboutItem_, &QAction::triggered, this,
             [this] { RunHandler([this] { OnSysCommand(IDM_ABOUTBOX); }); });
+    SetMenuBar(menuBar_);
+}
+
+void CMainDialog::AppendScheduleMenu() {
+    if (scheduleMenu_ != nullptr) {
+        return;
+    }
+    if (menuBar_ == nullptr) {
+        menuBar_ = new QMenuBar;
+        menuBar_->setObjectName(QStringLiteral("windowMenu"));
+        menuBar_->setNativeMenuBar(false);
+    }
+    // Beside the About item, which keeps its place; Alt+S opens it.
+    scheduleMenu_ = menuBar_->addMenu(QStringLiteral("&Schedule"));
+    scheduleMenu_->setObjectName(QStringLiteral("scheduleMenu"));
+    previewItem_ = scheduleMenu_->addAction(QStringLiteral("&Preview…"));
+    // The shortcut works from every field of the window, not only while the menu is open.
+    previewItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    previewItem_->setShortcutContext(Qt::WindowShortcut);
+    addAction(previewItem_);
+    scheduleMenu_->addSeparator();
+    stopScheduleItem_ = scheduleMenu_->addAction(QStringLiteral("&Stop schedule"));
+    stopScheduleItem_->setEnabled(false);
+    openRunLogItem_ = scheduleMenu_->addAction(QStringLiteral("Open run &log"));
+    connect(previewItem_, &QAction::triggered, this,
+            [this] { RunHandler([this] { OnPreview(); }); });
+    connect(stopScheduleItem_, &QAction::triggered, this,
+            [this] { RunHandler([this] { OnStopSchedule(); }); });
+    connect(openRunLogItem_, &QAction::triggered, this,
+            [this] { RunHandler([this] { OnOpenRunLog(); }); });
     SetMenuBar(menuBar_);
 }
 

@@ -62,6 +62,9 @@ void CMainDialog::RunJobFromWindow(UpdateTrigger trigger) {
     JobSettings settings = GatherSettings();
     KillTimer(kScheduleTimer);
     RunUpdateJob(std::move(settings), trigger);
+    updating_ = true;
+    updateStage_.clear();
+    RefreshStatus();
 }
 
 void CMainDialog::StartScheduleTimer() {
@@ -80,9 +83,15 @@ void CMainDialog::OnGoUpdate() {
     StartScheduleTimer();
     SetDlgItemText(IDC_GO_UPDATE, "Timing");
     EnableDlgItem(IDC_GO_UPDATE, false);
+    RefreshStatus();
 }
 
 void CMainDialog::OnTimer(int) {
+    TickSchedule();
+    RefreshStatus();
+}
+
+void CMainDialog::TickSchedule() {
     const std::time_t now = CurrentTime();
     const std::time_t previous = previousTickTime_;
     previousTickTime_ = now;

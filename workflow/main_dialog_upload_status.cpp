@@ -14,6 +14,8 @@
 LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
     const std::string status = text != 0 ? reinterpret_cast<const char*>(text) : "";
     captionBeforeStage_.reset();
+    updating_ = false;
+    updateStage_.clear();
     EnableDlgItem(IDC_GO_UPDATE, true);
     EnableDlgItem(IDC_UPDATE_IMMEDIATELY, true);
     SetDlgItemText(IDC_GO_UPDATE, status == kUploadError ? "Error" : "Go Update");
@@ -37,6 +39,7 @@ LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
         }
     }
     StartScheduleTimer();
+    RefreshStatus();
     return 0;
 }
 
@@ -64,6 +67,7 @@ void CMainDialog::PlanRetry(const UpdateOutcome& outcome) {
 
 LRESULT CMainDialog::OnUpdateStage(WPARAM stageName, LPARAM) {
     const std::string stage = stageName != 0 ? reinterpret_cast<const char*>(stageName) : "";
+    updateStage_ = stage;
     if (stage == "Replacing") {
         captionBeforeStage_ = GetDlgItemText(IDC_GO_UPDATE);
         SetDlgItemText(IDC_GO_UPDATE, "Replacing");
@@ -71,5 +75,6 @@ LRESULT CMainDialog::OnUpdateStage(WPARAM stageName, LPARAM) {
         SetDlgItemText(IDC_GO_UPDATE, *captionBeforeStage_);
         captionBeforeStage_.reset();
     }
+    RefreshStatus();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "regex/regex.h"
@@ -26,14 +27,40 @@ int ReplacementsMade(const CMatchResult& result) {
     return result.Count() >= 4 ? result.GetAt(result.Count() - 3, 0) : 0;
 }
 
+std::mutex& LimitsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::optional<CWorkLimits>& ChosenLimits() {
+    static std::optional<CWorkLimits> limits;
+    return limits;
+}
+
+/// The work limits a replacement runs under; read by whichever thread runs the update.
+std::optional<CWorkLimits> CurrentLimits() {
+    std::lock_guard<std::mutex> lock(LimitsMutex());
+    return ChosenLimits();
+}
+
 }  // namespace
+
+std::optional<CWorkLimits> SetReplacementWorkLimits(std::optional<CWorkLimits> limits) {
+    std::lock_guard<std::mutex> lock(LimitsMutex());
+    std::optional<CWorkLimits> previous = ChosenLimits();
+    ChosenLimits() = limits;
+    return previous;
+}
 
 ReplacementResult RunReplacement(const std::string& text, const std::string& pattern,
                                  const std::string& replacement, const std::string& mode) {
     const int count = mode == "Once" ? 1 : -1;
     const int textLength = RequireIntLength(text, "source text");
     const int replacementLength = RequireIntLength(replacement, "replacement text");
-    const CRegex regex(pattern.c_str(), 0);
+    CRegex regex(pattern.c_str(), 0);
+    if (const std::optional<CWorkLimits> limits = CurrentLimits()) {
+        regex.SetWorkLimits(*limits);
+    }
     int outLength = 0;
     CMatchResult result;
     ReplaceOutcome ended = ReplaceOutcome::kDone;

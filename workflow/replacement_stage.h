@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "regex/work_limits.h"
 
 /// What the replacement made of a page.
 struct ReplacementResult {
@@ -26,3 +29,7 @@ std::string RunReplacementStage(const std::string& text, const std::string& patt
 
 /// The one-line reason of a stopped replacement, naming the pattern.
 std::string StoppedPatternReason(const std::string& pattern);
+
+/// Replaces the engine's default work limits for every later replacement (tests make runaway
+/// patterns stop at once); none restores the defaults. Returns the previous setting.
+std::optional<CWorkLimits> SetReplacementWorkLimits(std::optional<CWorkLimits> limits);

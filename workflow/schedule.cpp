@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <ctime>
 
 #include "platform/local_clock.h"
 
@@ -50,6 +51,40 @@ std::optional<std::time_t> FindDueSecond(ScheduleMode mode, ScheduleTime time,
         first = thisTick - kSearchedSpan + 1;
     }
     for (std::time_t moment = thisTick; moment >= first; --moment) {
+        const LocalTime local = ToLocalTime(moment);
+        if (local.minute == time.minute && local.second == time.second &&
+            (mode == ScheduleMode::Hours || local.hour == time.hour)) {
+            return moment;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::time_t> NextDueSecond(ScheduleMode mode, ScheduleTime time, std::time_t now) {
+    const bool hourInRange = time.hour >= 0 && time.hour <= 23;
+    if ((mode == ScheduleMode::Daily && !hourInRange) || time.minute < 0 || time.minute > 59 ||
+        time.second < 0 || time.second > 59) {
+        return std::nullopt;
+    }
+    std::tm base{};
+    localtime_r(&now, &base);
+    // The candidates are today's (this hour's) moment and the following days (hours); a few
+    // steps pass over a moment that a daylight-saving change skips.
+    for (int step = 0; step < 4; ++step) {
+        std::tm candidate = base;
+        candidate.tm_min = time.minute;
+        candidate.tm_sec = time.second;
+        candidate.tm_isdst = -1;
+        if (mode == ScheduleMode::Daily) {
+            candidate.tm_hour = time.hour;
+            candidate.tm_mday += step;
+        } else {
+            candidate.tm_hour += step;
+        }
+        const std::time_t moment = std::mktime(&candidate);
+        if (moment == static_cast<std::time_t>(-1) || moment <= now) {
+            continue;
+        }
         const LocalTime local = ToLocalTime(moment);
         if (local.minute == time.minute && local.second == time.second &&
             (mode == ScheduleMode::Hours || local.hour == time.hour)) {

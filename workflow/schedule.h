@@ -29,3 +29,9 @@ struct ScheduleTime {
 /// range (hour 24, minute 60, negative) never matches.
 std::optional<std::time_t> FindDueSecond(ScheduleMode mode, ScheduleTime time,
                                          std::time_t previousTick, std::time_t thisTick);
+
+/// The first second after `now` whose local time matches `time` in `mode`: the moment the
+/// schedule runs next. Nothing when the time is out of range and so never comes due. A time
+/// that the clock skips on the day of a daylight-saving change is looked for on the next day
+/// (Daily) or in the next hour (Hours), as FindDueSecond would find it.
+std::optional<std::time_t> NextDueSecond(ScheduleMode mode, ScheduleTime time, std::time_t now);

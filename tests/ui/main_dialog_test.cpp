@@ -30,10 +30,15 @@ TEST_F(MainDialogTest, EveryControlOfTheResourceExistsWithItsCaptionAndPlace) {
     const DialogTemplate& resource = MainDialogTemplate();
     const DialogBaseUnits& units = dialog.BaseUnits();
     EXPECT_EQ(dialog.GetWindowText(), "Tidewell");
-    // The client area has the resource's size; the window adds its menu row above it.
+    // The client area has the resource's size; the window adds its menu row above it and its
+    // status row below it.
     EXPECT_EQ(dialog.ClientArea()->size(), QSize(units.ToPixelsX(392), units.ToPixelsY(298)));
     EXPECT_EQ(dialog.width(), units.ToPixelsX(392));
-    EXPECT_EQ(dialog.height(), dialog.ClientArea()->geometry().bottom() + 1);
+    auto* statusRow = dialog.findChild<QWidget*>("statusRow");
+    ASSERT_NE(statusRow, nullptr);
+    EXPECT_EQ(statusRow->geometry().top(), dialog.ClientArea()->geometry().bottom() + 1);
+    EXPECT_EQ(statusRow->width(), dialog.width());
+    EXPECT_EQ(dialog.height(), statusRow->geometry().bottom() + 1);
     for (const DialogControlTemplate& control : resource.controls) {
         if (control.id == IDC_STATIC) {
             continue;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+#include "workflow/status_line.h"
+
+class QLabel;
+
+/// The status line under the main window's buttons: the last run's outcome on the left and
+/// what happens next on the right. An outcome too long for the row ends in "…"; the row's
+/// tooltip holds both parts whole.
+class CStatusRow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CStatusRow(QWidget* parent = nullptr);
+
+    /// Shows `line`.
+    void SetLine(const StatusLine& line);
+    /// The line shown, both parts whole.
+    const StatusLine& Line() const { return line_; }
+
+    /// The label of the last outcome (elided to its width) and the one of what comes next.
+    QLabel* LastLabel() const { return last_; }
+    QLabel* NextLabel() const { return next_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    /// Puts the last outcome into its label, cut with "…" to the room left beside the next part.
+    void ElideLast();
+
+    StatusLine line_;
+    QLabel* last_;
+    QLabel* next_;
+};

@@ -1,0 +1,77 @@
+// The main dialog's status line and the schedule's menu commands: stopping the schedule and
+// opening the run log.
+#include <QAction>
+#include <QUrl>
+#include <filesystem>
+
+#include "platform/byte_text.h"
+#include "platform/local_clock.h"
+#include "resources/resource_ids.h"
+#include "ui/main_dialog.h"
+#include "ui/message_box.h"
+#include "ui/status_row.h"
+#include "ui/url_opener.h"
+#include "workflow/run_log.h"
+#include "workflow/schedule.h"
+
+ScheduleStatus CMainDialog::CurrentScheduleStatus() const {
+    ScheduleStatus status;
+    status.timing = IsTimerRunning(kScheduleTimer);
+    status.updating = updating_;
+    status.stage = updateStage_;
+    status.retryDue = retryDue_;
+    status.lastOutcome = lastOutcome_;
+    if (status.timing) {
+        // Read from the fields as the next tick reads them, so a changed time shows at once.
+        const ScheduleMode mode =
+            ScheduleModeFromCaption(GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
+        const ScheduleTime time{ParseTimeField(GetDlgItemText(IDC_HOUR)),
+                                ParseTimeField(GetDlgItemText(IDC_MINUTE)),
+                                ParseTimeField(GetDlgItemText(IDC_SECOND))};
+        status.nextDue = NextDueSecond(mode, time, CurrentTime());
+    }
+    return status;
+}
+
+const StatusLine& CMainDialog::CurrentStatusLine() const {
+    static const StatusLine kNone;
+    return statusRow_ != nullptr ? statusRow_->Line() : kNone;
+}
+
+void CMainDialog::RefreshStatus() {
+    if (statusRow_ == nullptr) {
+        return;  // not initialised yet
+    }
+    statusRow_->SetLine(DescribeScheduleStatus(CurrentScheduleStatus()));
+    if (stopScheduleItem_ != nullptr) {
+        stopScheduleItem_->setEnabled(IsTimerRunning(kScheduleTimer));
+    }
+}
+
+void CMainDialog::OnStopSchedule() {
+    KillTimer(kScheduleTimer);
+    retryDue_.reset();
+    retriesRun_ = 0;
+    EnableDlgItem(IDC_GO_UPDATE, true);
+    SetDlgItemText(IDC_GO_UPDATE, "Go Update");
+    RefreshStatus();
+}
+
+void CMainDialog::OnOpenRunLog() {
+    const std::string path = RunLogPath();
+    if (path.empty()) {
+        AfxMessageBox(
+            "There is no run log: neither XDG_STATE_HOME nor HOME names a folder for it.");
+        return;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        AfxMessageBox("The run log \"" + path +
+                      "\" does not exist yet: each update adds a line to it.");
+        return;
+    }
+    if (!OpenUrlOnDesktop(QUrl::fromLocalFile(FromBytes(path)))) {
+        AfxMessageBox("No program of the desktop could open the run log \"" + path + "\".",
+                      MessageBoxIcon::Error);
+    }
+}
