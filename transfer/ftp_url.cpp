@@ -284,11 +284,11 @@ std::string EncodeUrlSegment(const std::string& segment) {
     return encoded;
 }
 
-std::string FtpDirectoryUrlPath(const std::string& directory) {
-    std::string path = "/";
-    if (!directory.empty() && directory.front() == '/') {
-        path += "%2F/";
-    }
+namespace {
+
+/// The non-empty '/'-separated segments of `directory`, each encoded and followed by '/'.
+std::string EncodedSegments(const std::string& directory) {
+    std::string encoded;
     std::size_t start = 0;
     while (start <= directory.size()) {
         std::size_t end = directory.find('/', start);
@@ -296,11 +296,21 @@ std::string FtpDirectoryUrlPath(const std::string& directory) {
             end = directory.size();
         }
         if (end > start) {
-            path += EncodeUrlSegment(directory.substr(start, end - start)) + "/";
+            encoded += EncodeUrlSegment(directory.substr(start, end - start)) + "/";
         }
         start = end + 1;
     }
-    return path;
+    return encoded;
+}
+
+}  // namespace
+
+std::string FtpDirectoryUrlPath(const std::string& directory) {
+    std::string path = "/";
+    if (!directory.empty() && directory.front() == '/') {
+        path += "%2F/";
+    }
+    return path + EncodedSegments(directory);
 }
 
 std::string DirectoryUrlPath(TransferScheme scheme, const std::string& directory) {
@@ -308,19 +318,8 @@ std::string DirectoryUrlPath(TransferScheme scheme, const std::string& directory
         return FtpDirectoryUrlPath(directory);
     }
     // SFTP paths are file-system paths: "/~/" is the login folder, "/" the root.
-    std::string path = !directory.empty() && directory.front() == '/' ? "/" : "/~/";
-    std::size_t start = 0;
-    while (start <= directory.size()) {
-        std::size_t end = directory.find('/', start);
-        if (end == std::string::npos) {
-            end = directory.size();
-        }
-        if (end > start) {
-            path += EncodeUrlSegment(directory.substr(start, end - start)) + "/";
-        }
-        start = end + 1;
-    }
-    return path;
+    const char* root = !directory.empty() && directory.front() == '/' ? "/" : "/~/";
+    return root + EncodedSegments(directory);
 }
 
 std::string FtpBaseUrl(const FtpServerAddress& address) {
