@@ -64,10 +64,12 @@ QString BytesToHtml(std::string_view bytes) {
         if (length == 1) {
             if (c == '\t' || c == '\n') {
                 html += QLatin1Char(static_cast<char>(c));
-            } else if (c < 0x20) {
-                html += QChar(0x2400 + c);  // the control picture: ␀ for NUL
-            } else if (c == 0x7F) {
-                html += QChar(0x2421);  // ␡
+            } else if (c < 0x20 || c == 0x7F) {
+                // Marked like an invalid byte: fonts seldom have the control pictures.
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, c == 0 ? "\\0" : "\\x%02X", c);
+                html += QStringLiteral("<span class=\"byte\">") + QLatin1String(escaped) +
+                        QStringLiteral("</span>");
             } else if (c == '<') {
                 html += QStringLiteral("&lt;");
             } else if (c == '>') {

@@ -4,9 +4,8 @@
 #include <string_view>
 
 /// HTML that shows `bytes` as text, escaped for a rich-text view, without dropping a byte:
-/// valid UTF-8 shows as its characters, NUL and the other control bytes (except tab and line
-/// feed) as their control pictures (NUL as "␀"), and every byte that is not valid UTF-8 as
-/// "\xNN" in a marked span.
+/// valid UTF-8 shows as its characters; NUL as "\0", the other control bytes (except tab and
+/// line feed) and every byte that is not valid UTF-8 as "\xNN", each in a marked span.
 QString BytesToHtml(std::string_view bytes);
 
 /// The length of the longest prefix of `bytes` not longer than `length` that does not end

@@ -31,8 +31,9 @@ std::size_t Utf8BoundaryAfter(std::string_view bytes, std::size_t at) {
 }
 
 QString CutMarker(std::size_t bytes) {
-    return QStringLiteral("<span class=\"cut\">[… %1 bytes …]</span>")
-        .arg(QString::fromStdString(GroupDigits(bytes)));
+    // Non-breaking spaces keep the marker on one line.
+    return QStringLiteral("<span class=\"cut\">[…&nbsp;%1&nbsp;bytes&nbsp;…]</span>")
+        .arg(QString::fromStdString(GroupDigits(bytes)).replace(' ', QStringLiteral("&nbsp;")));
 }
 
 /// `text` cut to its last kContextBytes (before a change) or first (after one).
@@ -62,7 +63,8 @@ QString Changed(std::string_view text) {
 /// One side of a change: a sign, the shared start, the changed part marked, the shared end.
 QString Side(const std::string& text, std::size_t lineCount, std::size_t prefix, std::size_t suffix,
              bool isAfter) {
-    const QString sign = isAfter ? QStringLiteral("+ ") : QStringLiteral("− ");
+    // A non-breaking space keeps the sign with the text that follows.
+    const QString sign = isAfter ? QStringLiteral("+&nbsp;") : QStringLiteral("−&nbsp;");
     const QString cls = isAfter ? QStringLiteral("after") : QStringLiteral("before");
     if (lineCount == 0) {
         return QStringLiteral("<pre class=\"%1\">%2<span class=\"none\">(no line)</span></pre>")
@@ -74,10 +76,13 @@ QString Side(const std::string& text, std::size_t lineCount, std::size_t prefix,
     prefix = Utf8BoundaryBefore(bytes, prefix);
     std::size_t changedEnd = Utf8BoundaryAfter(bytes, bytes.size() - suffix);
     const QString mark = isAfter ? QStringLiteral("new") : QStringLiteral("gone");
-    return QStringLiteral("<pre class=\"%1\">%2%3<span class=\"%4\">%5</span>%6</pre>")
-        .arg(cls, sign, Context(bytes.substr(0, prefix), true), mark,
-             Changed(bytes.substr(prefix, changedEnd - prefix)),
-             Context(bytes.substr(changedEnd), false));
+    QString shown = QStringLiteral("%1<span class=\"%2\">%3</span>%4")
+                        .arg(Context(bytes.substr(0, prefix), true), mark,
+                             Changed(bytes.substr(prefix, changedEnd - prefix)),
+                             Context(bytes.substr(changedEnd), false));
+    // The lines of a change of several lines stand under the first one, past its sign.
+    shown.replace(QLatin1Char('\n'), QStringLiteral("\n  "));
+    return QStringLiteral("<pre class=\"%1\">%2%3</pre>").arg(cls, sign, shown);
 }
 
 QString Count(std::size_t count, const char* one, const char* many) {

@@ -161,8 +161,8 @@ TEST_F(PreviewTest, ShowsNulAndInvalidBytesVisiblyInTheChangedLines) {
     SetReplacement("old", "新");
     Preview();
     const std::string shown = dialog->PreviewWindow()->ChangesView()->toPlainText().toStdString();
-    EXPECT_NE(shown.find("\\xFF old ␀ ok"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\\xFF 新 ␀ ok"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\\xFF old \\0 ok"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\\xFF 新 \\0 ok"), std::string::npos) << shown;
     EXPECT_NE(Summary().find("1 replacement;"), std::string::npos) << Summary();
 }
 
