@@ -109,9 +109,10 @@ public:
     void RefreshStatus();
 
     /// WM_UPLOAD_STATUS: re-enables the update buttons, shows the outcome (the caption of "Go
-    /// Update", its tooltip, an error box for a file or pattern error), plans a retry of a
-    /// scheduled run that failed on the network, and restarts timer 1. `outcome` points to the
-    /// run's UpdateOutcome, or is 0.
+    /// Update", its tooltip, the status line, an error box for a file or pattern error, a
+    /// desktop notification for a failed scheduled run), plans a retry of a scheduled run that
+    /// failed on the network, and restarts timer 1. `outcome` points to the run's
+    /// UpdateOutcome, or is 0.
     LRESULT OnUploadStatus(WPARAM text, LPARAM outcome);
     /// WM_UPDATE_STAGE: shows "Replacing" on "Go Update" while the replacement runs.
     LRESULT OnUpdateStage(WPARAM stageName, LPARAM);

@@ -14,7 +14,7 @@
 
 namespace {
 
-/// Bytes shown of the unchanged text on each side of a changed part, and of a changed part
+/// Bytes shown of the unchanged text on each side of a changed span, and of a changed span
 /// itself; the rest is replaced by a marker that says how much was left out.
 constexpr std::size_t kContextBytes = 160;
 constexpr std::size_t kChangedBytes = 800;
@@ -49,7 +49,7 @@ QString Context(std::string_view text, bool keepEnd) {
     return BytesToHtml(text.substr(0, end)) + CutMarker(text.size() - end);
 }
 
-/// The changed part, its middle left out when it is long.
+/// The changed span, its middle left out when it is long.
 QString Changed(std::string_view text) {
     if (text.size() <= kChangedBytes) {
         return BytesToHtml(text);
@@ -60,7 +60,7 @@ QString Changed(std::string_view text) {
            BytesToHtml(text.substr(tailStart));
 }
 
-/// One side of a change: a sign, the shared start, the changed part marked, the shared end.
+/// One side of a change: a sign, the shared start, the changed span marked, the shared end.
 QString Side(const std::string& text, std::size_t lineCount, std::size_t prefix, std::size_t suffix,
              bool isAfter) {
     // A non-breaking space keeps the sign with the text that follows.

@@ -10,7 +10,7 @@ class QLabel;
 class QTextBrowser;
 
 /// The preview of a rewrite: how many replacements the current pattern makes on the current
-/// source and the changed lines before and after, the changed parts marked. It shows one run
+/// source and the changed lines before and after, the changed spans marked. It shows one run
 /// at a time; a result that arrives for an older run is dropped.
 class CPreviewDialog : public QDialog {
     Q_OBJECT

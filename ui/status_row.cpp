@@ -54,7 +54,7 @@ void CStatusRow::resizeEvent(QResizeEvent* event) {
 void CStatusRow::ElideLast() {
     const QString whole = FromBytes(line_.last);
     // The label's own width is only known once the layout ran; before that, the row's width
-    // less the next part's is the room it gets.
+    // less the next-step label's is the room it gets.
     const QMargins margins = layout()->contentsMargins();
     const int room =
         width() - margins.left() - margins.right() - layout()->spacing() - next_->width();

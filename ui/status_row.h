@@ -8,7 +8,7 @@ class QLabel;
 
 /// The status line under the main window's buttons: the last run's outcome on the left and
 /// what happens next on the right. An outcome too long for the row ends in "…"; the row's
-/// tooltip holds both parts whole.
+/// tooltip holds both texts whole.
 class CStatusRow : public QWidget {
     Q_OBJECT
 
@@ -17,7 +17,7 @@ public:
 
     /// Shows `line`.
     void SetLine(const StatusLine& line);
-    /// The line shown, both parts whole.
+    /// The line shown, both texts whole.
     const StatusLine& Line() const { return line_; }
 
     /// The label of the last outcome (elided to its width) and the one of what comes next.
@@ -30,7 +30,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    /// Puts the last outcome into its label, cut with "…" to the room left beside the next part.
+    /// Puts the last outcome into its label, cut with "…" to the room left beside the next step.
     void ElideLast();
 
     StatusLine line_;

@@ -38,7 +38,7 @@ unsigned PreviewThreadProc(void* parameter) {
 }  // namespace
 
 void CMainDialog::OnPreview() {
-    // Only what the rewrite reads: the account's fields take no part.
+    // Only what the rewrite reads: the account's fields are not read.
     auto job = std::make_unique<PreviewJob>();
     job->settings.sourcePath = GetDlgItemText(IDC_SOURCE_FILE);
     UpdateData(true);

@@ -18,7 +18,7 @@ struct PreviewChange {
     /// The lines of the change, joined by line feeds, without the last line's feed.
     std::string before;
     std::string after;
-    /// Bytes at the start and at the end that `before` and `after` share: the changed part of
+    /// Bytes at the start and at the end that `before` and `after` share: the changed span of
     /// each lies between them.
     std::size_t samePrefix = 0;
     std::size_t sameSuffix = 0;

@@ -23,7 +23,7 @@ struct ScheduleStatus {
     std::optional<UpdateOutcome> lastOutcome;
 };
 
-/// The status line in its two parts: what the last run did, and what happens next.
+/// The status line in its two halves: what the last run did, and what happens next.
 struct StatusLine {
     /// "Last update 03:00:00: Completed, 48 213 bytes, 12 replacements", or "Last update
     /// 03:00:00: Error: <reason>"; empty before the first run.
@@ -32,7 +32,7 @@ struct StatusLine {
     /// "Schedule stopped", or why the configured time never comes due.
     std::string next;
 
-    /// Both parts on one line, the last outcome first, joined by " | ".
+    /// Both halves on one line, the last outcome first, joined by " | ".
     std::string OneLine() const;
 };
 

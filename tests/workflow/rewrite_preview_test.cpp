@@ -49,7 +49,7 @@ TEST(DiffLinesTest, ListsEachChangedRunOfLinesWithItsPlace) {
     }
 }
 
-TEST(DiffLinesTest, MarksTheChangedPartAndStopsAtTheLimit) {
+TEST(DiffLinesTest, MarksTheChangedSpanAndStopsAtTheLimit) {
     bool more = false;
     std::vector<PreviewChange> changes = DiffLines("<p>old text</p>", "<p>new text</p>", 10, more);
     ASSERT_EQ(changes.size(), 1u);
