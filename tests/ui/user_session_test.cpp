@@ -3,6 +3,7 @@
 // Immediately" and read the outcome on the "Go Update" button, against a real FTP server.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -15,6 +16,7 @@
 
 #include "resources/resource_ids.h"
 #include "support/button_lookup.h"
+#include "support/environment_scope.h"
 #include "support/event_loop.h"
 #include "support/ftp_test_server.h"
 #include "support/message_box_recorder.h"
@@ -100,6 +102,8 @@ protected:
 
     TemporaryDirectory work;
     CurrentDirectoryScope inWork{work.path()};
+    // The user's ~/.netrc is the work folder's, never the developer's own.
+    EnvironmentVariableScope home{"HOME", work.path().c_str()};
     FtpTestServer server{kUser, kPassword};
     MessageBoxRecorder boxes;
     std::unique_ptr<CMainDialog> window;
@@ -122,6 +126,22 @@ TEST_F(UserSessionTest, WrongPasswordReadsError) {
     EXPECT_FALSE(FileExists(server.home() + "/public_html/index.htm"));
     EXPECT_TRUE(window->IsDlgItemEnabled(IDC_UPDATE_IMMEDIATELY));
     EXPECT_TRUE(boxes.texts().empty());
+}
+
+// With the password field left empty, the password comes from the ~/.netrc entry for the
+// server; without such an entry the window still asks for it.
+TEST_F(UserSessionTest, EmptyPasswordFieldTakesThePasswordFromNetrc) {
+    FillWindow("");
+    ClickButton(IDC_UPDATE_IMMEDIATELY);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"FTP Password is Empty!"});
+    EXPECT_FALSE(FileExists(server.home() + "/public_html/index.htm"));
+
+    WriteFile(work / ".netrc",
+              std::string("machine 127.0.0.1 login ") + kUser + " password " + kPassword + "\n");
+    ::chmod((work / ".netrc").c_str(), 0600);
+    EXPECT_EQ(UpdateImmediately(), "Go Update");
+    EXPECT_EQ(ReadFile(server.home() + "/public_html/index.htm"), kPage);
+    EXPECT_EQ(boxes.texts().size(), 1u);
 }
 
 }  // namespace
