@@ -145,6 +145,8 @@ protected:
 private:
     /// Gives the window its frame: title bar, minimise and close boxes, no maximise box.
     void SetUpFrame();
+    /// The window's menu row, created on first use.
+    QMenuBar* MenuRow();
     /// Puts the About item (string 101) into the window's menu row, when the string is not empty.
     void AppendAboutItem();
     /// Puts the "Schedule" menu beside the About item: Preview (Ctrl+P), Stop schedule, Open run

@@ -25,6 +25,15 @@ void CMainDialog::SetUpFrame() {
                    Qt::WindowCloseButtonHint);
 }
 
+QMenuBar* CMainDialog::MenuRow() {
+    if (menuBar_ == nullptr) {
+        menuBar_ = new QMenuBar;
+        menuBar_->setObjectName(QStringLiteral("windowMenu"));
+        menuBar_->setNativeMenuBar(false);  // stays in the window, also under a global menu bar
+    }
+    return menuBar_;
+}
+
 void CMainDialog::AppendAboutItem() {
     const std::string text = LoadResourceString(IDS_ABOUTBOX);
     if (text.empty() || aboutItem_ != nullptr) {
@@ -32,10 +41,7 @@ void CMainDialog::AppendAboutItem() {
     }
     // Linux window managers own the title bar's menu, so the item goes into a menu row of the
     // window itself; "&A" makes Alt+A choose it from the keyboard.
-    menuBar_ = new QMenuBar;
-    menuBar_->setObjectName(QStringLiteral("windowMenu"));
-    menuBar_->setNativeMenuBar(false);  // stays in the window, also under a global menu bar
-    aboutItem_ = menuBar_->addAction(QString::fromUtf8(text.c_str()));
+    aboutItem_ = MenuRow()->addAction(QString::fromUtf8(text.c_str()));
     connect(aboutItem_, &QAction::triggered, this,
             [this] { RunHandler([this] { OnSysCommand(IDM_ABOUTBOX); }); });
     SetMenuBar(menuBar_);
@@ -45,13 +51,8 @@ void CMainDialog::AppendScheduleMenu() {
     if (scheduleMenu_ != nullptr) {
         return;
     }
-    if (menuBar_ == nullptr) {
-        menuBar_ = new QMenuBar;
-        menuBar_->setObjectName(QStringLiteral("windowMenu"));
-        menuBar_->setNativeMenuBar(false);
-    }
     // Beside the About item, which keeps its place; Alt+S opens it.
-    scheduleMenu_ = menuBar_->addMenu(QStringLiteral("&Schedule"));
+    scheduleMenu_ = MenuRow()->addMenu(QStringLiteral("&Schedule"));
     scheduleMenu_->setObjectName(QStringLiteral("scheduleMenu"));
     previewItem_ = scheduleMenu_->addAction(QStringLiteral("&Preview…"));
     // The shortcut works from every field of the window, not only while the menu is open.
