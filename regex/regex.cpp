@@ -43,6 +43,7 @@ void CRegex::Clear() {
     allNodes.SetCount(0);
     root = nullptr;
     groupCount = 0;
+    searchPlan = CSearchPlan();
     for (CNode*& stock : stockNodes) {
         stock = nullptr;
     }

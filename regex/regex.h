@@ -10,6 +10,7 @@
 #include "regex/base/string_buffer.h"
 #include "regex/match_result.h"
 #include "regex/nodes/match_context.h"
+#include "regex/search_plan.h"
 #include "regex/work_limits.h"
 
 class CNode;
@@ -113,6 +114,9 @@ public:
     int Flags() const { return flags; }
     /// Highest capture group number; 0 when the pattern has no groups.
     int GroupCount() const { return groupCount; }
+    /// Where the search driver may skip attempts, as decided by the last Compile; the empty
+    /// plan, which skips nothing, while nothing is compiled.
+    const CSearchPlan& SearchPlan() const { return searchPlan; }
 
 private:
     friend class CPatternCompiler;
@@ -139,4 +143,6 @@ private:
     CBuf<CCondNode*> namedConditions;
     /// Shared ready-made nodes by kind, each created on first request.
     CNode* stockNodes[kStockNodeCount] = {};
+    /// The search shortcuts decided by Compile from the finished graph.
+    CSearchPlan searchPlan;
 };

@@ -40,11 +40,22 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
     }
     const int step = (regex.Flags() & BACKWARD) != 0 ? -1 : 1;
     const int groupCount = regex.GroupCount();
+    const CSearchPlan& plan = regex.SearchPlan();
+    const bool skipping = plan.Active();
 
     // Attempts run at every position from 0 to textLength inclusive, so an empty match at the
     // far end can be found. Once the position has left that range (one step past either end)
     // the context is exhausted until the next Prepare.
     while (ctx.pos >= 0 && ctx.pos <= ctx.textLength) {
+        if (skipping) {
+            // Positions where the plan rules out a match are passed over without an attempt.
+            const int candidate = plan.NextCandidate(ctx, ctx.pos);
+            if (candidate < 0) {
+                ctx.pos = -1;
+                return false;
+            }
+            ctx.pos = candidate;
+        }
         const int attemptStart = ctx.pos;
         ctx.backtrackStack.SetCount(0);
         ctx.captureStack.SetCount(0);
@@ -81,6 +92,7 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
         }
         // A failed attempt is abandoned as it stands; the next one starts from emptied stacks.
         ctx.pos = attemptStart + step;
+        ctx.attemptFailed = true;
     }
     return false;
 }
@@ -113,6 +125,9 @@ CMatchContext* CRegex::Prepare(const char* text, int length, int start,
     context->searchStepsLeft = SearchBudget(workLimits, length);
     context->stepsLeft = kNoWorkLimit;
     context->workLimitReached = false;
+    context->requiredSearchedFrom = -1;
+    context->requiredFoundAt = -1;
+    context->attemptFailed = false;
     return context;
 }
 

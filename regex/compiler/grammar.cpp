@@ -21,6 +21,7 @@ CNode* CPatternCompiler::CompilePattern(CStrRef patternText, int flags) {
     // follows such a `)` is ignored.
     regex.root = BuildAlternation(flags);
     ResolveReferences();
+    PlanSearch();
     return regex.root;
 }
 

@@ -130,6 +130,12 @@ private:
 
     void ResolveReferences();
 
+    // ---- Search shortcuts (plan_search.cpp) ----
+
+    /// Decides the regex's search plan and gives nodes their fast loops, from the finished
+    /// graph; leaves both plain while the shortcuts are switched off (regex/search_shortcuts.h).
+    void PlanSearch();
+
     // ---- Node registry (stock_nodes.cpp) ----
 
     /// Appends `node` to the regex's list of all nodes, which owns it, and returns it.

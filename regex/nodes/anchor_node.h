@@ -34,6 +34,7 @@ public:
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
+    NodeKind Kind() const override { return NodeKind::kAnchor; }
 
     /// Whether the test of `kind` holds at `pos` of the text, before negation.
     static bool Holds(int kind, const char* text, int textLength, int pos);

@@ -16,4 +16,5 @@ public:
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
+    NodeKind Kind() const override { return NodeKind::kAtomic; }
 };

@@ -34,6 +34,13 @@ int CCharSetNode::Match(CMatchContext& ctx) const {
     if (at < 0 || at >= ctx.textLength) {
         return 0;
     }
+    if (hasMatchedBytes != 0) {
+        if (!matchedBytes.Contains(ctx.text[at])) {
+            return 0;
+        }
+        ctx.pos += backward ? -1 : 1;
+        return 1;
+    }
     bool inSet = Contains(ctx, static_cast<signed char>(ctx.text[at]));
     if (!positive) {
         inSet = !inSet;

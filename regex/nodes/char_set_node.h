@@ -1,6 +1,7 @@
 #pragma once
 
 #include "regex/base/buffer.h"
+#include "regex/base/byte_set.h"
 #include "regex/base/string_buffer.h"
 #include "regex/nodes/node.h"
 
@@ -19,11 +20,17 @@ public:
     int backward = 0;
     /// 0: the set is negated.
     int positive = 1;
+    /// Nonzero once `Compile` has filled `matchedBytes` (see regex/compiler/plan_search.cpp):
+    /// matching then looks the byte up instead of testing the members one by one.
+    int hasMatchedBytes = 0;
+    /// Every byte this node matches, negation applied.
+    CByteSet matchedBytes;
 
     CCharSetNode(int backward, int positive) : backward(backward), positive(positive) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
+    NodeKind Kind() const override { return NodeKind::kCharSet; }
 
     /// Whether `c`, the character this node examines at `ctx.pos`, belongs to the set before
     /// negation. Member sets are tried at `ctx.pos`, which is left unchanged.

@@ -3,6 +3,14 @@
 #include "regex/nodes/match_context.h"
 
 int CGreedyNode::Match(CMatchContext& ctx) const {
+    if (bytePasses != 0) {
+        const int taken = CountBytePasses(ctx, repeatCount + extra);
+        if (taken < repeatCount || !TakeBytePasses(ctx, taken)) {
+            return 0;
+        }
+        ctx.backtrackStack.Push(taken - repeatCount);
+        return 1;
+    }
     if (!MatchCount(ctx)) {
         return 0;
     }
@@ -11,6 +19,18 @@ int CGreedyNode::Match(CMatchContext& ctx) const {
 }
 
 int CGreedyNode::MatchNext(CMatchContext& ctx) const {
+    if (bytePasses != 0) {
+        int optional = 0;
+        ctx.backtrackStack.Pop(optional);
+        if (optional == 0 || keepsAll != 0) {
+            ctx.pos -= (repeatCount + optional) * passStep;
+            return 0;
+        }
+        // Give back the last byte.
+        ctx.pos -= passStep;
+        ctx.backtrackStack.Push(optional - 1);
+        return 1;
+    }
     if (GreedyGiveBack(ctx)) {
         return 1;
     }

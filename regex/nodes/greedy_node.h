@@ -7,11 +7,15 @@
 /// optional pass is reworked (and then kept as the last) or given back.
 ///
 /// Leaves on `backtrackStack`: the entries of the mandatory and optional passes, then the
-/// number of optional passes.
+/// number of optional passes (with one-byte passes, only that number).
 class CGreedyNode : public CRepeatNode {
 public:
     /// Number of optional passes allowed: the maximum minus the minimum.
     int extra = 0;
+    /// Nonzero when backtracking could never make what follows match (set by `Compile` for a
+    /// one-byte loop whose follower cannot start with a byte the loop takes): backtracking into
+    /// the repetition then undoes it whole.
+    int keepsAll = 0;
 
     /// `maximum` is `kUnbounded` for an unbounded repetition; it is never below `minimum`.
     CGreedyNode(CNode* node, int minimum, int maximum)
@@ -19,4 +23,5 @@ public:
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
+    NodeKind Kind() const override { return NodeKind::kGreedy; }
 };

@@ -3,6 +3,13 @@
 #include "regex/nodes/match_context.h"
 
 int CLazyNode::Match(CMatchContext& ctx) const {
+    if (bytePasses != 0) {
+        if (CountBytePasses(ctx, repeatCount) < repeatCount || !TakeBytePasses(ctx, repeatCount)) {
+            return 0;
+        }
+        ctx.backtrackStack.Push(0);
+        return 1;
+    }
     if (!MatchCount(ctx)) {
         return 0;
     }
@@ -11,6 +18,16 @@ int CLazyNode::Match(CMatchContext& ctx) const {
 }
 
 int CLazyNode::MatchNext(CMatchContext& ctx) const {
+    if (bytePasses != 0) {
+        int optional = 0;
+        ctx.backtrackStack.Pop(optional);
+        if (optional < extra && CountBytePasses(ctx, 1) == 1 && TakeBytePasses(ctx, 1)) {
+            ctx.backtrackStack.Push(optional + 1);
+            return 1;
+        }
+        ctx.pos -= (repeatCount + optional) * passStep;
+        return 0;
+    }
     if (LazyStep(ctx, extra)) {
         return 1;
     }

@@ -7,6 +7,7 @@
 ///
 /// Leaves on `backtrackStack`: the entries of the mandatory passes; for each optional pass,
 /// that pass's entries and then the position before it; on top the number of optional passes.
+/// With one-byte passes it leaves only the number of optional passes.
 class CLazyNode : public CRepeatNode {
 public:
     /// Number of optional passes allowed: the maximum minus the minimum.
@@ -18,4 +19,5 @@ public:
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
+    NodeKind Kind() const override { return NodeKind::kLazy; }
 };

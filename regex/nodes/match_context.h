@@ -57,6 +57,16 @@ public:
     /// text holds a match. Cleared by `Prepare`.
     bool workLimitReached = false;
 
+    /// Where the search driver last looked for the bytes every match requires (see
+    /// `CSearchPlan`): the position it searched from, -1 when not yet; and what it found there
+    /// (the start of the bytes left to right, their end right to left), -1 when nothing.
+    int requiredSearchedFrom = -1;
+    int requiredFoundAt = -1;
+    /// Set once an attempt of the searches since `Prepare` has failed; only then does the
+    /// driver look ahead for the required bytes, so a search whose first attempt succeeds never
+    /// scans the rest of the text for them.
+    bool attemptFailed = false;
+
     CMatchContext() = default;
     CMatchContext(const CMatchContext&) = delete;
     CMatchContext& operator=(const CMatchContext&) = delete;

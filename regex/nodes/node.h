@@ -2,6 +2,30 @@
 
 class CMatchContext;
 
+/// The kinds of matching nodes, so that the compiler's analysis of a finished graph can tell
+/// nodes apart without run-time type queries.
+enum class NodeKind : int {
+    kOther = 0,
+    kAlt,
+    kAnchor,
+    kAssert,
+    kAtomic,
+    kBackref,
+    kCall,
+    kCapture,
+    kCharSet,
+    kCond,
+    kEmpty,
+    kGreedy,
+    kLazy,
+    kPosix,
+    kPossessive,
+    kRepeat,
+    kSearchStart,
+    kSeq,
+    kString,
+};
+
 /// A node of a compiled pattern's matching graph.
 ///
 /// Matching is a depth-first backtracking search. `Match` finds the first way for the node to
@@ -22,6 +46,8 @@ class CNode {
 public:
     virtual int Match(CMatchContext& ctx) const = 0;
     virtual int MatchNext(CMatchContext& ctx) const = 0;
+    /// What kind of node this is; `kOther` for nodes outside the engine's own set.
+    virtual NodeKind Kind() const { return NodeKind::kOther; }
     /// Frees only the node's own buffers; linked nodes are owned by the regex.
     virtual ~CNode() = default;
 };

@@ -91,6 +91,13 @@ int CPosixNode::Match(CMatchContext& ctx) const {
     if (at < 0 || at >= ctx.textLength) {
         return 0;
     }
+    if (hasMatchedBytes != 0) {
+        if (!matchedBytes.Contains(ctx.text[at])) {
+            return 0;
+        }
+        ctx.pos += backward ? -1 : 1;
+        return 1;
+    }
     int inClass = classify(static_cast<unsigned char>(ctx.text[at])) != 0;
     if (!positive) {
         inClass = !inClass;

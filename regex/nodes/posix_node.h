@@ -1,5 +1,6 @@
 #pragma once
 
+#include "regex/base/byte_set.h"
 #include "regex/nodes/node.h"
 
 /// Matches one character of a named class such as :alpha: (or, negated, one outside it).
@@ -25,6 +26,11 @@ public:
     int backward = 0;
     /// 0: the class is negated.
     int positive = 1;
+    /// Nonzero once `Compile` has filled `matchedBytes` (see regex/compiler/plan_search.cpp):
+    /// matching then looks the byte up instead of testing the members one by one.
+    int hasMatchedBytes = 0;
+    /// Every byte this node matches, negation applied.
+    CByteSet matchedBytes;
 
     /// `classText` is NUL-terminated and runs from the opening colon up to, not including, the
     /// closing bracket, e.g. ":alpha:" or ":^digit:". After an optional "^" the name is compared
@@ -36,6 +42,7 @@ public:
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
+    NodeKind Kind() const override { return NodeKind::kPosix; }
 
     /// The test of the class "blank:": space and tab only.
     static int IsBlank(int c);

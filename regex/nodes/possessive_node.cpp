@@ -4,6 +4,14 @@
 #include "regex/nodes/match_context.h"
 
 int CPossessiveNode::Match(CMatchContext& ctx) const {
+    if (bytePasses != 0) {
+        const int taken = CountBytePasses(ctx, repeatCount + extra);
+        if (taken < repeatCount || !TakeBytePasses(ctx, taken)) {
+            return 0;
+        }
+        ctx.backtrackStack.Push(taken);
+        return 1;
+    }
     const int startPos = ctx.pos;
     const int backtrackHeight = ctx.backtrackStack.Count();
     const int captureHeight = ctx.captureStack.Count();
@@ -17,5 +25,11 @@ int CPossessiveNode::Match(CMatchContext& ctx) const {
 }
 
 int CPossessiveNode::MatchNext(CMatchContext& ctx) const {
+    if (bytePasses != 0) {
+        int taken = 0;
+        ctx.backtrackStack.Pop(taken);
+        ctx.pos -= taken * passStep;
+        return 0;
+    }
     return final_match::Undo(ctx);
 }

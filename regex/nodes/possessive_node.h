@@ -6,11 +6,12 @@
 /// backtracking into it undoes it whole, dropping the captures made inside.
 ///
 /// Leaves on `backtrackStack`: the position at entry, then the height of `captureStack` at
-/// entry.
+/// entry; with one-byte passes only the number of passes taken.
 class CPossessiveNode : public CGreedyNode {
 public:
     CPossessiveNode(CNode* node, int minimum, int maximum) : CGreedyNode(node, minimum, maximum) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
+    NodeKind Kind() const override { return NodeKind::kPossessive; }
 };

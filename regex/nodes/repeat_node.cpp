@@ -1,5 +1,7 @@
 #include "regex/nodes/repeat_node.h"
 
+#include <algorithm>
+
 #include "regex/nodes/match_context.h"
 #include "regex/nodes/node_steps.h"
 
@@ -32,11 +34,50 @@ int FillPasses(const CNode* node, CMatchContext& ctx, int matched, int count) {
 }  // namespace
 
 int CRepeatNode::Match(CMatchContext& ctx) const {
+    if (bytePasses != 0) {
+        // One byte per pass leaves no other way to take the passes: nothing to push.
+        return CountBytePasses(ctx, repeatCount) == repeatCount && TakeBytePasses(ctx, repeatCount)
+                   ? 1
+                   : 0;
+    }
     return MatchCount(ctx);
 }
 
 int CRepeatNode::MatchNext(CMatchContext& ctx) const {
+    if (bytePasses != 0) {
+        ctx.pos -= repeatCount * passStep;
+        return 0;
+    }
     return MatchCountNext(ctx);
+}
+
+int CRepeatNode::CountBytePasses(const CMatchContext& ctx, int limit) const {
+    if (ctx.pos < 0 || ctx.pos > ctx.textLength) {
+        return 0;
+    }
+    const auto* text = reinterpret_cast<const unsigned char*>(ctx.text);
+    if (passStep > 0) {
+        const int end = ctx.pos + std::min(limit, ctx.textLength - ctx.pos);
+        int at = ctx.pos;
+        while (at < end && passBytes.Contains(text[at])) {
+            ++at;
+        }
+        return at - ctx.pos;
+    }
+    const int end = ctx.pos - std::min(limit, ctx.pos);
+    int at = ctx.pos;
+    while (at > end && passBytes.Contains(text[at - 1])) {
+        --at;
+    }
+    return ctx.pos - at;
+}
+
+bool CRepeatNode::TakeBytePasses(CMatchContext& ctx, int count) const {
+    if (count > 0 && !ctx.TakeSteps(count)) {
+        return false;
+    }
+    ctx.pos += count * passStep;
+    return true;
 }
 
 int CRepeatNode::MatchCount(CMatchContext& ctx) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "regex/base/byte_set.h"
 #include "regex/nodes/node.h"
 
 /// Repeats one sub-node exactly `repeatCount` times, and is the base of the range repetitions
@@ -17,11 +18,21 @@ public:
     CNode* node = nullptr;
     /// Number of mandatory passes.
     int repeatCount = 0;
+    /// Nonzero when the sub-node matches exactly one byte (set by `Compile`, see
+    /// regex/compiler/plan_search.cpp): passes are then taken by a tight loop over
+    /// `passBytes` moving by `passStep`, without calls into the sub-node. A repetition in that
+    /// mode leaves on `backtrackStack` only the number of passes it took (see each kind).
+    int bytePasses = 0;
+    /// The bytes one pass matches, when `bytePasses` is set.
+    CByteSet passBytes;
+    /// Move of one pass: 1, or -1 for a sub-node built right to left.
+    int passStep = 1;
 
     CRepeatNode(CNode* node, int repeatCount) : node(node), repeatCount(repeatCount) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
+    NodeKind Kind() const override { return NodeKind::kRepeat; }
 
     /// Matches the `repeatCount` mandatory passes, backtracking among them as needed. Returns 0
     /// with everything undone when they cannot all match. Mandatory passes may be empty.
@@ -40,4 +51,10 @@ public:
     /// Pops the count of optional passes and reworks the last one, or drops it when it has no
     /// other way; pushes the new count and returns 1. Returns 0 when no optional pass is left.
     int GreedyGiveBack(CMatchContext& ctx) const;
+
+    /// How many one-byte passes, at most `limit`, can be taken in a row from `ctx.pos`.
+    int CountBytePasses(const CMatchContext& ctx, int limit) const;
+    /// Takes `count` one-byte passes as steps of the work budget and moves past them; false,
+    /// with nothing moved, once the budget is spent.
+    bool TakeBytePasses(CMatchContext& ctx, int count) const;
 };

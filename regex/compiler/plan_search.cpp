@@ -1,0 +1,228 @@
+// The search shortcuts, decided once the node graph is finished: byte tables for the set nodes,
+// tight loops for repetitions of one byte, and the search plan (regex/search_plan.h).
+
+#include <algorithm>
+#include <string>
+
+#include "regex/compiler/node_facts.h"
+#include "regex/compiler/pattern_compiler.h"
+#include "regex/nodes/nodes.h"
+#include "regex/regex.h"
+#include "regex/search_shortcuts.h"
+
+namespace {
+
+/// The item of `seq` at run position `k`.
+const CNode* RunItem(const CSeqNode& seq, int k) {
+    const int count = seq.items.Count();
+    return seq.items.data[seq.backward != 0 ? count - 1 - k : k];
+}
+
+/// The anchor that every match of `node` tests where it starts, before consuming anything.
+int StartAnchor(const CNode* node, CGraphFacts& facts) {
+    if (node == nullptr) {
+        return CSearchPlan::kAnywhere;
+    }
+    if (const auto* anchor = NodeAs<CAnchorNode>(node)) {
+        if (anchor->positive == 0) {
+            return CSearchPlan::kAnywhere;
+        }
+        switch (anchor->kind) {
+            case CAnchorNode::TextStart:
+                return CSearchPlan::kTextStart;
+            case CAnchorNode::TextEnd:
+                return CSearchPlan::kTextEnd;
+            case CAnchorNode::LineStart:
+                return CSearchPlan::kLineStart;
+            case CAnchorNode::LineEnd:
+                return CSearchPlan::kLineEnd;
+            default:
+                return CSearchPlan::kAnywhere;
+        }
+    }
+    if (node->Kind() == NodeKind::kSearchStart) {
+        return CSearchPlan::kSearchStart;
+    }
+    if (const auto* seq = NodeAs<CSeqNode>(node)) {
+        for (int k = 0; k < seq->items.Count(); ++k) {
+            const CNode* item = RunItem(*seq, k);
+            const int anchor = StartAnchor(item, facts);
+            if (anchor != CSearchPlan::kAnywhere) {
+                return anchor;
+            }
+            // Only an item that never moves leaves the next one at the match's start.
+            if (!facts.Of(item).zeroWidth) {
+                return CSearchPlan::kAnywhere;
+            }
+        }
+        return CSearchPlan::kAnywhere;
+    }
+    if (const auto* alt = NodeAs<CAltNode>(node)) {
+        const int count = alt->alternatives.Count();
+        if (count == 0) {
+            return CSearchPlan::kAnywhere;
+        }
+        const int anchor = StartAnchor(alt->alternatives.data[0], facts);
+        for (int i = 1; i < count; ++i) {
+            if (StartAnchor(alt->alternatives.data[i], facts) != anchor) {
+                return CSearchPlan::kAnywhere;
+            }
+        }
+        return anchor;
+    }
+    if (const auto* atomic = NodeAs<CAtomicNode>(node)) {
+        return StartAnchor(atomic->node, facts);
+    }
+    if (const auto* repeat = NodeAs<CRepeatNode>(node)) {
+        // The first mandatory pass starts where the repetition does.
+        return repeat->repeatCount >= 1 ? StartAnchor(repeat->node, facts) : CSearchPlan::kAnywhere;
+    }
+    return CSearchPlan::kAnywhere;
+}
+
+/// Most required bytes kept: enough for a fast substring search.
+constexpr int kLongestRequired = 64;
+
+/// Exact bytes that every match of a node consumes, in text order, and the fewest bytes the
+/// node consumes in run order before them.
+struct RequiredBytes {
+    std::string bytes;
+    int offset = 0;
+};
+
+/// Keeps the longer of `best` and `candidate`; the earlier one on a tie.
+void KeepBetter(RequiredBytes& best, const RequiredBytes& candidate) {
+    if (candidate.bytes.size() > best.bytes.size()) {
+        best = candidate;
+    }
+}
+
+RequiredBytes RequiredOf(const CNode* node, CGraphFacts& facts) {
+    RequiredBytes none;
+    if (node == nullptr) {
+        return none;
+    }
+    if (const auto* string = NodeAs<CStringNode>(node)) {
+        const CStrBuf& literal = string->literal;
+        if (string->ignoreCase != 0) {
+            for (int i = 0; i < literal.Count(); ++i) {
+                const char c = literal.CharAt(i);
+                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+                    return none;
+                }
+            }
+        }
+        // A long literal is represented by its bytes nearest the match's start.
+        const int kept = std::min(literal.Count(), kLongestRequired);
+        const int from = string->backward != 0 ? literal.Count() - kept : 0;
+        return RequiredBytes{std::string(literal.CStr() + from, static_cast<std::size_t>(kept)), 0};
+    }
+    if (const auto* seq = NodeAs<CSeqNode>(node)) {
+        RequiredBytes best;
+        int offset = 0;
+        for (int k = 0; k < seq->items.Count(); ++k) {
+            const CNode* item = RunItem(*seq, k);
+            RequiredBytes inner = RequiredOf(item, facts);
+            if (!inner.bytes.empty()) {
+                inner.offset = std::min(inner.offset + offset, CNodeFacts::kLongest);
+                KeepBetter(best, inner);
+            }
+            offset = std::min(offset + facts.Of(item).minLength, CNodeFacts::kLongest);
+        }
+        return best;
+    }
+    if (const auto* atomic = NodeAs<CAtomicNode>(node)) {
+        return RequiredOf(atomic->node, facts);
+    }
+    if (const auto* repeat = NodeAs<CRepeatNode>(node)) {
+        return repeat->repeatCount >= 1 ? RequiredOf(repeat->node, facts) : none;
+    }
+    CByteSet bytes;
+    int step = 1;
+    if (IsSingleByteNode(node, bytes, step) && bytes.Count() == 1) {
+        unsigned char only = 0;
+        bytes.Members(&only, 1);
+        return RequiredBytes{std::string(1, static_cast<char>(only)), 0};
+    }
+    return none;
+}
+
+/// Gives a repetition of a one-byte node its tight loop.
+void GiveByteLoop(CNode* node) {
+    auto* repeat = NodeAs<CRepeatNode>(node);
+    CByteSet bytes;
+    int step = 1;
+    if (repeat != nullptr && IsSingleByteNode(repeat->node, bytes, step)) {
+        repeat->passBytes = bytes;
+        repeat->passStep = step;
+        repeat->bytePasses = 1;
+    }
+}
+
+/// A greedy one-byte loop followed in its sequence by an item that cannot start with any byte
+/// the loop takes never gains by giving bytes back: the item would have to start on one of
+/// them. Such a loop keeps what it took, as a possessive one does.
+void KeepWhatLoopsTake(const CNode* node, CGraphFacts& facts) {
+    const auto* seq = NodeAs<CSeqNode>(node);
+    if (seq == nullptr) {
+        return;
+    }
+    for (int k = 0; k + 1 < seq->items.Count(); ++k) {
+        const auto* loop = NodeAs<CGreedyNode>(RunItem(*seq, k));
+        if (loop == nullptr || loop->bytePasses == 0) {
+            continue;
+        }
+        const CNodeFacts next = facts.Of(RunItem(*seq, k + 1));
+        if (next.minLength > 0 && next.firstKnown && !next.first.Intersects(loop->passBytes)) {
+            const_cast<CGreedyNode*>(loop)->keepsAll = 1;
+        }
+    }
+}
+
+}  // namespace
+
+void CPatternCompiler::PlanSearch() {
+    regex.searchPlan = CSearchPlan();
+    if (!SearchShortcutsEnabled() || regex.root == nullptr) {
+        return;
+    }
+    const int nodeCount = regex.allNodes.Count();
+    for (int i = 0; i < nodeCount; ++i) {
+        FillByteTable(*regex.allNodes.ItemPtr(i));
+    }
+    for (int i = 0; i < nodeCount; ++i) {
+        GiveByteLoop(*regex.allNodes.ItemPtr(i));
+    }
+    CGraphFacts facts;
+    for (int i = 0; i < nodeCount; ++i) {
+        KeepWhatLoopsTake(*regex.allNodes.ItemPtr(i), facts);
+    }
+
+    // A call may run a group built for the other direction, which moves the position back
+    // toward (or past) the match's start: no fact about where a match lies holds then.
+    if (regex.calls.Count() > 0) {
+        return;
+    }
+    CSearchPlan& plan = regex.searchPlan;
+    plan.backward = (regex.flags & BACKWARD) != 0;
+    plan.anchor = StartAnchor(regex.root, facts);
+    const CNodeFacts rootFacts = facts.Of(regex.root);
+    if (rootFacts.minLength <= 0) {
+        // A pattern that can match empty may match anywhere, whatever the bytes there.
+        return;
+    }
+    plan.minLength = rootFacts.minLength;
+    if (rootFacts.firstKnown && rootFacts.first.Count() > 0 && rootFacts.first.Count() < 256) {
+        plan.hasFirstBytes = true;
+        plan.firstBytes.Assign(rootFacts.first);
+    }
+    plan.prefix = rootFacts.prefix;
+    if (plan.backward) {
+        std::reverse(plan.prefix.begin(), plan.prefix.end());
+    }
+    if (plan.prefix.empty()) {
+        const RequiredBytes required = RequiredOf(regex.root, facts);
+        plan.required = required.bytes;
+        plan.requiredOffset = required.offset;
+    }
+}

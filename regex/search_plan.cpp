@@ -1,0 +1,180 @@
+#include "regex/search_plan.h"
+
+#include "regex/nodes/anchor_node.h"
+#include "regex/nodes/match_context.h"
+
+namespace {
+
+/// Whether the line anchor `anchor` holds at `pos`.
+bool LineAnchorHolds(int anchor, const CMatchContext& ctx, int pos) {
+    const int kind =
+        anchor == CSearchPlan::kLineStart ? CAnchorNode::LineStart : CAnchorNode::LineEnd;
+    return CAnchorNode::Holds(kind, ctx.text, ctx.textLength, pos);
+}
+
+/// Where a line anchor may hold next to the line break byte at `breakAt`: just after it for a
+/// line start, on it for a line end.
+int BesideBreak(int anchor, int breakAt) {
+    return anchor == CSearchPlan::kLineStart ? breakAt + 1 : breakAt;
+}
+
+/// Scans for the line break bytes CR and LF.
+const CByteScan& LineBreakScan() {
+    static const CByteScan scan = [] {
+        CByteSet breaks;
+        breaks.Add(static_cast<unsigned char>('\r'));
+        breaks.Add(static_cast<unsigned char>('\n'));
+        CByteScan made;
+        made.Assign(breaks);
+        return made;
+    }();
+    return scan;
+}
+
+bool IsLineAnchor(int anchor) {
+    return anchor == CSearchPlan::kLineStart || anchor == CSearchPlan::kLineEnd;
+}
+
+}  // namespace
+
+int CSearchPlan::NextCandidate(CMatchContext& ctx, int pos) const {
+    return backward ? NextBackward(ctx, pos) : NextForward(ctx, pos);
+}
+
+int CSearchPlan::NextForward(CMatchContext& ctx, int pos) const {
+    const int length = ctx.textLength;
+    const char* text = ctx.text;
+    for (;;) {
+        if (pos < 0 || pos > length || length - pos < minLength) {
+            return -1;
+        }
+        switch (anchor) {
+            case kTextStart:
+                return pos == 0 && RequiredFitsForward(ctx, pos) ? pos : -1;
+            case kTextEnd:
+                return minLength == 0 && RequiredFitsForward(ctx, length) ? length : -1;
+            case kSearchStart:
+                return pos == ctx.searchStart && RequiredFitsForward(ctx, pos) ? pos : -1;
+            default:
+                break;
+        }
+        if (!prefix.empty()) {
+            pos = FindLiteralForward(text, pos, length, prefix.data(),
+                                     static_cast<int>(prefix.size()));
+        } else if (hasFirstBytes) {
+            pos = firstBytes.FindForward(text, pos, length);
+        } else if (IsLineAnchor(anchor) && !LineAnchorHolds(anchor, ctx, pos)) {
+            // The next line break byte from `pos` on; past the last one only the text's end
+            // is a line end, and no line starts.
+            const int breakAt = LineBreakScan().FindForward(text, pos, length);
+            if (breakAt >= 0) {
+                pos = BesideBreak(anchor, breakAt);
+            } else {
+                pos = anchor == kLineEnd ? length : -1;
+            }
+        }
+        if (pos < 0 || length - pos < minLength) {
+            return -1;
+        }
+        if (IsLineAnchor(anchor) && !LineAnchorHolds(anchor, ctx, pos)) {
+            ++pos;
+            continue;
+        }
+        return RequiredFitsForward(ctx, pos) ? pos : -1;
+    }
+}
+
+int CSearchPlan::NextBackward(CMatchContext& ctx, int pos) const {
+    const int length = ctx.textLength;
+    const char* text = ctx.text;
+    for (;;) {
+        if (pos < 0 || pos > length || pos < minLength) {
+            return -1;
+        }
+        switch (anchor) {
+            case kTextStart:
+                return minLength == 0 && RequiredFitsBackward(ctx, 0) ? 0 : -1;
+            case kTextEnd:
+                return pos == length && RequiredFitsBackward(ctx, pos) ? pos : -1;
+            case kSearchStart:
+                return pos == ctx.searchStart && RequiredFitsBackward(ctx, pos) ? pos : -1;
+            default:
+                break;
+        }
+        if (!prefix.empty()) {
+            pos = FindLiteralBackward(text, 0, pos, prefix.data(), static_cast<int>(prefix.size()));
+        } else if (hasFirstBytes) {
+            const int byteAt = firstBytes.FindBackward(text, 0, pos);
+            pos = byteAt >= 0 ? byteAt + 1 : -1;
+        } else if (IsLineAnchor(anchor) && !LineAnchorHolds(anchor, ctx, pos)) {
+            // A line start just after a break byte before `pos`, or the text's start; a line
+            // end on a break byte before `pos`.
+            const int limit = anchor == kLineStart ? pos - 1 : pos;
+            const int breakAt = LineBreakScan().FindBackward(text, 0, limit);
+            if (breakAt >= 0) {
+                pos = BesideBreak(anchor, breakAt);
+            } else {
+                pos = anchor == kLineStart ? 0 : -1;
+            }
+        }
+        if (pos < 0 || pos < minLength) {
+            return -1;
+        }
+        if (IsLineAnchor(anchor) && !LineAnchorHolds(anchor, ctx, pos)) {
+            --pos;
+            continue;
+        }
+        return RequiredFitsBackward(ctx, pos) ? pos : -1;
+    }
+}
+
+bool CSearchPlan::RequiredFitsForward(CMatchContext& ctx, int pos) const {
+    if (required.empty() || !ctx.attemptFailed) {
+        return true;
+    }
+    // The required bytes lie at or after `from` in any match starting at `pos`.
+    const long long wanted = static_cast<long long>(pos) + requiredOffset;
+    if (wanted > ctx.textLength) {
+        return false;
+    }
+    const int from = static_cast<int>(wanted);
+    if (ctx.requiredSearchedFrom >= 0 && ctx.requiredSearchedFrom <= from) {
+        // The last look found the first occurrence at or after a point no later than `from`.
+        if (ctx.requiredFoundAt < 0) {
+            return false;
+        }
+        if (ctx.requiredFoundAt >= from) {
+            return true;
+        }
+    }
+    ctx.requiredSearchedFrom = from;
+    ctx.requiredFoundAt = FindLiteralForward(ctx.text, from, ctx.textLength, required.data(),
+                                             static_cast<int>(required.size()));
+    return ctx.requiredFoundAt >= 0;
+}
+
+bool CSearchPlan::RequiredFitsBackward(CMatchContext& ctx, int pos) const {
+    if (required.empty() || !ctx.attemptFailed) {
+        return true;
+    }
+    // The required bytes end at or before `upTo` in any match ending (right to left: starting)
+    // at `pos`.
+    const int upTo = pos - requiredOffset;
+    if (upTo < 0) {
+        return false;
+    }
+    if (ctx.requiredSearchedFrom >= 0 && ctx.requiredSearchedFrom >= upTo) {
+        // The last look found the last occurrence ending at or before a point no earlier than
+        // `upTo`.
+        if (ctx.requiredFoundAt < 0) {
+            return false;
+        }
+        if (ctx.requiredFoundAt <= upTo) {
+            return true;
+        }
+    }
+    ctx.requiredSearchedFrom = upTo;
+    ctx.requiredFoundAt =
+        FindLiteralBackward(ctx.text, 0, upTo, required.data(), static_cast<int>(required.size()));
+    return ctx.requiredFoundAt >= 0;
+}

@@ -1,0 +1,311 @@
+// The search shortcuts that Compile decides (regex/search_plan.h, regex/compiler/plan_search.cpp)
+// against the plain search, which attempts a match at every position: the same matches, group
+// spans and replacements, whatever the pattern, flags and text.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "regex/regex.h"
+#include "regex/search_shortcuts.h"
+#include "tests/regex/support/random_pattern.h"
+
+namespace {
+
+/// Compiles with the shortcuts switched off for as long as it lives.
+class CShortcutsOff {
+public:
+    CShortcutsOff() { SetSearchShortcutsEnabled(false); }
+    CShortcutsOff(const CShortcutsOff&) = delete;
+    CShortcutsOff& operator=(const CShortcutsOff&) = delete;
+    ~CShortcutsOff() { SetSearchShortcutsEnabled(true); }
+};
+
+/// The same pattern compiled twice: with every shortcut, and with none.
+struct RegexPair {
+    CRegex fast;
+    CRegex plain;
+
+    RegexPair(const std::string& pattern, int flags, const CWorkLimits& limits) {
+        fast.SetWorkLimits(limits);
+        plain.SetWorkLimits(limits);
+        fast.Compile(pattern.data(), static_cast<int>(pattern.size()), flags);
+        CShortcutsOff off;
+        plain.Compile(pattern.data(), static_cast<int>(pattern.size()), flags);
+    }
+};
+
+/// Every search of one context from `start`, each match written as "start-end" followed by
+/// its groups' spans; "stopped" last when the searches stopped at the work limit.
+std::vector<std::string> AllMatches(const CRegex& regex, const std::string& text, int start) {
+    std::vector<std::string> found;
+    CMatchContext* context =
+        regex.Prepare(text.data(), static_cast<int>(text.size()), start, nullptr);
+    for (CMatchResult result = regex.Search(context); result.IsMatched() != 0;
+         result = regex.Search(context)) {
+        std::string match;
+        for (int group = 0; group <= result.MaxGroupNumber(); ++group) {
+            match += std::to_string(result.GroupStart(group)) + "-" +
+                     std::to_string(result.GroupEnd(group)) + " ";
+        }
+        found.push_back(match);
+        if (found.size() > text.size() + 2) {
+            ADD_FAILURE() << "more matches than positions";
+            break;
+        }
+    }
+    if (context->WorkLimitReached()) {
+        found.emplace_back("stopped");
+    }
+    CRegex::DeleteContext(context);
+    return found;
+}
+
+bool Stopped(const std::vector<std::string>& matches) {
+    return !matches.empty() && matches.back() == "stopped";
+}
+
+/// The replaced text, or "(none)" when Replace made no text.
+std::string Replaced(const CRegex& regex, const std::string& text, const std::string& replacement,
+                     int start) {
+    int length = 0;
+    char* out =
+        regex.Replace(text.data(), static_cast<int>(text.size()), replacement.data(),
+                      static_cast<int>(replacement.size()), &length, start, -1, nullptr, nullptr);
+    if (out == nullptr) {
+        return "(none)";
+    }
+    std::string produced(out, static_cast<size_t>(length));
+    std::free(out);
+    return produced;
+}
+
+/// Matches of the start spans only, for the hand-written cases.
+std::vector<std::string> MatchSpans(const CRegex& regex, const std::string& text, int start) {
+    std::vector<std::string> spans;
+    for (const std::string& match : AllMatches(regex, text, start)) {
+        spans.push_back(match.substr(0, match.find(' ')));
+    }
+    return spans;
+}
+
+CWorkLimits SmallWorkLimits() {
+    CWorkLimits limits;
+    limits.attemptSteps = 100'000;
+    limits.searchBaseSteps = 400'000;
+    limits.searchStepsPerByte = 100;
+    return limits;
+}
+
+/// Texts that favour the shortcuts' edges: line breaks, the pattern's own letters, both cases.
+std::string ShortcutText(std::mt19937& random) {
+    std::string text = regex_test::RandomText(random, 40);
+    if (random() % 3 == 0) {
+        text += regex_test::RandomText(random, 12);
+        text.insert(text.begin() + static_cast<long>(random() % (text.size() + 1)), '\n');
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(SearchShortcuts, RandomPatternsMatchAsThePlainSearch) {
+    std::mt19937 random(771203);
+    const int flagBits[] = {0,        DOT_ALL,  LINE_ANCHORS, SEARCH_ANCHOR,
+                            CASELESS, BACKWARD, FREE_SPACING};
+    for (int i = 0; i < 2500; ++i) {
+        const std::string pattern = regex_test::RandomPattern(random, 2);
+        // Random combinations, and each flag alone on the same pattern.
+        const int flags = i % 2 == 0 ? regex_test::RandomFlags(random)
+                                     : flagBits[static_cast<size_t>(i / 2) % std::size(flagBits)];
+        SCOPED_TRACE("pattern \"" + pattern + "\" flags " + std::to_string(flags));
+        const RegexPair pair(pattern, flags, SmallWorkLimits());
+        for (int t = 0; t < 4; ++t) {
+            const std::string text = ShortcutText(random);
+            const int start =
+                t == 3 ? static_cast<int>(random() % (text.size() + 2)) : -1;  // also mid-text
+            SCOPED_TRACE("text \"" + text + "\" start " + std::to_string(start));
+            const std::vector<std::string> fast = AllMatches(pair.fast, text, start);
+            const std::vector<std::string> plain = AllMatches(pair.plain, text, start);
+            if (Stopped(fast) || Stopped(plain)) {
+                // A shortcut may spare the work that stopped the plain search; the matches
+                // found before either stop must still agree.
+                const size_t fastFound = fast.size() - (Stopped(fast) ? 1 : 0);
+                const size_t plainFound = plain.size() - (Stopped(plain) ? 1 : 0);
+                const auto common = static_cast<long>(std::min(fastFound, plainFound));
+                EXPECT_EQ(std::vector<std::string>(fast.begin(), fast.begin() + common),
+                          std::vector<std::string>(plain.begin(), plain.begin() + common));
+                continue;
+            }
+            ASSERT_EQ(fast, plain);
+            const std::string replacement = regex_test::RandomReplacement(random);
+            ASSERT_EQ(Replaced(pair.fast, text, replacement, start),
+                      Replaced(pair.plain, text, replacement, start))
+                << "replacement \"" << replacement << "\"";
+        }
+    }
+}
+
+namespace {
+
+struct ShortcutCase {
+    const char* name;
+    const char* pattern;
+    int flags;
+    std::string text;
+    int start;
+    /// Every match as "start-end", in search order.
+    std::vector<std::string> matches;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShortcutCase& c) {
+    return out << c.name;
+}
+
+}  // namespace
+
+class ShortcutCases : public ::testing::TestWithParam<ShortcutCase> {};
+
+TEST_P(ShortcutCases, FindTheMatchesOfThePlainSearch) {
+    const ShortcutCase& c = GetParam();
+    const RegexPair pair(c.pattern, c.flags, CWorkLimits());
+    EXPECT_EQ(MatchSpans(pair.fast, c.text, c.start), c.matches);
+    EXPECT_EQ(MatchSpans(pair.plain, c.text, c.start), c.matches);
+    EXPECT_EQ(Replaced(pair.fast, c.text, "[$&]", c.start),
+              Replaced(pair.plain, c.text, "[$&]", c.start));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SearchShortcuts, ShortcutCases,
+    ::testing::Values(
+        // Anchored: one attempt at the text's start, its end, or where the search began.
+        ShortcutCase{"TextStart", "\\Aab", 0, "abab", -1, {"0-2"}},
+        ShortcutCase{"TextStartFromMidText", "\\Aab", 0, "abab", 2, {}},
+        ShortcutCase{"CaretWithoutLineAnchors", "^a", 0, "a\na", -1, {"0-1"}},
+        ShortcutCase{"TextEnd", "b\\z", 0, "abab", -1, {"3-4"}},
+        ShortcutCase{"TextEndAlone", "$", 0, "ab", -1, {"2-2"}},
+        ShortcutCase{"SearchStartEachMatch", "\\Gab", SEARCH_ANCHOR, "ababxab", -1, {"0-2", "2-4"}},
+        ShortcutCase{"SearchStartMidText", "\\Gab", SEARCH_ANCHOR, "xxab", 2, {"2-4"}},
+        // Line anchors: only line starts, with CR LF one break and a lone CR a break.
+        ShortcutCase{"LineStarts",
+                     "^#",
+                     LINE_ANCHORS,
+                     "#a\n#b\r\n#c\r#d x#",
+                     -1,
+                     {"0-1", "3-4", "7-8", "10-11"}},
+        ShortcutCase{"LineStartWithWideFirstSet",
+                     "^\\w+",
+                     LINE_ANCHORS,
+                     "ab cd\nef\r\n\r\ngh",
+                     -1,
+                     {"0-2", "6-8", "12-14"}},
+        ShortcutCase{"EmptyLines", "^$", LINE_ANCHORS, "a\n\nb\r\n\r\n", -1, {"2-2", "6-6", "8-8"}},
+        ShortcutCase{"LineEnds", "$\\r?\\n?", LINE_ANCHORS, "a\r\nb\nc", -1, {"1-3", "4-5", "6-6"}},
+        // First bytes: one byte, a byte in both cases, a small set, a wide set.
+        ShortcutCase{"CaselessFirstByte",
+                     "go+gle",
+                     CASELESS,
+                     "GOOGLE google gOgLe",
+                     -1,
+                     {"0-6", "7-13", "14-19"}},
+        ShortcutCase{"CaselessSet", "[a-c]x", CASELESS, "Ax bX cx dx", -1, {"0-2", "3-5", "6-8"}},
+        ShortcutCase{
+            "TwoFirstBytes", "(?:19|20)\\d\\d", 0, "1850 1999 2024 2150", -1, {"5-9", "10-14"}},
+        ShortcutCase{
+            "WideFirstSet", "[^ ]+@\\w+", 0, "a b@c d@@e f@g", -1, {"2-5", "6-10", "11-14"}},
+        ShortcutCase{
+            "NonAsciiFirstByte", "\\xe9t\\xe9", CASELESS, "\xc9T\xc9 \xe9t\xe9", -1, {"4-7"}},
+        // Literal prefix, also through groups and repetitions.
+        ShortcutCase{"LiteralPrefix", "<h([1-6])>", 0, "<h <h7> <h2> <h3>", -1, {"8-12", "13-17"}},
+        ShortcutCase{
+            "PrefixThroughGroups", "(?:ab)(c)d{2}", 0, "abcd abcdd xabcdd", -1, {"5-10", "12-17"}},
+        ShortcutCase{"PrefixOfAlternatives", "abc|abd", 0, "ab abd abc", -1, {"3-6", "7-10"}},
+        ShortcutCase{
+            "PrefixBeforeWordBoundary", "\\bfun\\b", 0, "fun funny afun fun", -1, {"0-3", "15-18"}},
+        // A byte every match requires, looked for once an attempt has failed.
+        ShortcutCase{"RequiredByte", "\\w+@\\w+", 0, "ab cd e@f gh", -1, {"6-9"}},
+        ShortcutCase{"RequiredByteMissing", "\\w+@\\w+", 0, "ab cd ef gh", -1, {}},
+        ShortcutCase{"RequiredAfterLongRun", "[a-z]{3}:", 0, "ab:abc:xy:", -1, {"3-7"}},
+        // Shortest match near the end of the text.
+        ShortcutCase{"MinLengthAtEnd", "\\d{3}", 0, "12 345 67", -1, {"3-6"}},
+        ShortcutCase{"MinLengthExactlyAtEnd", "x\\w\\w", 0, "ax xyz", -1, {"3-6"}},
+        // Right to left: matches end where the prefix ends, and searches run from the end.
+        ShortcutCase{"BackwardLiteral", "ab", BACKWARD, "abxab", -1, {"3-5", "0-2"}},
+        ShortcutCase{"BackwardFirstByte",
+                     "\\b[A-Z][a-z]+\\b",
+                     BACKWARD,
+                     "One two Three",
+                     -1,
+                     {"8-13", "0-3"}},
+        ShortcutCase{"BackwardTextEnd", "b$", BACKWARD, "abab", -1, {"3-4"}},
+        ShortcutCase{"BackwardTextStart", "\\Aab", BACKWARD, "abab", -1, {"0-2"}},
+        ShortcutCase{"BackwardLineStart",
+                     "^\\w",
+                     BACKWARD | LINE_ANCHORS,
+                     "ab\ncd\r\nef",
+                     -1,
+                     {"7-8", "3-4", "0-1"}},
+        ShortcutCase{
+            "BackwardRequired", "\\w+=\\d", BACKWARD, "a=1 bb=x cc=2", -1, {"9-13", "0-3"}},
+        ShortcutCase{"BackwardMinLength", "\\d\\d", BACKWARD, "1 23 4", -1, {"2-4"}},
+        ShortcutCase{"BackwardFromMidText", "ab", BACKWARD, "abab", 3, {"0-2"}},
+        // No shortcut may apply: empty matches, look-behind, back-reference, call first.
+        ShortcutCase{"EmptyMatches", "a*", 0, "baa", -1, {"0-0", "1-3", "3-3"}},
+        ShortcutCase{"LookBehindFirst", "(?<=a)b", 0, "ab bb ab", -1, {"1-2", "7-8"}},
+        ShortcutCase{"BackReference", "(a)\\1", 0, "a aa", -1, {"2-4"}},
+        ShortcutCase{"CallFirst", "(?1)(x)", 0, "xx x", -1, {"0-2"}},
+        // One-byte loops: giving back bytes only where the follower could start.
+        ShortcutCase{"GreedyGivesBack", "a+ab", 0, "aaab aab ab", -1, {"0-4", "5-8"}},
+        ShortcutCase{"GreedyKeepsAll", "[a-z]+:", 0, "abc: de:f", -1, {"0-4", "5-8"}},
+        ShortcutCase{"LazyLoop", "<.*?>", 0, "<a><bb>", -1, {"0-3", "3-7"}},
+        ShortcutCase{"PossessiveLoop", "a++a", 0, "aaa", -1, {}},
+        ShortcutCase{"ExactCount", "x{2}y", 0, "xy xxy xxxy", -1, {"3-6", "8-11"}}),
+    [](const ::testing::TestParamInfo<ShortcutCase>& info) { return info.param.name; });
+
+TEST(SearchShortcuts, CompileDecidesThePlan) {
+    {
+        const CRegex regex("function", 0);
+        EXPECT_EQ(regex.SearchPlan().prefix, "function");
+        EXPECT_EQ(regex.SearchPlan().minLength, 8);
+    }
+    {
+        const CRegex regex("<(h[1-6])\\b", 0);
+        EXPECT_EQ(regex.SearchPlan().prefix, "<h");
+    }
+    {
+        const CRegex regex("[A-Z][a-z]+ed", BACKWARD);
+        EXPECT_EQ(regex.SearchPlan().prefix, "ed") << "right to left the prefix ends the match";
+    }
+    {
+        const CRegex regex("google", CASELESS);
+        EXPECT_TRUE(regex.SearchPlan().prefix.empty());
+        EXPECT_TRUE(regex.SearchPlan().hasFirstBytes);
+        EXPECT_EQ(regex.SearchPlan().firstBytes.Count(), 2);
+    }
+    {
+        const CRegex regex("^(#{1,4}) ", LINE_ANCHORS);
+        EXPECT_EQ(regex.SearchPlan().anchor, CSearchPlan::kLineStart);
+        EXPECT_EQ(regex.SearchPlan().prefix, "#");
+    }
+    {
+        const CRegex regex("[\\w.+-]+@[\\w-]+", 0);
+        EXPECT_EQ(regex.SearchPlan().required, "@");
+        EXPECT_EQ(regex.SearchPlan().requiredOffset, 1);
+    }
+    // Nothing at all for what may match empty or starts where the shortcuts cannot see.
+    for (const char* pattern : {"a*", "(?<=x)a", "\\1(a)", "(?1)(a)", "(?(1)a|b)c", "x(?R)?"}) {
+        const CRegex regex(pattern, 0);
+        EXPECT_FALSE(regex.SearchPlan().hasFirstBytes) << pattern;
+        EXPECT_TRUE(regex.SearchPlan().prefix.empty()) << pattern;
+    }
+}
+
+TEST(SearchShortcuts, SwitchedOffCompilesAPlainRegex) {
+    CShortcutsOff off;
+    const CRegex regex("^function", 0);
+    EXPECT_FALSE(regex.SearchPlan().Active());
+}
