@@ -36,37 +36,36 @@ std::uint64_t LoadWord(const char* at) {
 /// The word-at-a-time scans read the first byte of the text as the lowest byte of a word.
 constexpr bool kWordScan = std::endian::native == std::endian::little;
 
-/// How common `byte` is in ordinary text, prose and markup (higher: more common). Only the
-/// order matters: the literal scan looks for the literal's least common byte.
-int Commonness(unsigned char byte) {
-    static const char kLettersByUse[] = "etaoinsrhldcumfpgwybvkxjqz";
+/// Rough share of `byte`, in thousandths, in ordinary text: prose and markup. Used only to
+/// choose what to scan for, so a poor guess costs speed, never a match.
+double ShareOfByte(unsigned char byte) {
+    static const char kLetters[] = "etaoinsrhldcumfpgwybvkxjqz";
+    static const double kLetterShares[] = {90, 65, 60, 60, 55, 55, 50, 50, 40, 30, 30, 25, 25,
+                                           20, 20, 20, 15, 15, 15, 12, 10, 6,  2,  1,  1,  1};
     if (byte == ' ') {
-        return 255;
+        return 150;
     }
-    for (int i = 0; kLettersByUse[i] != '\0'; ++i) {
-        if (byte == static_cast<unsigned char>(kLettersByUse[i])) {
-            return 245 - 3 * i;
+    for (int i = 0; kLetters[i] != '\0'; ++i) {
+        if (byte == static_cast<unsigned char>(kLetters[i])) {
+            return kLetterShares[i];
         }
     }
-    if (byte >= 'A' && byte <= 'Z') {
-        return 140;
-    }
-    if (byte >= '0' && byte <= '9') {
-        return 150;
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')) {
+        return 3;
     }
     switch (byte) {
         case '\n':
-            return 190;
+            return 20;
         case '.':
         case ',':
-            return 175;
+            return 10;
         case '<':
         case '>':
         case '/':
         case '"':
         case '=':
         case '-':
-            return 165;
+            return 8;
         case '\t':
         case '\r':
         case ':':
@@ -75,14 +74,14 @@ int Commonness(unsigned char byte) {
         case '(':
         case ')':
         case ';':
-            return 130;
+            return 2;
         default:
             break;
     }
     if (byte >= 0x80) {
-        return 80;  // UTF-8 sequences: common in some texts, absent from others
+        return 0.5;  // UTF-8 sequences: common in some texts, absent from others
     }
-    return byte < 0x20 ? 20 : 110;
+    return byte < 0x20 ? 0.05 : 1;
 }
 
 /// After this many candidates of the rare byte, a scan that found them on average closer than
@@ -92,14 +91,24 @@ constexpr int kDenseCandidates = 64;
 
 }  // namespace
 
+double TypicalShare(const CByteSet& set) {
+    double share = 0;
+    for (int b = 0; b < 256; ++b) {
+        if (set.Contains(static_cast<unsigned char>(b))) {
+            share += ShareOfByte(static_cast<unsigned char>(b));
+        }
+    }
+    return share;
+}
+
 void CByteScan::Assign(const CByteSet& set) {
-    members = set;
+    members = CByteTable(set);
     count = set.Count();
     set.Members(few, 3);
 }
 
 int CByteScan::FindForward(const char* text, int from, int to) const {
-    if (from >= to) {
+    if (from >= to || count == 0) {
         return -1;
     }
     if (count == 1) {
@@ -131,7 +140,7 @@ int CByteScan::FindForward(const char* text, int from, int to) const {
 }
 
 int CByteScan::FindBackward(const char* text, int from, int to) const {
-    if (from >= to) {
+    if (from >= to || count == 0) {
         return -1;
     }
     if (count == 1) {
@@ -169,8 +178,8 @@ void CLiteralScan::Assign(const std::string& bytes) {
     literal = bytes;
     rareAt = 0;
     for (int i = 1; i < static_cast<int>(literal.size()); ++i) {
-        if (Commonness(static_cast<unsigned char>(literal[static_cast<std::size_t>(i)])) <
-            Commonness(static_cast<unsigned char>(literal[static_cast<std::size_t>(rareAt)]))) {
+        if (ShareOfByte(static_cast<unsigned char>(literal[static_cast<std::size_t>(i)])) <
+            ShareOfByte(static_cast<unsigned char>(literal[static_cast<std::size_t>(rareAt)]))) {
             rareAt = i;
         }
     }

@@ -2,7 +2,11 @@
 
 #include <string>
 
-#include "regex/base/byte_set.h"
+#include "regex/base/byte_table.h"
+
+/// A rough guess of how common the members of `set` are in ordinary text (prose and markup),
+/// to choose between scans; only comparisons between guesses mean anything.
+double TypicalShare(const CByteSet& set);
 
 /// Finds the next byte of a set in a text with the fastest scan the set allows: `memchr` for one
 /// byte, a test of eight bytes at a time for two or three, a table lookup per byte otherwise.
@@ -22,7 +26,7 @@ public:
     int Count() const { return count; }
 
 private:
-    CByteSet members;
+    CByteTable members;
     int count = 0;
     /// The members when there are at most three of them.
     unsigned char few[3] = {};

@@ -60,6 +60,8 @@ int CSearchPlan::NextForward(CMatchContext& ctx, int pos) const {
         }
         if (!prefix.empty()) {
             pos = prefixScan.FindForward(text, pos, length);
+        } else if (scanAfterLoop) {
+            pos = NextAfterLoop(ctx, pos);
         } else if (hasOutsideBytes && firstBytes.Count() > 3) {
             pos = NextFittingPair(ctx, pos);
         } else if (hasFirstBytes) {
@@ -110,6 +112,8 @@ int CSearchPlan::NextBackward(CMatchContext& ctx, int pos) const {
         }
         if (!prefix.empty()) {
             pos = prefixScan.FindBackward(text, 0, pos);
+        } else if (scanAfterLoop) {
+            pos = NextAfterLoop(ctx, pos);
         } else if (hasOutsideBytes && firstBytes.Count() > 3) {
             pos = NextFittingPair(ctx, pos);
         } else if (hasFirstBytes) {
@@ -256,4 +260,52 @@ bool CSearchPlan::LeadingLoopFits(const CMatchContext& ctx, int pos, int& resume
     const bool endedByByte = taken < loopMaximum || atEdge;
     resume = endedByByte && taken > 0 ? runEnd : pos + step;
     return false;
+}
+
+int CSearchPlan::NextAfterLoop(const CMatchContext& ctx, int pos) const {
+    const auto* text = reinterpret_cast<const unsigned char*>(ctx.text);
+    const int length = ctx.textLength;
+    if (!backward) {
+        // The run from `pos`; when it is long enough and followed by a fitting byte, `pos` is a
+        // candidate itself.
+        int runEnd = pos;
+        while (runEnd < length && loopBytes.Contains(text[runEnd])) {
+            ++runEnd;
+        }
+        if (runEnd - pos >= loopMinimum && runEnd < length &&
+            afterLoopBytes.Contains(text[runEnd])) {
+            return pos;
+        }
+        // Otherwise a candidate lies before a later following byte, at the start of the run
+        // that ends there (no earlier than `pos`).
+        for (int after = afterLoopScan.FindForward(ctx.text, runEnd, length); after >= 0;
+             after = afterLoopScan.FindForward(ctx.text, after + 1, length)) {
+            int runStart = after;
+            while (runStart > pos && loopBytes.Contains(text[runStart - 1])) {
+                --runStart;
+            }
+            if (after - runStart >= loopMinimum) {
+                return runStart;
+            }
+        }
+        return -1;
+    }
+    int runEnd = pos;
+    while (runEnd > 0 && loopBytes.Contains(text[runEnd - 1])) {
+        --runEnd;
+    }
+    if (pos - runEnd >= loopMinimum && runEnd > 0 && afterLoopBytes.Contains(text[runEnd - 1])) {
+        return pos;
+    }
+    for (int after = afterLoopScan.FindBackward(ctx.text, 0, runEnd); after >= 0;
+         after = afterLoopScan.FindBackward(ctx.text, 0, after)) {
+        int runStart = after + 1;
+        while (runStart < pos && loopBytes.Contains(text[runStart])) {
+            ++runStart;
+        }
+        if (runStart - (after + 1) >= loopMinimum) {
+            return runStart;
+        }
+    }
+    return -1;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "regex/base/byte_set.h"
+#include "regex/base/byte_table.h"
 #include "regex/byte_scan.h"
 
 class CMatchContext;
@@ -61,7 +61,7 @@ public:
     /// match's start (before it left to right, after it right to left): it must be one of
     /// `outsideBytes`, and `outsideEdge` tells whether the text's edge will do instead.
     bool hasOutsideBytes = false;
-    CByteSet outsideBytes;
+    CByteTable outsideBytes;
     bool outsideEdge = true;
 
     /// Set when every match begins (after position tests) with a one-byte loop that never gives
@@ -70,10 +70,14 @@ public:
     /// `loopMaximum`, and the byte after them must fit. A position whose run fails this fails
     /// at every position inside the same run too, so the driver passes the whole run over.
     bool hasLeadingLoop = false;
-    CByteSet loopBytes;
+    CByteTable loopBytes;
     int loopMinimum = 0;
     int loopMaximum = 0;
-    CByteSet afterLoopBytes;
+    CByteTable afterLoopBytes;
+    /// Set when the loop is unbounded and its following bytes are much rarer than the first
+    /// bytes: the driver then scans for those (`afterLoopScan`) and steps back over the run.
+    bool scanAfterLoop = false;
+    CByteScan afterLoopScan;
 
     /// Whether the plan rules anything out.
     bool Active() const {
@@ -99,6 +103,9 @@ private:
     /// Whether the leading loop fits at `pos`; when it does not, `resume` receives the next
     /// position worth trying (in the search direction).
     bool LeadingLoopFits(const CMatchContext& ctx, int pos, int& resume) const;
+    /// The next position from `pos` on (down from it right to left) whose run of loop bytes is
+    /// long enough and followed by one of the following bytes, or -1.
+    int NextAfterLoop(const CMatchContext& ctx, int pos) const;
     /// Whether every start test holds at `pos`.
     bool StartTestsHold(const CMatchContext& ctx, int pos) const;
 };

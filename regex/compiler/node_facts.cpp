@@ -184,12 +184,12 @@ CNodeFacts CGraphFacts::RepeatFacts(const CNode* body, int minimum, int maximum)
 bool IsSingleByteNode(const CNode* node, CByteSet& bytes, int& step) {
     if (const auto* set = NodeAs<CCharSetNode>(node)) {
         step = set->backward != 0 ? -1 : 1;
-        bytes = set->matchedBytes;
+        bytes = set->matchedBytes.ToSet();
         return set->hasMatchedBytes != 0;
     }
     if (const auto* named = NodeAs<CPosixNode>(node)) {
         step = named->backward != 0 ? -1 : 1;
-        bytes = named->matchedBytes;
+        bytes = named->matchedBytes.ToSet();
         return named->hasMatchedBytes != 0;
     }
     if (const auto* string = NodeAs<CStringNode>(node)) {
@@ -217,7 +217,7 @@ void FillByteTable(CNode* node) {
                 bytes.Add(static_cast<unsigned char>(b));
             }
         }
-        named->matchedBytes = bytes;
+        named->matchedBytes = CByteTable(bytes);
         named->hasMatchedBytes = 1;
         return;
     }
@@ -253,7 +253,7 @@ void FillByteTable(CNode* node) {
             bytes.Add(static_cast<unsigned char>(b));
         }
     }
-    set->matchedBytes = bytes;
+    set->matchedBytes = CByteTable(bytes);
     set->hasMatchedBytes = 1;
 }
 

@@ -121,6 +121,7 @@ void DecideOutsideBytes(const CByteSet& first, CSearchPlan& plan) {
             notWord.Add(static_cast<unsigned char>(b));
         }
     }
+    CByteSet outside;
     const bool firstIsWord = !first.Intersects(notWord);
     const bool firstIsNotWord = !first.Intersects(word);
     for (int i = 0; i < plan.startTestCount; ++i) {
@@ -136,17 +137,18 @@ void DecideOutsideBytes(const CByteSet& first, CSearchPlan& plan) {
             CByteSet both;
             for (int b = 0; b < 256; ++b) {
                 if (allowed.Contains(static_cast<unsigned char>(b)) &&
-                    plan.outsideBytes.Contains(static_cast<unsigned char>(b))) {
+                    outside.Contains(static_cast<unsigned char>(b))) {
                     both.Add(static_cast<unsigned char>(b));
                 }
             }
-            plan.outsideBytes = both;
+            outside = both;
         } else {
-            plan.outsideBytes = allowed;
+            outside = allowed;
             plan.hasOutsideBytes = true;
         }
         plan.outsideEdge = plan.outsideEdge && !outsideIsWord;
     }
+    plan.outsideBytes = CByteTable(outside);
 }
 
 /// Keeps in `plan` the one-byte loop that every match begins with, when it never gives bytes
@@ -175,7 +177,24 @@ void FindLeadingLoop(const CNode* root, CGraphFacts& facts, CSearchPlan& plan) {
         plan.loopMinimum = loop->repeatCount;
         const long long maximum = static_cast<long long>(loop->repeatCount) + loop->extra;
         plan.loopMaximum = static_cast<int>(std::min<long long>(maximum, CRepeatNode::kUnbounded));
-        plan.afterLoopBytes = next.first;
+        plan.afterLoopBytes = CByteTable(next.first);
+        // Scanning for the rarer side pays when the following bytes are much rarer than the
+        // bytes a match can start with.
+        constexpr double kMuchRarer = 4;
+        if (plan.loopMaximum == CRepeatNode::kUnbounded && plan.hasFirstBytes &&
+            plan.prefix.empty() &&
+            TypicalShare(next.first) * kMuchRarer < TypicalShare(facts.Of(root).first)) {
+            // A whole run is never followed by a byte the loop takes.
+            CByteSet following;
+            for (int b = 0; b < 256; ++b) {
+                const auto byte = static_cast<unsigned char>(b);
+                if (next.first.Contains(byte) && !loop->passBytes.Contains(byte)) {
+                    following.Add(byte);
+                }
+            }
+            plan.scanAfterLoop = true;
+            plan.afterLoopScan.Assign(following);
+        }
         return;
     }
 }
@@ -253,7 +272,7 @@ void GiveByteLoop(CNode* node) {
     CByteSet bytes;
     int step = 1;
     if (repeat != nullptr && IsSingleByteNode(repeat->node, bytes, step)) {
-        repeat->passBytes = bytes;
+        repeat->passBytes = CByteTable(bytes);
         repeat->passStep = step;
         repeat->bytePasses = 1;
     }
@@ -273,7 +292,8 @@ void KeepWhatLoopsTake(const CNode* node, CGraphFacts& facts) {
             continue;
         }
         const CNodeFacts next = facts.Of(RunItem(*seq, k + 1));
-        if (next.minLength > 0 && next.firstKnown && !next.first.Intersects(loop->passBytes)) {
+        if (next.minLength > 0 && next.firstKnown &&
+            !next.first.Intersects(loop->passBytes.ToSet())) {
             const_cast<CGreedyNode*>(loop)->keepsAll = 1;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "regex/base/byte_set.h"
+#include "regex/base/byte_table.h"
 #include "regex/nodes/node.h"
 
 /// Repeats one sub-node exactly `repeatCount` times, and is the base of the range repetitions
@@ -24,7 +24,7 @@ public:
     /// mode leaves on `backtrackStack` only the number of passes it took (see each kind).
     int bytePasses = 0;
     /// The bytes one pass matches, when `bytePasses` is set.
-    CByteSet passBytes;
+    CByteTable passBytes;
     /// Move of one pass: 1, or -1 for a sub-node built right to left.
     int passStep = 1;
 

@@ -152,6 +152,71 @@ TEST(SearchShortcuts, RandomPatternsMatchAsThePlainSearch) {
 
 namespace {
 
+/// One of `pieces`, chosen at random.
+template <size_t N>
+std::string Pick(std::mt19937& random, const char* const (&pieces)[N]) {
+    return pieces[random() % N];
+}
+
+/// A pattern built the way the shortcuts read patterns: position tests, then loops, literals,
+/// sets and groups, so that prefixes, first bytes, leading loops and required bytes all occur.
+std::string ShortcutPattern(std::mt19937& random) {
+    static const char* const kStarts[] = {"",  "",  "",    "\\b", "\\B",
+                                          "^", "$", "\\A", "\\G", "(?=a)"};
+    static const char* const kLoops[] = {"[a-c]+",  "\\w+", "[^ ]*", "a{1,2}", "[ab]{2,}",
+                                         "[a-z]++", "b*?",  "[AB]+", "\\d+",   "[^@:]+"};
+    static const char* const kItems[] = {"@",    ":",  "ab",    "A",         "[@:]",   "\\b",
+                                         "$",    "c",  "(a|b)", "(?:ab|ac)", "\\s",    "[A-C]",
+                                         "\\1?", "\n", "x?",    ".",         "(?<=a)", "b{2}"};
+    std::string pattern = Pick(random, kStarts);
+    const int items = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < items; ++i) {
+        pattern += random() % 2 == 0 ? Pick(random, kLoops) : Pick(random, kItems);
+    }
+    return pattern;
+}
+
+/// A text over the bytes those patterns care about.
+std::string ShortcutPatternText(std::mt19937& random) {
+    static const char kBytes[] = "aabbcAB@: \n\r1_";
+    const size_t length = random() % 30;
+    std::string text;
+    for (size_t i = 0; i < length; ++i) {
+        text += kBytes[random() % (sizeof kBytes - 1)];
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(SearchShortcuts, ShortcutShapedPatternsMatchAsThePlainSearch) {
+    std::mt19937 random(90412);
+    const int flagSets[] = {0,
+                            CASELESS,
+                            BACKWARD,
+                            LINE_ANCHORS,
+                            BACKWARD | CASELESS,
+                            LINE_ANCHORS | BACKWARD,
+                            SEARCH_ANCHOR,
+                            DOT_ALL};
+    for (int i = 0; i < 3000; ++i) {
+        const std::string pattern = ShortcutPattern(random);
+        const int flags = flagSets[random() % std::size(flagSets)];
+        SCOPED_TRACE("pattern \"" + pattern + "\" flags " + std::to_string(flags));
+        const RegexPair pair(pattern, flags, CWorkLimits());
+        for (int t = 0; t < 3; ++t) {
+            const std::string text = ShortcutPatternText(random);
+            const int start = t == 2 ? static_cast<int>(random() % (text.size() + 1)) : -1;
+            SCOPED_TRACE("text \"" + text + "\" start " + std::to_string(start));
+            ASSERT_EQ(AllMatches(pair.fast, text, start), AllMatches(pair.plain, text, start));
+            ASSERT_EQ(Replaced(pair.fast, text, "<$&$1>", start),
+                      Replaced(pair.plain, text, "<$&$1>", start));
+        }
+    }
+}
+
+namespace {
+
 struct ShortcutCase {
     const char* name;
     const char* pattern;
@@ -270,6 +335,16 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"LeadingLoopBeforeTextEnd", "\\w+!", 0, "ab cd!", -1, {"3-6"}},
         ShortcutCase{
             "LeadingLoopBackward", "[A-Z][a-z]+", BACKWARD, "xAbc Def ghi", -1, {"5-8", "1-4"}},
+        // The byte after an unbounded leading loop, much rarer than the loop's, is scanned for
+        // and the run before it stepped back over.
+        ShortcutCase{"AfterLoopScan", "[a-z]+@", 0, "ab cd@ x@ @ ef@", -1, {"3-6", "7-9", "12-15"}},
+        ShortcutCase{"AfterLoopScanMinimum", "[a-z]{2,}@", 0, "a@ ab@ abc@", -1, {"3-6", "7-11"}},
+        ShortcutCase{"AfterLoopScanFromMidRun", "[a-z]+@", 0, "xxabc@", 3, {"3-6"}},
+        ShortcutCase{"AfterLoopTakenByTheLoop", "[a-z@]++@", 0, "ab@ @", -1, {}},
+        ShortcutCase{
+            "AfterLoopScanBackward", "[A-Z][a-z]+", BACKWARD, "Ab cD xYz Q", -1, {"7-9", "0-2"}},
+        ShortcutCase{
+            "AfterLoopScanBackwardFromMidRun", "[A-Z][a-z]+", BACKWARD, "Abcd", 3, {"0-3"}},
         // A literal whose rarest byte is common in the text.
         ShortcutCase{"DenseRareByte", "xq", 0, std::string(40, 'q') + "xq", -1, {"40-42"}},
         ShortcutCase{
