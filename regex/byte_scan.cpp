@@ -36,6 +36,60 @@ std::uint64_t LoadWord(const char* at) {
 /// The word-at-a-time scans read the first byte of the text as the lowest byte of a word.
 constexpr bool kWordScan = std::endian::native == std::endian::little;
 
+/// How common `byte` is in ordinary text, prose and markup (higher: more common). Only the
+/// order matters: the literal scan looks for the literal's least common byte.
+int Commonness(unsigned char byte) {
+    static const char kLettersByUse[] = "etaoinsrhldcumfpgwybvkxjqz";
+    if (byte == ' ') {
+        return 255;
+    }
+    for (int i = 0; kLettersByUse[i] != '\0'; ++i) {
+        if (byte == static_cast<unsigned char>(kLettersByUse[i])) {
+            return 245 - 3 * i;
+        }
+    }
+    if (byte >= 'A' && byte <= 'Z') {
+        return 140;
+    }
+    if (byte >= '0' && byte <= '9') {
+        return 150;
+    }
+    switch (byte) {
+        case '\n':
+            return 190;
+        case '.':
+        case ',':
+            return 175;
+        case '<':
+        case '>':
+        case '/':
+        case '"':
+        case '=':
+        case '-':
+            return 165;
+        case '\t':
+        case '\r':
+        case ':':
+        case '_':
+        case '\'':
+        case '(':
+        case ')':
+        case ';':
+            return 130;
+        default:
+            break;
+    }
+    if (byte >= 0x80) {
+        return 80;  // UTF-8 sequences: common in some texts, absent from others
+    }
+    return byte < 0x20 ? 20 : 110;
+}
+
+/// After this many candidates of the rare byte, a scan that found them on average closer than
+/// `kDenseCandidates` bytes apart gives way to the general substring search.
+constexpr int kCandidatesBeforeCheck = 16;
+constexpr int kDenseCandidates = 64;
+
 }  // namespace
 
 void CByteScan::Assign(const CByteSet& set) {
@@ -109,6 +163,77 @@ int CByteScan::FindBackward(const char* text, int from, int to) const {
             return -1;
         }
     }
+}
+
+void CLiteralScan::Assign(const std::string& bytes) {
+    literal = bytes;
+    rareAt = 0;
+    for (int i = 1; i < static_cast<int>(literal.size()); ++i) {
+        if (Commonness(static_cast<unsigned char>(literal[static_cast<std::size_t>(i)])) <
+            Commonness(static_cast<unsigned char>(literal[static_cast<std::size_t>(rareAt)]))) {
+            rareAt = i;
+        }
+    }
+}
+
+int CLiteralScan::FindForward(const char* text, int from, int to) const {
+    const int length = static_cast<int>(literal.size());
+    if (length <= 1) {
+        return FindLiteralForward(text, from, to, literal.data(), length);
+    }
+    const auto rare = static_cast<unsigned char>(literal[static_cast<std::size_t>(rareAt)]);
+    // Candidate starts run from `start`; the rare byte of the last one lies at to - length.
+    int start = from;
+    int candidates = 0;
+    while (to - start >= length) {
+        const int searchFrom = start + rareAt;
+        const void* found =
+            std::memchr(text + searchFrom, rare,
+                        static_cast<std::size_t>(to - length + rareAt + 1 - searchFrom));
+        if (found == nullptr) {
+            return -1;
+        }
+        const int candidate = static_cast<int>(static_cast<const char*>(found) - text) - rareAt;
+        if (std::memcmp(text + candidate, literal.data(), static_cast<std::size_t>(length)) == 0) {
+            return candidate;
+        }
+        start = candidate + 1;
+        if (++candidates == kCandidatesBeforeCheck &&
+            start - from < kCandidatesBeforeCheck * kDenseCandidates) {
+            return FindLiteralForward(text, start, to, literal.data(), length);
+        }
+    }
+    return -1;
+}
+
+int CLiteralScan::FindBackward(const char* text, int from, int to) const {
+    const int length = static_cast<int>(literal.size());
+    if (length <= 1) {
+        return FindLiteralBackward(text, from, to, literal.data(), length);
+    }
+    const auto rare = static_cast<unsigned char>(literal[static_cast<std::size_t>(rareAt)]);
+    // Candidate ends run down from `end`; the rare byte of the first one lies at from + rareAt.
+    int end = to;
+    int candidates = 0;
+    while (end - from >= length) {
+        const int searchFrom = from + rareAt;
+        const int searchTo = end - length + rareAt + 1;
+        const void* found =
+            memrchr(text + searchFrom, rare, static_cast<std::size_t>(searchTo - searchFrom));
+        if (found == nullptr) {
+            return -1;
+        }
+        const int candidate = static_cast<int>(static_cast<const char*>(found) - text) - rareAt;
+        if (std::memcmp(text + candidate, literal.data(), static_cast<std::size_t>(length)) == 0) {
+            return candidate + length;
+        }
+        end = candidate + length - 1;
+        if (++candidates == kCandidatesBeforeCheck &&
+            to - end < kCandidatesBeforeCheck * kDenseCandidates) {
+            return FindLiteralBackward(text, from, end, literal.data(), length);
+        }
+    }
+    return -1;
 }
 
 int FindLiteralForward(const char* text, int from, int to, const char* literal, int length) {

@@ -59,8 +59,9 @@ int CSearchPlan::NextForward(CMatchContext& ctx, int pos) const {
                 break;
         }
         if (!prefix.empty()) {
-            pos = FindLiteralForward(text, pos, length, prefix.data(),
-                                     static_cast<int>(prefix.size()));
+            pos = prefixScan.FindForward(text, pos, length);
+        } else if (hasOutsideBytes && firstBytes.Count() > 3) {
+            pos = NextFittingPair(ctx, pos);
         } else if (hasFirstBytes) {
             pos = firstBytes.FindForward(text, pos, length);
         } else if (IsLineAnchor(anchor) && !LineAnchorHolds(anchor, ctx, pos)) {
@@ -76,8 +77,14 @@ int CSearchPlan::NextForward(CMatchContext& ctx, int pos) const {
         if (pos < 0 || length - pos < minLength) {
             return -1;
         }
-        if (IsLineAnchor(anchor) && !LineAnchorHolds(anchor, ctx, pos)) {
+        if ((IsLineAnchor(anchor) && !LineAnchorHolds(anchor, ctx, pos)) ||
+            !StartTestsHold(ctx, pos)) {
             ++pos;
+            continue;
+        }
+        int resume = pos;
+        if (hasLeadingLoop && !LeadingLoopFits(ctx, pos, resume)) {
+            pos = resume;
             continue;
         }
         return RequiredFitsForward(ctx, pos) ? pos : -1;
@@ -102,7 +109,9 @@ int CSearchPlan::NextBackward(CMatchContext& ctx, int pos) const {
                 break;
         }
         if (!prefix.empty()) {
-            pos = FindLiteralBackward(text, 0, pos, prefix.data(), static_cast<int>(prefix.size()));
+            pos = prefixScan.FindBackward(text, 0, pos);
+        } else if (hasOutsideBytes && firstBytes.Count() > 3) {
+            pos = NextFittingPair(ctx, pos);
         } else if (hasFirstBytes) {
             const int byteAt = firstBytes.FindBackward(text, 0, pos);
             pos = byteAt >= 0 ? byteAt + 1 : -1;
@@ -120,8 +129,14 @@ int CSearchPlan::NextBackward(CMatchContext& ctx, int pos) const {
         if (pos < 0 || pos < minLength) {
             return -1;
         }
-        if (IsLineAnchor(anchor) && !LineAnchorHolds(anchor, ctx, pos)) {
+        if ((IsLineAnchor(anchor) && !LineAnchorHolds(anchor, ctx, pos)) ||
+            !StartTestsHold(ctx, pos)) {
             --pos;
+            continue;
+        }
+        int resume = pos;
+        if (hasLeadingLoop && !LeadingLoopFits(ctx, pos, resume)) {
+            pos = resume;
             continue;
         }
         return RequiredFitsBackward(ctx, pos) ? pos : -1;
@@ -148,8 +163,7 @@ bool CSearchPlan::RequiredFitsForward(CMatchContext& ctx, int pos) const {
         }
     }
     ctx.requiredSearchedFrom = from;
-    ctx.requiredFoundAt = FindLiteralForward(ctx.text, from, ctx.textLength, required.data(),
-                                             static_cast<int>(required.size()));
+    ctx.requiredFoundAt = requiredScan.FindForward(ctx.text, from, ctx.textLength);
     return ctx.requiredFoundAt >= 0;
 }
 
@@ -174,7 +188,72 @@ bool CSearchPlan::RequiredFitsBackward(CMatchContext& ctx, int pos) const {
         }
     }
     ctx.requiredSearchedFrom = upTo;
-    ctx.requiredFoundAt =
-        FindLiteralBackward(ctx.text, 0, upTo, required.data(), static_cast<int>(required.size()));
+    ctx.requiredFoundAt = requiredScan.FindBackward(ctx.text, 0, upTo);
     return ctx.requiredFoundAt >= 0;
+}
+
+bool CSearchPlan::StartTestsHold(const CMatchContext& ctx, int pos) const {
+    for (int i = 0; i < startTestCount; ++i) {
+        const StartTest& test = startTests[i];
+        if (CAnchorNode::Holds(test.kind, ctx.text, ctx.textLength, pos) != (test.positive != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int CSearchPlan::NextFittingPair(const CMatchContext& ctx, int pos) const {
+    const auto* text = reinterpret_cast<const unsigned char*>(ctx.text);
+    const int length = ctx.textLength;
+    if (!backward) {
+        if (pos == 0 && length > 0 && outsideEdge && firstBytes.Contains(ctx.text[0])) {
+            return 0;
+        }
+        for (int at = pos > 0 ? pos : 1; at < length; ++at) {
+            if (firstBytes.Contains(text[at]) && outsideBytes.Contains(text[at - 1])) {
+                return at;
+            }
+        }
+        return -1;
+    }
+    if (pos == length && length > 0 && outsideEdge && firstBytes.Contains(ctx.text[length - 1])) {
+        return length;
+    }
+    for (int at = pos < length ? pos : length - 1; at > 0; --at) {
+        if (firstBytes.Contains(text[at - 1]) && outsideBytes.Contains(text[at])) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+bool CSearchPlan::LeadingLoopFits(const CMatchContext& ctx, int pos, int& resume) const {
+    const auto* text = reinterpret_cast<const unsigned char*>(ctx.text);
+    const int length = ctx.textLength;
+    const int step = backward ? -1 : 1;
+    // Bytes the loop may take from `pos`, and where the run of `loopBytes` ends.
+    const int room = backward ? pos : length - pos;
+    const int limit = room < loopMaximum ? room : loopMaximum;
+    int taken = 0;
+    if (!backward) {
+        while (taken < limit && loopBytes.Contains(text[pos + taken])) {
+            ++taken;
+        }
+    } else {
+        while (taken < limit && loopBytes.Contains(text[pos - 1 - taken])) {
+            ++taken;
+        }
+    }
+    const int runEnd = pos + step * taken;
+    const bool atEdge = taken == room;
+    if (taken >= loopMinimum && !atEdge &&
+        afterLoopBytes.Contains(text[backward ? runEnd - 1 : runEnd])) {
+        return true;
+    }
+    // The run ended on a byte the loop cannot take (or at the text's edge): a start inside the
+    // run gets the same end, so it fails the same way. A run cut short by the maximum proves
+    // nothing about the next start.
+    const bool endedByByte = taken < loopMaximum || atEdge;
+    resume = endedByByte && taken > 0 ? runEnd : pos + step;
+    return false;
 }

@@ -43,11 +43,42 @@ public:
     int requiredOffset = 0;
     /// Whether the matching direction is right to left.
     bool backward = false;
+    /// The scans for `prefix` and `required`.
+    CLiteralScan prefixScan;
+    CLiteralScan requiredScan;
+
+    /// Most position tests kept in `startTests`.
+    static constexpr int kMostStartTests = 4;
+    /// A position test (`CAnchorNode`) that every match makes where it starts, before
+    /// consuming anything; the driver makes it before an attempt.
+    struct StartTest {
+        int kind = 0;
+        int positive = 1;
+    };
+    StartTest startTests[kMostStartTests];
+    int startTestCount = 0;
+    /// Set when the start tests and `firstBytes` together decide the byte just outside a
+    /// match's start (before it left to right, after it right to left): it must be one of
+    /// `outsideBytes`, and `outsideEdge` tells whether the text's edge will do instead.
+    bool hasOutsideBytes = false;
+    CByteSet outsideBytes;
+    bool outsideEdge = true;
+
+    /// Set when every match begins (after position tests) with a one-byte loop that never gives
+    /// bytes back, followed by an item that must start with one of `afterLoopBytes`: the loop
+    /// takes every byte of `loopBytes` in a row, at least `loopMinimum` and at most
+    /// `loopMaximum`, and the byte after them must fit. A position whose run fails this fails
+    /// at every position inside the same run too, so the driver passes the whole run over.
+    bool hasLeadingLoop = false;
+    CByteSet loopBytes;
+    int loopMinimum = 0;
+    int loopMaximum = 0;
+    CByteSet afterLoopBytes;
 
     /// Whether the plan rules anything out.
     bool Active() const {
         return anchor != kAnywhere || minLength > 0 || hasFirstBytes || !prefix.empty() ||
-               !required.empty();
+               !required.empty() || startTestCount > 0;
     }
 
     /// The first position at or after `pos` in the search direction (at or before it right to
@@ -62,4 +93,12 @@ private:
     /// them.
     bool RequiredFitsForward(CMatchContext& ctx, int pos) const;
     bool RequiredFitsBackward(CMatchContext& ctx, int pos) const;
+    /// The next position from `pos` on (down from `pos` right to left) whose first byte and
+    /// outside byte both fit, or -1.
+    int NextFittingPair(const CMatchContext& ctx, int pos) const;
+    /// Whether the leading loop fits at `pos`; when it does not, `resume` receives the next
+    /// position worth trying (in the search direction).
+    bool LeadingLoopFits(const CMatchContext& ctx, int pos, int& resume) const;
+    /// Whether every start test holds at `pos`.
+    bool StartTestsHold(const CMatchContext& ctx, int pos) const;
 };

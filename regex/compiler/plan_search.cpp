@@ -80,6 +80,106 @@ int StartAnchor(const CNode* node, CGraphFacts& facts) {
     return CSearchPlan::kAnywhere;
 }
 
+/// Keeps in `plan` the position tests that the pattern's top sequence makes before it consumes
+/// anything (such as a leading word boundary): they hold where any match starts.
+void CollectStartTests(const CNode* root, CGraphFacts& facts, CSearchPlan& plan) {
+    const auto* seq = NodeAs<CSeqNode>(root);
+    if (seq == nullptr) {
+        return;
+    }
+    for (int k = 0; k < seq->items.Count(); ++k) {
+        const CNode* item = RunItem(*seq, k);
+        if (const auto* anchor = NodeAs<CAnchorNode>(item)) {
+            if (plan.startTestCount < CSearchPlan::kMostStartTests) {
+                CSearchPlan::StartTest& test = plan.startTests[plan.startTestCount++];
+                test.kind = anchor->kind;
+                test.positive = anchor->positive;
+            }
+            continue;
+        }
+        if (!facts.Of(item).zeroWidth) {
+            return;
+        }
+    }
+}
+
+/// Word boundaries tested where a match starts decide the byte beside that start once the
+/// first byte is known to be a word character, or known not to be one.
+void DecideOutsideBytes(const CByteSet& first, CSearchPlan& plan) {
+    if (!plan.hasFirstBytes) {
+        return;
+    }
+    CByteSet word;
+    for (int b = 0; b < 256; ++b) {
+        if (CAnchorNode::IsWordChar(static_cast<char>(b))) {
+            word.Add(static_cast<unsigned char>(b));
+        }
+    }
+    CByteSet notWord;
+    for (int b = 0; b < 256; ++b) {
+        if (!word.Contains(static_cast<unsigned char>(b))) {
+            notWord.Add(static_cast<unsigned char>(b));
+        }
+    }
+    const bool firstIsWord = !first.Intersects(notWord);
+    const bool firstIsNotWord = !first.Intersects(word);
+    for (int i = 0; i < plan.startTestCount; ++i) {
+        const CSearchPlan::StartTest& test = plan.startTests[i];
+        if (test.kind != CAnchorNode::WordBoundary || (!firstIsWord && !firstIsNotWord)) {
+            continue;
+        }
+        // A boundary needs the other kind beside the first byte, a non-boundary the same kind;
+        // outside the text reads as no word character.
+        const bool outsideIsWord = firstIsWord != (test.positive != 0);
+        const CByteSet& allowed = outsideIsWord ? word : notWord;
+        if (plan.hasOutsideBytes) {
+            CByteSet both;
+            for (int b = 0; b < 256; ++b) {
+                if (allowed.Contains(static_cast<unsigned char>(b)) &&
+                    plan.outsideBytes.Contains(static_cast<unsigned char>(b))) {
+                    both.Add(static_cast<unsigned char>(b));
+                }
+            }
+            plan.outsideBytes = both;
+        } else {
+            plan.outsideBytes = allowed;
+            plan.hasOutsideBytes = true;
+        }
+        plan.outsideEdge = plan.outsideEdge && !outsideIsWord;
+    }
+}
+
+/// Keeps in `plan` the one-byte loop that every match begins with, when it never gives bytes
+/// back and the item after it must start with a known byte.
+void FindLeadingLoop(const CNode* root, CGraphFacts& facts, CSearchPlan& plan) {
+    const auto* seq = NodeAs<CSeqNode>(root);
+    if (seq == nullptr) {
+        return;
+    }
+    for (int k = 0; k + 1 < seq->items.Count(); ++k) {
+        const CNode* item = RunItem(*seq, k);
+        if (facts.Of(item).zeroWidth) {
+            continue;
+        }
+        const auto* loop = NodeAs<CGreedyNode>(item);
+        if (loop == nullptr || loop->bytePasses == 0 ||
+            (loop->keepsAll == 0 && loop->Kind() != NodeKind::kPossessive)) {
+            return;
+        }
+        const CNodeFacts next = facts.Of(RunItem(*seq, k + 1));
+        if (next.minLength <= 0 || !next.firstKnown) {
+            return;
+        }
+        plan.hasLeadingLoop = true;
+        plan.loopBytes = loop->passBytes;
+        plan.loopMinimum = loop->repeatCount;
+        const long long maximum = static_cast<long long>(loop->repeatCount) + loop->extra;
+        plan.loopMaximum = static_cast<int>(std::min<long long>(maximum, CRepeatNode::kUnbounded));
+        plan.afterLoopBytes = next.first;
+        return;
+    }
+}
+
 /// Most required bytes kept: enough for a fast substring search.
 constexpr int kLongestRequired = 64;
 
@@ -206,6 +306,7 @@ void CPatternCompiler::PlanSearch() {
     CSearchPlan& plan = regex.searchPlan;
     plan.backward = (regex.flags & BACKWARD) != 0;
     plan.anchor = StartAnchor(regex.root, facts);
+    CollectStartTests(regex.root, facts, plan);
     const CNodeFacts rootFacts = facts.Of(regex.root);
     if (rootFacts.minLength <= 0) {
         // A pattern that can match empty may match anywhere, whatever the bytes there.
@@ -220,9 +321,13 @@ void CPatternCompiler::PlanSearch() {
     if (plan.backward) {
         std::reverse(plan.prefix.begin(), plan.prefix.end());
     }
+    plan.prefixScan.Assign(plan.prefix);
+    DecideOutsideBytes(rootFacts.first, plan);
+    FindLeadingLoop(regex.root, facts, plan);
     if (plan.prefix.empty()) {
         const RequiredBytes required = RequiredOf(regex.root, facts);
         plan.required = required.bytes;
         plan.requiredOffset = required.offset;
+        plan.requiredScan.Assign(plan.required);
     }
 }

@@ -258,6 +258,22 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"LookBehindFirst", "(?<=a)b", 0, "ab bb ab", -1, {"1-2", "7-8"}},
         ShortcutCase{"BackReference", "(a)\\1", 0, "a aa", -1, {"2-4"}},
         ShortcutCase{"CallFirst", "(?1)(x)", 0, "xx x", -1, {"0-2"}},
+        // Word boundaries where a match starts decide the byte beside it.
+        ShortcutCase{"BoundaryBeforeWord", "\\bab", 0, "ab cab ab", -1, {"0-2", "7-9"}},
+        ShortcutCase{"NoBoundaryBeforeWord", "\\Bab", 0, "ab cab", -1, {"4-6"}},
+        ShortcutCase{"BoundaryBeforeNonWord", "\\b[ .]+", 0, "a. b", -1, {"1-3"}},
+        // A leading loop that keeps its bytes: a failed run is passed over whole, unless the
+        // maximum cut it short or it reached the text's edge.
+        ShortcutCase{"LeadingLoopRuns", "[a-z]+@x", 0, "abc abc@x ab@y a@x", -1, {"4-9", "15-18"}},
+        ShortcutCase{"LeadingLoopMaximum", "[a-z]{1,2}:", 0, "abc: ab:", -1, {"1-4", "5-8"}},
+        ShortcutCase{"LeadingLoopAtTextEnd", "\\w+!", 0, "ab cd", -1, {}},
+        ShortcutCase{"LeadingLoopBeforeTextEnd", "\\w+!", 0, "ab cd!", -1, {"3-6"}},
+        ShortcutCase{
+            "LeadingLoopBackward", "[A-Z][a-z]+", BACKWARD, "xAbc Def ghi", -1, {"5-8", "1-4"}},
+        // A literal whose rarest byte is common in the text.
+        ShortcutCase{"DenseRareByte", "xq", 0, std::string(40, 'q') + "xq", -1, {"40-42"}},
+        ShortcutCase{
+            "DenseRareByteBackward", "xq", BACKWARD, "xq" + std::string(40, 'q'), -1, {"0-2"}},
         // One-byte loops: giving back bytes only where the follower could start.
         ShortcutCase{"GreedyGivesBack", "a+ab", 0, "aaab aab ab", -1, {"0-4", "5-8"}},
         ShortcutCase{"GreedyKeepsAll", "[a-z]+:", 0, "abc: de:f", -1, {"0-4", "5-8"}},
@@ -295,6 +311,12 @@ TEST(SearchShortcuts, CompileDecidesThePlan) {
         const CRegex regex("[\\w.+-]+@[\\w-]+", 0);
         EXPECT_EQ(regex.SearchPlan().required, "@");
         EXPECT_EQ(regex.SearchPlan().requiredOffset, 1);
+        EXPECT_TRUE(regex.SearchPlan().hasLeadingLoop);
+    }
+    {
+        const CRegex regex("\\b[A-Z][a-z]+\\b", BACKWARD);
+        EXPECT_TRUE(regex.SearchPlan().hasOutsideBytes);
+        EXPECT_TRUE(regex.SearchPlan().hasLeadingLoop);
     }
     // Nothing at all for what may match empty or starts where the shortcuts cannot see.
     for (const char* pattern : {"a*", "(?<=x)a", "\\1(a)", "(?1)(a)", "(?(1)a|b)c", "x(?R)?"}) {
