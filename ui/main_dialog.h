@@ -19,12 +19,12 @@ class QAction;
 class QCloseEvent;
 class QComboBox;
 class QEventLoop;
-class QSystemTrayIcon;
-class QMenu;
 class QKeyEvent;
 class QLineEdit;
+class QMenu;
 class QMenuBar;
 class QPushButton;
+class QSystemTrayIcon;
 
 /// Tidewell's main window (dialog resource 102): it holds every setting of the update workflow
 /// in its controls and routes its buttons, its timer and the upload status message to the

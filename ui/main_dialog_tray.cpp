@@ -23,10 +23,8 @@ void CMainDialog::SetUpTray() {
     }
     trayIcon_ = new QSystemTrayIcon(icon_, this);
     trayIcon_->setObjectName(QStringLiteral("trayIcon"));
-    // The menu has no parent widget (a tray menu is a window of its own); the window owns it.
-    trayMenu_ = new QMenu;
+    trayMenu_ = new QMenu(this);  // a pop-up window of its own, owned by the window
     trayMenu_->setObjectName(QStringLiteral("trayMenu"));
-    connect(this, &QObject::destroyed, trayMenu_, &QObject::deleteLater);
     trayShowItem_ = trayMenu_->addAction(QStringLiteral("&Show window"));
     trayUpdateItem_ = trayMenu_->addAction(QStringLiteral("&Update now"));
     trayMenu_->addSeparator();

@@ -198,6 +198,23 @@ TEST_F(PreviewTest, ShowsAStoppedPatternAndAFileErrorAsErrors) {
     EXPECT_TRUE(boxes.texts().empty());  // the preview window says it, no error box
 }
 
+TEST_F(PreviewTest, AgreesWithTheUpdateThatFollows) {
+    WriteFile(sourcePath(), "<p>2025</p>\n<p>(c) 2025 Tide</p>\n<p>2025-2025</p>\n");
+    SetReplacement("\\b2025\\b", "2026");
+    const RewritePreview preview = Preview();
+    ExpectNothingWrittenOrUploaded();
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(WaitUntilReported());
+    ASSERT_TRUE(dialog->LastOutcome()->Completed()) << dialog->LastOutcome()->reason;
+    EXPECT_EQ(preview.replacements, 4);
+    EXPECT_EQ(dialog->LastOutcome()->replacements, preview.replacements);
+    EXPECT_EQ(dialog->LastOutcome()->bytes, preview.bytesAfter);
+    const std::string published = ReadFile(server.home() + "/public_html/index.htm");
+    EXPECT_EQ(published, "<p>2026</p>\n<p>(c) 2026 Tide</p>\n<p>2026-2026</p>\n");
+    ASSERT_EQ(preview.changes.size(), 1u);  // three neighbouring lines make one change
+    EXPECT_EQ(preview.changes[0].after + "\n", published);
+}
+
 TEST_F(PreviewTest, SaysWhenTheReplacementIsOff) {
     WriteFile(sourcePath(), "<p>old</p>");
     dialog->SetDlgItemText(IDC_REPLACE_PATTERN, "old");
