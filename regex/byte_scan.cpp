@@ -174,40 +174,91 @@ int CByteScan::FindBackward(const char* text, int from, int to) const {
     }
 }
 
-void CLiteralScan::Assign(const std::string& bytes) {
+void CLiteralScan::Assign(const std::string& bytes, const std::string& folds) {
     literal = bytes;
+    fold = folds;
+    fold.resize(literal.size(), 0);
+    anyFold = false;
+    for (const char flag : fold) {
+        anyFold = anyFold || flag != 0;
+    }
+    // The share of each offset's byte, counting both cases where either may stand.
+    auto share = [this](int at) {
+        const auto byte = static_cast<unsigned char>(literal[static_cast<std::size_t>(at)]);
+        if (fold[static_cast<std::size_t>(at)] == 0) {
+            return ShareOfByte(byte);
+        }
+        return ShareOfByte(byte) + ShareOfByte(static_cast<unsigned char>(byte ^ 0x20));
+    };
     rareAt = 0;
     for (int i = 1; i < static_cast<int>(literal.size()); ++i) {
-        if (ShareOfByte(static_cast<unsigned char>(literal[static_cast<std::size_t>(i)])) <
-            ShareOfByte(static_cast<unsigned char>(literal[static_cast<std::size_t>(rareAt)]))) {
+        if (share(i) < share(rareAt)) {
             rareAt = i;
         }
     }
+    CByteSet rare;
+    if (!literal.empty()) {
+        const auto byte = static_cast<unsigned char>(literal[static_cast<std::size_t>(rareAt)]);
+        rare.Add(byte);
+        if (fold[static_cast<std::size_t>(rareAt)] != 0) {
+            rare.Add(static_cast<unsigned char>(byte ^ 0x20));
+        }
+    }
+    rareScan.Assign(rare);
+}
+
+bool CLiteralScan::LiesAt(const char* at) const {
+    if (!anyFold) {
+        return std::memcmp(at, literal.data(), literal.size()) == 0;
+    }
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        const char c = fold[i] != 0 ? static_cast<char>(at[i] | 0x20) : at[i];
+        if (c != literal[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int CLiteralScan::FindRareForward(const char* text, int from, int to) const {
+    if (anyFold) {
+        return rareScan.FindForward(text, from, to);
+    }
+    const void* found = std::memchr(
+        text + from, static_cast<unsigned char>(literal[static_cast<std::size_t>(rareAt)]),
+        static_cast<std::size_t>(to - from));
+    return found != nullptr ? static_cast<int>(static_cast<const char*>(found) - text) : -1;
+}
+
+int CLiteralScan::FindRareBackward(const char* text, int from, int to) const {
+    if (anyFold) {
+        return rareScan.FindBackward(text, from, to);
+    }
+    const void* found =
+        memrchr(text + from, static_cast<unsigned char>(literal[static_cast<std::size_t>(rareAt)]),
+                static_cast<std::size_t>(to - from));
+    return found != nullptr ? static_cast<int>(static_cast<const char*>(found) - text) : -1;
 }
 
 int CLiteralScan::FindForward(const char* text, int from, int to) const {
     const int length = static_cast<int>(literal.size());
-    if (length <= 1) {
+    if (length == 0 || (length == 1 && !anyFold)) {
         return FindLiteralForward(text, from, to, literal.data(), length);
     }
-    const auto rare = static_cast<unsigned char>(literal[static_cast<std::size_t>(rareAt)]);
     // Candidate starts run from `start`; the rare byte of the last one lies at to - length.
     int start = from;
     int candidates = 0;
     while (to - start >= length) {
-        const int searchFrom = start + rareAt;
-        const void* found =
-            std::memchr(text + searchFrom, rare,
-                        static_cast<std::size_t>(to - length + rareAt + 1 - searchFrom));
-        if (found == nullptr) {
+        const int hit = FindRareForward(text, start + rareAt, to - length + rareAt + 1);
+        if (hit < 0) {
             return -1;
         }
-        const int candidate = static_cast<int>(static_cast<const char*>(found) - text) - rareAt;
-        if (std::memcmp(text + candidate, literal.data(), static_cast<std::size_t>(length)) == 0) {
+        const int candidate = hit - rareAt;
+        if (LiesAt(text + candidate)) {
             return candidate;
         }
         start = candidate + 1;
-        if (++candidates == kCandidatesBeforeCheck &&
+        if (!anyFold && ++candidates == kCandidatesBeforeCheck &&
             start - from < kCandidatesBeforeCheck * kDenseCandidates) {
             return FindLiteralForward(text, start, to, literal.data(), length);
         }
@@ -217,27 +268,23 @@ int CLiteralScan::FindForward(const char* text, int from, int to) const {
 
 int CLiteralScan::FindBackward(const char* text, int from, int to) const {
     const int length = static_cast<int>(literal.size());
-    if (length <= 1) {
+    if (length == 0 || (length == 1 && !anyFold)) {
         return FindLiteralBackward(text, from, to, literal.data(), length);
     }
-    const auto rare = static_cast<unsigned char>(literal[static_cast<std::size_t>(rareAt)]);
     // Candidate ends run down from `end`; the rare byte of the first one lies at from + rareAt.
     int end = to;
     int candidates = 0;
     while (end - from >= length) {
-        const int searchFrom = from + rareAt;
-        const int searchTo = end - length + rareAt + 1;
-        const void* found =
-            memrchr(text + searchFrom, rare, static_cast<std::size_t>(searchTo - searchFrom));
-        if (found == nullptr) {
+        const int hit = FindRareBackward(text, from + rareAt, end - length + rareAt + 1);
+        if (hit < 0) {
             return -1;
         }
-        const int candidate = static_cast<int>(static_cast<const char*>(found) - text) - rareAt;
-        if (std::memcmp(text + candidate, literal.data(), static_cast<std::size_t>(length)) == 0) {
+        const int candidate = hit - rareAt;
+        if (LiesAt(text + candidate)) {
             return candidate + length;
         }
         end = candidate + length - 1;
-        if (++candidates == kCandidatesBeforeCheck &&
+        if (!anyFold && ++candidates == kCandidatesBeforeCheck &&
             to - end < kCandidatesBeforeCheck * kDenseCandidates) {
             return FindLiteralBackward(text, from, end, literal.data(), length);
         }

@@ -32,13 +32,14 @@ private:
     unsigned char few[3] = {};
 };
 
-/// Finds a literal in a text: `memchr` for its byte that is rarest in ordinary text, then a
-/// comparison of the whole literal there; a general substring search once that byte turns out
-/// to be common in the text being searched.
+/// Finds a literal in a text: `memchr` for its byte that is rarest in ordinary text (or a scan
+/// for both cases of a letter that may stand in either), then a comparison of the whole literal
+/// there; a general substring search once that byte turns out to be common in the text.
 class CLiteralScan {
 public:
-    /// Scans for `literal` from now on.
-    void Assign(const std::string& literal);
+    /// Scans for `literal` from now on. `fold`, when not empty, has one flag per byte: nonzero
+    /// where the byte is a lower-case letter that the text may hold in either case.
+    void Assign(const std::string& literal, const std::string& fold = std::string());
     const std::string& Literal() const { return literal; }
     bool Empty() const { return literal.empty(); }
 
@@ -48,9 +49,21 @@ public:
     int FindBackward(const char* text, int from, int to) const;
 
 private:
+    /// Whether the literal lies at `at`.
+    bool LiesAt(const char* at) const;
+    /// Where the byte at offset `rareAt` may lie: the first position in `from` .. `to` - 1, or
+    /// the last one, or -1.
+    int FindRareForward(const char* text, int from, int to) const;
+    int FindRareBackward(const char* text, int from, int to) const;
+
     std::string literal;
+    std::string fold;
+    /// Whether any byte of the literal may stand in either case.
+    bool anyFold = false;
     /// Offset in the literal of the byte the scan looks for.
     int rareAt = 0;
+    /// The scan for that byte in both cases, when it may stand in either.
+    CByteScan rareScan;
 };
 
 /// Start of the first occurrence of the `length` bytes at `literal` that lies wholly within

@@ -37,6 +37,9 @@ public:
     /// Bytes every match consumes first, in text order: it begins the match left to right, and
     /// ends it right to left. Empty when there are none.
     std::string prefix;
+    /// One flag per byte of `prefix`: nonzero where it is a lower-case letter that the text may
+    /// hold in either case.
+    std::string prefixFold;
     /// Bytes, in text order, that every match consumes somewhere; empty when none is known.
     std::string required;
     /// Fewest bytes consumed, in run order, between the start of a match and `required`.

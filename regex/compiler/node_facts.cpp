@@ -59,6 +59,7 @@ CNodeFacts StringFacts(const CStringNode& node) {
     for (int k = 0; k < length; ++k) {
         if (facts.prefix.size() >= kLongestPrefix) {
             facts.prefixWhole = false;
+            facts.prefixFold.resize(facts.prefix.size());
             break;
         }
         // Run order: right to left the literal is consumed from its last character.
@@ -70,11 +71,12 @@ CNodeFacts StringFacts(const CStringNode& node) {
             }
         }
         if (node.ignoreCase != 0 && IsLetter(c)) {
-            // The prefix holds exact bytes only.
-            facts.prefixWhole = false;
-            break;
+            facts.prefix.push_back(static_cast<char>(c | 0x20));
+            facts.prefixFold.push_back(1);
+        } else {
+            facts.prefix.push_back(c);
+            facts.prefixFold.push_back(0);
         }
-        facts.prefix.push_back(c);
     }
     return facts;
 }
@@ -84,9 +86,17 @@ CNodeFacts SingleByteFacts(const CByteSet& bytes) {
     facts.minLength = 1;
     facts.firstKnown = true;
     facts.first = bytes;
-    unsigned char only = 0;
-    if (bytes.Count() == 1 && bytes.Members(&only, 1) == 1) {
-        facts.prefix.push_back(static_cast<char>(only));
+    unsigned char members[2] = {};
+    const int count = bytes.Count();
+    if (count == 1 && bytes.Members(members, 1) == 1) {
+        facts.prefix.push_back(static_cast<char>(members[0]));
+        facts.prefixFold.push_back(0);
+        facts.prefixWhole = true;
+    } else if (count == 2 && bytes.Members(members, 2) == 2 &&
+               IsLetter(static_cast<char>(members[0])) && (members[0] ^ members[1]) == 0x20) {
+        // A letter in both cases, as a caseless set holds it.
+        facts.prefix.push_back(static_cast<char>(members[0] | 0x20));
+        facts.prefixFold.push_back(1);
         facts.prefixWhole = true;
     }
     return facts;
@@ -116,6 +126,7 @@ CNodeFacts CGraphFacts::SeqFacts(const CSeqNode& seq) {
         }
         if (collectingPrefix) {
             facts.prefix += itemFacts.prefix;
+            facts.prefixFold += itemFacts.prefixFold;
             if (!itemFacts.prefixWhole || facts.prefix.size() > kLongestPrefix) {
                 facts.prefixWhole = false;
                 collectingPrefix = false;
@@ -124,6 +135,7 @@ CNodeFacts CGraphFacts::SeqFacts(const CSeqNode& seq) {
     }
     if (facts.prefix.size() > kLongestPrefix) {
         facts.prefix.resize(kLongestPrefix);
+        facts.prefixFold.resize(kLongestPrefix);
         facts.prefixWhole = false;
     }
     return facts;
@@ -143,12 +155,14 @@ CNodeFacts CGraphFacts::AltFacts(const CAltNode& alt) {
         facts.first.AddAll(other.first);
         std::size_t common = 0;
         while (common < facts.prefix.size() && common < other.prefix.size() &&
-               facts.prefix[common] == other.prefix[common]) {
+               facts.prefix[common] == other.prefix[common] &&
+               facts.prefixFold[common] == other.prefixFold[common]) {
             ++common;
         }
         facts.prefixWhole = facts.prefixWhole && other.prefixWhole &&
                             common == facts.prefix.size() && common == other.prefix.size();
         facts.prefix.resize(common);
+        facts.prefixFold.resize(common);
     }
     return facts;
 }
@@ -168,15 +182,18 @@ CNodeFacts CGraphFacts::RepeatFacts(const CNode* body, int minimum, int maximum)
     }
     if (!bodyFacts.prefixWhole) {
         facts.prefix = bodyFacts.prefix;
+        facts.prefixFold = bodyFacts.prefixFold;
         return facts;
     }
     // Every mandatory pass consumes the whole body prefix.
     for (int pass = 0; pass < minimum && facts.prefix.size() <= kLongestPrefix; ++pass) {
         facts.prefix += bodyFacts.prefix;
+        facts.prefixFold += bodyFacts.prefixFold;
     }
     facts.prefixWhole = minimum == maximum && facts.prefix.size() <= kLongestPrefix;
     if (facts.prefix.size() > kLongestPrefix) {
         facts.prefix.resize(kLongestPrefix);
+        facts.prefixFold.resize(kLongestPrefix);
     }
     return facts;
 }

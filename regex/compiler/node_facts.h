@@ -80,6 +80,9 @@ struct CNodeFacts {
     CByteSet first;
     /// Bytes every match of the node consumes first, in run order.
     std::string prefix;
+    /// One flag per byte of `prefix`: nonzero where the byte is a lower-case letter that the
+    /// text may hold in either case.
+    std::string prefixFold;
     /// The node consumes exactly `prefix` on every match, so what follows the node continues
     /// the prefix.
     bool prefixWhole = false;

@@ -338,10 +338,12 @@ void CPatternCompiler::PlanSearch() {
         plan.firstBytes.Assign(rootFacts.first);
     }
     plan.prefix = rootFacts.prefix;
+    plan.prefixFold = rootFacts.prefixFold;
     if (plan.backward) {
         std::reverse(plan.prefix.begin(), plan.prefix.end());
+        std::reverse(plan.prefixFold.begin(), plan.prefixFold.end());
     }
-    plan.prefixScan.Assign(plan.prefix);
+    plan.prefixScan.Assign(plan.prefix, plan.prefixFold);
     DecideOutsideBytes(rootFacts.first, plan);
     FindLeadingLoop(regex.root, facts, plan);
     if (plan.prefix.empty()) {

@@ -278,6 +278,19 @@ INSTANTIATE_TEST_SUITE_P(
                      -1,
                      {"0-6", "7-13", "14-19"}},
         ShortcutCase{"CaselessSet", "[a-c]x", CASELESS, "Ax bX cx dx", -1, {"0-2", "3-5", "6-8"}},
+        ShortcutCase{"CaselessPrefix",
+                     "q[u]iz-\\d",
+                     CASELESS,
+                     "QUIZ-x quiz-1 qUiZ-2",
+                     -1,
+                     {"7-13", "14-20"}},
+        ShortcutCase{"CaselessPrefixBackward",
+                     "ab-C",
+                     CASELESS | BACKWARD,
+                     "AB-c x ab-c",
+                     -1,
+                     {"7-11", "0-4"}},
+        ShortcutCase{"CaselessPrefixNotAcrossCases", "@a", CASELESS, "`A @A", -1, {"3-5"}},
         ShortcutCase{
             "TwoFirstBytes", "(?:19|20)\\d\\d", 0, "1850 1999 2024 2150", -1, {"5-9", "10-14"}},
         ShortcutCase{
@@ -372,8 +385,9 @@ TEST(SearchShortcuts, CompileDecidesThePlan) {
         EXPECT_EQ(regex.SearchPlan().prefix, "ed") << "right to left the prefix ends the match";
     }
     {
-        const CRegex regex("google", CASELESS);
-        EXPECT_TRUE(regex.SearchPlan().prefix.empty());
+        const CRegex regex("go-le", CASELESS);
+        EXPECT_EQ(regex.SearchPlan().prefix, "go-le");
+        EXPECT_EQ(regex.SearchPlan().prefixFold, std::string("\1\1\0\1\1", 5));
         EXPECT_TRUE(regex.SearchPlan().hasFirstBytes);
         EXPECT_EQ(regex.SearchPlan().firstBytes.Count(), 2);
     }
