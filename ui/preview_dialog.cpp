@@ -60,6 +60,19 @@ QString Changed(std::string_view text) {
            BytesToHtml(text.substr(tailStart));
 }
 
+/// `html` of unchanged bytes without the carriage returns that only end a line of a page with
+/// CR LF line ends: one before a line feed, or the last byte of the side (`atSideEnd`). The
+/// changed span never goes through here, so a carriage return that a pattern adds or takes
+/// away stays visible.
+QString WithoutLineEndCarriageReturns(QString html, bool atSideEnd) {
+    const QString carriageReturn = BytesToHtml("\r");
+    html.replace(carriageReturn + QLatin1Char('\n'), QStringLiteral("\n"));
+    if (atSideEnd && html.endsWith(carriageReturn)) {
+        html.chop(carriageReturn.size());
+    }
+    return html;
+}
+
 /// One side of a change: a sign, the shared start, the changed span marked, the shared end.
 QString Side(const std::string& text, std::size_t lineCount, std::size_t prefix, std::size_t suffix,
              bool isAfter) {
@@ -76,10 +89,11 @@ QString Side(const std::string& text, std::size_t lineCount, std::size_t prefix,
     prefix = Utf8BoundaryBefore(bytes, prefix);
     std::size_t changedEnd = Utf8BoundaryAfter(bytes, bytes.size() - suffix);
     const QString mark = isAfter ? QStringLiteral("new") : QStringLiteral("gone");
-    QString shown = QStringLiteral("%1<span class=\"%2\">%3</span>%4")
-                        .arg(Context(bytes.substr(0, prefix), true), mark,
-                             Changed(bytes.substr(prefix, changedEnd - prefix)),
-                             Context(bytes.substr(changedEnd), false));
+    QString shown =
+        QStringLiteral("%1<span class=\"%2\">%3</span>%4")
+            .arg(WithoutLineEndCarriageReturns(Context(bytes.substr(0, prefix), true), false), mark,
+                 Changed(bytes.substr(prefix, changedEnd - prefix)),
+                 WithoutLineEndCarriageReturns(Context(bytes.substr(changedEnd), false), true));
     // The lines of a change of several lines stand under the first one, past its sign.
     shown.replace(QLatin1Char('\n'), QStringLiteral("\n  "));
     return QStringLiteral("<pre class=\"%1\">%2%3</pre>").arg(cls, sign, shown);

@@ -166,4 +166,37 @@ TEST_F(ScheduleMenuTest, StatusRowAndPreviewShowTheirTextsWholeInEnglishAndChine
     EXPECT_TRUE(preview.grab().save(ScreenshotPath("preview_window")));
 }
 
+TEST_F(ScheduleMenuTest, PreviewOfAPageWithCrLfLineEndsShowsTheLinesWithoutTheirCarriageReturns) {
+    WriteFile(directory / "index.htm", "<p>(c) 2025</p>\r\n<p>same</p>\r\n<p>2025</p>\r\n");
+    dialog.SetDlgItemText(IDC_SOURCE_FILE, directory / "index.htm");
+    dialog.SetDlgItemText(IDC_TARGET_PATH, directory / "out");
+    dialog.GetDlgItemAs<QCheckBox>(IDC_REPLACE_CHECK)->click();
+    dialog.CheckRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL, IDC_REPLACE_ALL);
+    const struct {
+        const char* pattern;
+        const char* replacement;
+        int replacements;
+        const char* shownPart;  // in the changes, with non-breaking spaces as spaces
+        const char* absentPart;
+    } cases[] = {
+        {"2025", "2026", 2, "+ <p>2026</p>", "\\x0D"},
+        // A pattern that takes the carriage returns away shows them as the change.
+        {"\\r", "", 3, "  <p>same</p>\\x0D\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        dialog.SetDlgItemText(IDC_REPLACE_PATTERN, c.pattern);
+        dialog.SetDlgItemText(IDC_REPLACE_TO, c.replacement);
+        CPreviewDialog& preview = Preview();
+        ASSERT_TRUE(preview.Shown().has_value());
+        EXPECT_EQ(preview.Shown()->replacements, c.replacements);
+        const QString shown = preview.ChangesView()->toPlainText().replace(QChar(0xA0), u' ');
+        EXPECT_TRUE(shown.contains(c.shownPart)) << shown.toStdString();
+        if (c.absentPart[0] != '\0') {
+            EXPECT_FALSE(shown.contains(c.absentPart)) << shown.toStdString();
+        }
+    }
+    EXPECT_FALSE(FileExists(directory / "out/index.htm"));
+}
+
 }  // namespace
