@@ -91,7 +91,8 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
             return true;
         }
         // A failed attempt is abandoned as it stands; the next one starts from emptied stacks.
-        ctx.pos = attemptStart + step;
+        ctx.pos =
+            plan.skipLeadingRun ? plan.AfterFailedAttempt(ctx, attemptStart) : attemptStart + step;
         ctx.attemptFailed = true;
     }
     return false;

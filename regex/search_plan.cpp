@@ -309,3 +309,18 @@ int CSearchPlan::NextAfterLoop(const CMatchContext& ctx, int pos) const {
     }
     return -1;
 }
+
+int CSearchPlan::AfterFailedAttempt(const CMatchContext& ctx, int failedAt) const {
+    const auto* text = reinterpret_cast<const unsigned char*>(ctx.text);
+    int at = failedAt;
+    if (!backward) {
+        while (at < ctx.textLength && leadingRunBytes.Contains(text[at])) {
+            ++at;
+        }
+        return at + 1;
+    }
+    while (at > 0 && leadingRunBytes.Contains(text[at - 1])) {
+        --at;
+    }
+    return at - 1;
+}

@@ -82,6 +82,18 @@ public:
     bool scanAfterLoop = false;
     CByteScan afterLoopScan;
 
+    /// Set when every match begins with an unbounded one-byte loop over `leadingRunBytes`, and
+    /// nothing in the pattern depends on where the match started (no back-references,
+    /// conditionals or calls): an attempt that failed at a position then fails at every
+    /// position inside the run of loop bytes after it, since those attempts could only continue
+    /// from places the failed one already tried. See `AfterFailedAttempt`.
+    bool skipLeadingRun = false;
+    CByteTable leadingRunBytes;
+
+    /// Where the next attempt may start after the attempt at `failedAt` failed, when
+    /// `skipLeadingRun` is set.
+    int AfterFailedAttempt(const CMatchContext& ctx, int failedAt) const;
+
     /// Whether the plan rules anything out.
     bool Active() const {
         return anchor != kAnywhere || minLength > 0 || hasFirstBytes || !prefix.empty() ||

@@ -199,6 +199,34 @@ void FindLeadingLoop(const CNode* root, CGraphFacts& facts, CSearchPlan& plan) {
     }
 }
 
+/// Marks in `plan` a leading unbounded one-byte loop, when nothing in the pattern depends on
+/// where a match started (see `CSearchPlan::skipLeadingRun`).
+void FindSkippableRun(const CBuf<CNode*>& allNodes, const CNode* root, CSearchPlan& plan) {
+    for (int i = 0; i < allNodes.Count(); ++i) {
+        const NodeKind kind = (*allNodes.ItemPtr(i))->Kind();
+        if (kind == NodeKind::kBackref || kind == NodeKind::kCond || kind == NodeKind::kCall) {
+            return;
+        }
+    }
+    const auto* seq = NodeAs<CSeqNode>(root);
+    if (seq == nullptr || seq->items.Count() == 0) {
+        return;
+    }
+    const NodeKind kind = RunItem(*seq, 0)->Kind();
+    if (kind != NodeKind::kGreedy && kind != NodeKind::kLazy && kind != NodeKind::kPossessive) {
+        return;
+    }
+    const auto* loop = static_cast<const CRepeatNode*>(RunItem(*seq, 0));
+    const int extra = kind == NodeKind::kLazy ? static_cast<const CLazyNode*>(loop)->extra
+                                              : static_cast<const CGreedyNode*>(loop)->extra;
+    if (loop->bytePasses == 0 ||
+        static_cast<long long>(loop->repeatCount) + extra < CRepeatNode::kUnbounded) {
+        return;
+    }
+    plan.skipLeadingRun = true;
+    plan.leadingRunBytes = loop->passBytes;
+}
+
 /// Most required bytes kept: enough for a fast substring search.
 constexpr int kLongestRequired = 64;
 
@@ -278,9 +306,9 @@ void GiveByteLoop(CNode* node) {
     }
 }
 
-/// A greedy one-byte loop followed in its sequence by an item that cannot start with any byte
-/// the loop takes never gains by giving bytes back: the item would have to start on one of
-/// them. Such a loop keeps what it took, as a possessive one does.
+/// A greedy one-byte loop followed in its sequence by an item with known first bytes gives back
+/// only down to where the item could start; when the item cannot start with any byte the loop
+/// takes, giving back never gains, and the loop keeps what it took, as a possessive one does.
 void KeepWhatLoopsTake(const CNode* node, CGraphFacts& facts) {
     const auto* seq = NodeAs<CSeqNode>(node);
     if (seq == nullptr) {
@@ -292,9 +320,11 @@ void KeepWhatLoopsTake(const CNode* node, CGraphFacts& facts) {
             continue;
         }
         const CNodeFacts next = facts.Of(RunItem(*seq, k + 1));
-        if (next.minLength > 0 && next.firstKnown &&
-            !next.first.Intersects(loop->passBytes.ToSet())) {
-            const_cast<CGreedyNode*>(loop)->keepsAll = 1;
+        if (next.minLength > 0 && next.firstKnown) {
+            auto* changed = const_cast<CGreedyNode*>(loop);
+            changed->hasFollowerBytes = 1;
+            changed->followerBytes = CByteTable(next.first);
+            changed->keepsAll = next.first.Intersects(loop->passBytes.ToSet()) ? 0 : 1;
         }
     }
 }
@@ -325,6 +355,7 @@ void CPatternCompiler::PlanSearch() {
     }
     CSearchPlan& plan = regex.searchPlan;
     plan.backward = (regex.flags & BACKWARD) != 0;
+    FindSkippableRun(regex.allNodes, regex.root, plan);
     plan.anchor = StartAnchor(regex.root, facts);
     CollectStartTests(regex.root, facts, plan);
     const CNodeFacts rootFacts = facts.Of(regex.root);

@@ -26,9 +26,19 @@ int CGreedyNode::MatchNext(CMatchContext& ctx) const {
             ctx.pos -= (repeatCount + optional) * passStep;
             return 0;
         }
-        // Give back the last byte.
-        ctx.pos -= passStep;
-        ctx.backtrackStack.Push(optional - 1);
+        // Give back the last byte, and more while what follows could not start after them.
+        do {
+            ctx.pos -= passStep;
+            --optional;
+        } while (hasFollowerBytes != 0 && optional > 0 &&
+                 !followerBytes.Contains(ctx.text[passStep > 0 ? ctx.pos : ctx.pos - 1]));
+        if (hasFollowerBytes != 0 &&
+            !followerBytes.Contains(ctx.text[passStep > 0 ? ctx.pos : ctx.pos - 1])) {
+            // Not even after the mandatory passes: no way is left.
+            ctx.pos -= repeatCount * passStep;
+            return 0;
+        }
+        ctx.backtrackStack.Push(optional);
         return 1;
     }
     if (GreedyGiveBack(ctx)) {

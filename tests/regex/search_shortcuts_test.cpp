@@ -358,6 +358,11 @@ INSTANTIATE_TEST_SUITE_P(
             "AfterLoopScanBackward", "[A-Z][a-z]+", BACKWARD, "Ab cD xYz Q", -1, {"7-9", "0-2"}},
         ShortcutCase{
             "AfterLoopScanBackwardFromMidRun", "[A-Z][a-z]+", BACKWARD, "Abcd", 3, {"0-3"}},
+        // After a failed attempt, a leading unbounded loop's run is passed over.
+        ShortcutCase{"LeadingDotStar", ".*ab", 0, "xxaxb\nyyab zab", -1, {"6-14"}},
+        ShortcutCase{"LeadingDotStarBackward", "ab.*", BACKWARD, "ab zz\nab", -1, {"6-8", "0-5"}},
+        ShortcutCase{"LeadingLazyRun", "[a-z]*?c:", 0, "abd:abc: c:", -1, {"4-8", "9-11"}},
+        ShortcutCase{"LeadingRunWithBackReference", "[ab]*(a)\\1", 0, "abaa", -1, {"0-4"}},
         // A literal whose rarest byte is common in the text.
         ShortcutCase{"DenseRareByte", "xq", 0, std::string(40, 'q') + "xq", -1, {"40-42"}},
         ShortcutCase{
@@ -365,6 +370,11 @@ INSTANTIATE_TEST_SUITE_P(
         // One-byte loops: giving back bytes only where the follower could start.
         ShortcutCase{"GreedyGivesBack", "a+ab", 0, "aaab aab ab", -1, {"0-4", "5-8"}},
         ShortcutCase{"GreedyKeepsAll", "[a-z]+:", 0, "abc: de:f", -1, {"0-4", "5-8"}},
+        ShortcutCase{"GreedyGivesBackToFollower", "[a-z]*c[a-z]", 0, "abcabcd x", -1, {"0-7"}},
+        ShortcutCase{"GreedyGivesBackIntoMinimum", "a{2,}ab", 0, "aaab aab", -1, {"0-4"}},
+        ShortcutCase{"GreedyGivesBackPastMisfits", "[a-c]+bz", 0, "abcbz abcbc", -1, {"0-5"}},
+        ShortcutCase{
+            "GreedyGivesBackBackward", "a[a-z]*", BACKWARD, "xbab cxa", -1, {"7-8", "2-4"}},
         ShortcutCase{"LazyLoop", "<.*?>", 0, "<a><bb>", -1, {"0-3", "3-7"}},
         ShortcutCase{"PossessiveLoop", "a++a", 0, "aaa", -1, {}},
         ShortcutCase{"ExactCount", "x{2}y", 0, "xy xxy xxxy", -1, {"3-6", "8-11"}}),
