@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "regex/compiler/node_facts.h"
 #include "regex/compiler/pattern_compiler.h"
@@ -80,15 +81,43 @@ int StartAnchor(const CNode* node, CGraphFacts& facts) {
     return CSearchPlan::kAnywhere;
 }
 
-/// Keeps in `plan` the position tests that the pattern's top sequence makes before it consumes
-/// anything (such as a leading word boundary): they hold where any match starts.
-void CollectStartTests(const CNode* root, CGraphFacts& facts, CSearchPlan& plan) {
-    const auto* seq = NodeAs<CSeqNode>(root);
-    if (seq == nullptr) {
+/// The items of `node` in run order with nested sequences (capture groups among them) opened
+/// up: matching them one after another is matching the node.
+void FlattenRun(const CNode* node, std::vector<const CNode*>& items) {
+    if (const auto* seq = NodeAs<CSeqNode>(node)) {
+        for (int k = 0; k < seq->items.Count(); ++k) {
+            FlattenRun(RunItem(*seq, k), items);
+        }
         return;
     }
-    for (int k = 0; k < seq->items.Count(); ++k) {
-        const CNode* item = RunItem(*seq, k);
+    items.push_back(node);
+}
+
+/// Facts of the items of `run` from `from` on, matched one after another: whether they must
+/// consume (`minLength` above 0) and the bytes they can consume first.
+CNodeFacts RestFacts(const std::vector<const CNode*>& run, std::size_t from, CGraphFacts& facts) {
+    CNodeFacts rest;
+    rest.firstKnown = true;
+    for (std::size_t i = from; i < run.size(); ++i) {
+        const CNodeFacts item = facts.Of(run[i]);
+        if (!item.firstKnown) {
+            rest.firstKnown = false;
+            return rest;
+        }
+        rest.first.AddAll(item.first);
+        if (item.minLength > 0) {
+            rest.minLength = item.minLength;
+            return rest;
+        }
+    }
+    return rest;
+}
+
+/// Keeps in `plan` the position tests that the pattern's top sequence makes before it consumes
+/// anything (such as a leading word boundary): they hold where any match starts.
+void CollectStartTests(const std::vector<const CNode*>& run, CGraphFacts& facts,
+                       CSearchPlan& plan) {
+    for (const CNode* item : run) {
         if (const auto* anchor = NodeAs<CAnchorNode>(item)) {
             if (plan.startTestCount < CSearchPlan::kMostStartTests) {
                 CSearchPlan::StartTest& test = plan.startTests[plan.startTestCount++];
@@ -153,70 +182,79 @@ void DecideOutsideBytes(const CByteSet& first, CSearchPlan& plan) {
 
 /// Keeps in `plan` the one-byte loop that every match begins with, when it never gives bytes
 /// back and the item after it must start with a known byte.
-void FindLeadingLoop(const CNode* root, CGraphFacts& facts, CSearchPlan& plan) {
-    const auto* seq = NodeAs<CSeqNode>(root);
-    if (seq == nullptr) {
+void FindLeadingLoop(const std::vector<const CNode*>& run, CGraphFacts& facts,
+                     const CByteSet& firstBytes, CSearchPlan& plan) {
+    std::size_t k = 0;
+    while (k < run.size() && facts.Of(run[k]).zeroWidth) {
+        ++k;
+    }
+    if (k >= run.size()) {
         return;
     }
-    for (int k = 0; k + 1 < seq->items.Count(); ++k) {
-        const CNode* item = RunItem(*seq, k);
-        if (facts.Of(item).zeroWidth) {
-            continue;
-        }
-        const auto* loop = NodeAs<CGreedyNode>(item);
-        if (loop == nullptr || loop->bytePasses == 0 ||
-            (loop->keepsAll == 0 && loop->Kind() != NodeKind::kPossessive)) {
-            return;
-        }
-        const CNodeFacts next = facts.Of(RunItem(*seq, k + 1));
-        if (next.minLength <= 0 || !next.firstKnown) {
-            return;
-        }
-        plan.hasLeadingLoop = true;
-        plan.loopBytes = loop->passBytes;
-        plan.loopMinimum = loop->repeatCount;
-        const long long maximum = static_cast<long long>(loop->repeatCount) + loop->extra;
-        plan.loopMaximum = static_cast<int>(std::min<long long>(maximum, CRepeatNode::kUnbounded));
-        plan.afterLoopBytes = CByteTable(next.first);
-        // Scanning for the rarer side pays when the following bytes are much rarer than the
-        // bytes a match can start with.
-        constexpr double kMuchRarer = 4;
-        if (plan.loopMaximum == CRepeatNode::kUnbounded && plan.hasFirstBytes &&
-            plan.prefix.empty() &&
-            TypicalShare(next.first) * kMuchRarer < TypicalShare(facts.Of(root).first)) {
-            // A whole run is never followed by a byte the loop takes.
-            CByteSet following;
-            for (int b = 0; b < 256; ++b) {
-                const auto byte = static_cast<unsigned char>(b);
-                if (next.first.Contains(byte) && !loop->passBytes.Contains(byte)) {
-                    following.Add(byte);
-                }
-            }
-            plan.scanAfterLoop = true;
-            plan.afterLoopScan.Assign(following);
-        }
+    const CRepeatNode* loop = NodeAs<CRepeatNode>(run[k]);
+    const NodeKind kind = run[k]->Kind();
+    if (loop == nullptr || loop->bytePasses == 0 || kind == NodeKind::kRepeat) {
         return;
+    }
+    const int extra = kind == NodeKind::kLazy ? static_cast<const CLazyNode*>(loop)->extra
+                                              : static_cast<const CGreedyNode*>(loop)->extra;
+    const CNodeFacts next = RestFacts(run, k + 1, facts);
+    if (next.minLength <= 0 || !next.firstKnown) {
+        return;
+    }
+    const CByteSet loopBytes = loop->passBytes.ToSet();
+    // A loop that may give bytes back must not help by it: what follows cannot start with a
+    // byte the loop takes. A possessive loop never gives back.
+    if (kind != NodeKind::kPossessive && next.first.Intersects(loopBytes)) {
+        return;
+    }
+    plan.hasLeadingLoop = true;
+    plan.loopBytes = loop->passBytes;
+    plan.loopMinimum = loop->repeatCount;
+    const long long maximum = static_cast<long long>(loop->repeatCount) + extra;
+    plan.loopMaximum = static_cast<int>(std::min<long long>(maximum, CRepeatNode::kUnbounded));
+    plan.afterLoopBytes = CByteTable(next.first);
+    // Scanning for the rarer side pays when the following bytes are much rarer than the bytes
+    // a match can start with.
+    constexpr double kMuchRarer = 4;
+    if (plan.loopMaximum == CRepeatNode::kUnbounded && plan.hasFirstBytes && plan.prefix.empty() &&
+        TypicalShare(next.first) * kMuchRarer < TypicalShare(firstBytes)) {
+        // A whole run is never followed by a byte the loop takes.
+        CByteSet following;
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            if (next.first.Contains(byte) && !loopBytes.Contains(byte)) {
+                following.Add(byte);
+            }
+        }
+        plan.scanAfterLoop = true;
+        plan.afterLoopScan.Assign(following);
     }
 }
 
 /// Marks in `plan` a leading unbounded one-byte loop, when nothing in the pattern depends on
 /// where a match started (see `CSearchPlan::skipLeadingRun`).
-void FindSkippableRun(const CBuf<CNode*>& allNodes, const CNode* root, CSearchPlan& plan) {
+void FindSkippableRun(const CBuf<CNode*>& allNodes, const std::vector<const CNode*>& run,
+                      CSearchPlan& plan) {
     for (int i = 0; i < allNodes.Count(); ++i) {
         const NodeKind kind = (*allNodes.ItemPtr(i))->Kind();
         if (kind == NodeKind::kBackref || kind == NodeKind::kCond || kind == NodeKind::kCall) {
             return;
         }
     }
-    const auto* seq = NodeAs<CSeqNode>(root);
-    if (seq == nullptr || seq->items.Count() == 0) {
+    // Capture marks before the loop only record where groups start, which nothing reads.
+    std::size_t k = 0;
+    while (k < run.size() && run[k]->Kind() == NodeKind::kCapture) {
+        ++k;
+    }
+    if (k >= run.size()) {
         return;
     }
-    const NodeKind kind = RunItem(*seq, 0)->Kind();
+    const NodeKind kind = run[k]->Kind();
     if (kind != NodeKind::kGreedy && kind != NodeKind::kLazy && kind != NodeKind::kPossessive) {
         return;
     }
-    const auto* loop = static_cast<const CRepeatNode*>(RunItem(*seq, 0));
+    const auto* loop = static_cast<const CRepeatNode*>(run[k]);
     const int extra = kind == NodeKind::kLazy ? static_cast<const CLazyNode*>(loop)->extra
                                               : static_cast<const CGreedyNode*>(loop)->extra;
     if (loop->bytePasses == 0 ||
@@ -355,9 +393,11 @@ void CPatternCompiler::PlanSearch() {
     }
     CSearchPlan& plan = regex.searchPlan;
     plan.backward = (regex.flags & BACKWARD) != 0;
-    FindSkippableRun(regex.allNodes, regex.root, plan);
+    std::vector<const CNode*> run;
+    FlattenRun(regex.root, run);
+    FindSkippableRun(regex.allNodes, run, plan);
     plan.anchor = StartAnchor(regex.root, facts);
-    CollectStartTests(regex.root, facts, plan);
+    CollectStartTests(run, facts, plan);
     const CNodeFacts rootFacts = facts.Of(regex.root);
     if (rootFacts.minLength <= 0) {
         // A pattern that can match empty may match anywhere, whatever the bytes there.
@@ -376,7 +416,7 @@ void CPatternCompiler::PlanSearch() {
     }
     plan.prefixScan.Assign(plan.prefix, plan.prefixFold);
     DecideOutsideBytes(rootFacts.first, plan);
-    FindLeadingLoop(regex.root, facts, plan);
+    FindLeadingLoop(run, facts, rootFacts.first, plan);
     if (plan.prefix.empty()) {
         const RequiredBytes required = RequiredOf(regex.root, facts);
         plan.required = required.bytes;

@@ -163,8 +163,9 @@ std::string Pick(std::mt19937& random, const char* const (&pieces)[N]) {
 std::string ShortcutPattern(std::mt19937& random) {
     static const char* const kStarts[] = {"",  "",  "",    "\\b", "\\B",
                                           "^", "$", "\\A", "\\G", "(?=a)"};
-    static const char* const kLoops[] = {"[a-c]+",  "\\w+", "[^ ]*", "a{1,2}", "[ab]{2,}",
-                                         "[a-z]++", "b*?",  "[AB]+", "\\d+",   "[^@:]+"};
+    static const char* const kLoops[] = {"[a-c]+",   "\\w+",    "[^ ]*",    "a{1,2}", "[ab]{2,}",
+                                         "[a-z]++",  "b*?",     "[AB]+",    "\\d+",   "[^@:]+",
+                                         "([a-c]+)", "(\\w*?)", "(?:[^ ]+)"};
     static const char* const kItems[] = {"@",    ":",  "ab",    "A",         "[@:]",   "\\b",
                                          "$",    "c",  "(a|b)", "(?:ab|ac)", "\\s",    "[A-C]",
                                          "\\1?", "\n", "x?",    ".",         "(?<=a)", "b{2}"};
@@ -354,6 +355,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"AfterLoopScanMinimum", "[a-z]{2,}@", 0, "a@ ab@ abc@", -1, {"3-6", "7-11"}},
         ShortcutCase{"AfterLoopScanFromMidRun", "[a-z]+@", 0, "xxabc@", 3, {"3-6"}},
         ShortcutCase{"AfterLoopTakenByTheLoop", "[a-z@]++@", 0, "ab@ @", -1, {}},
+        ShortcutCase{"LeadingLoopInAGroup", "([a-z]+)(@)x", 0, "ab@y cd@x", -1, {"5-9"}},
+        ShortcutCase{
+            "LeadingLazyLoopInAGroup", "(?:([a-z]+?))\\b:", 0, "ab cd: e:", -1, {"3-6", "7-9"}},
+        ShortcutCase{"LeadingRunInAGroup", "(.*)x", 0, "abxab\nzx", -1, {"0-3", "6-8"}},
         ShortcutCase{
             "AfterLoopScanBackward", "[A-Z][a-z]+", BACKWARD, "Ab cD xYz Q", -1, {"7-9", "0-2"}},
         ShortcutCase{
