@@ -21,6 +21,23 @@ public:
         return ((words[0] & other.words[0]) | (words[1] & other.words[1]) |
                 (words[2] & other.words[2]) | (words[3] & other.words[3])) != 0;
     }
+    /// The bytes that are not members.
+    CByteSet Complement() const {
+        CByteSet other;
+        for (int i = 0; i < 4; ++i) {
+            other.words[i] = ~words[i];
+        }
+        return other;
+    }
+    /// Calls `visit` with each member in increasing order.
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (int i = 0; i < 4; ++i) {
+            for (std::uint64_t rest = words[i]; rest != 0; rest &= rest - 1) {
+                visit(static_cast<unsigned char>(64 * i + std::countr_zero(rest)));
+            }
+        }
+    }
     /// Number of members.
     int Count() const {
         return std::popcount(words[0]) + std::popcount(words[1]) + std::popcount(words[2]) +

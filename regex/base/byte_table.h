@@ -7,26 +7,17 @@
 class CByteTable {
 public:
     CByteTable() = default;
-    explicit CByteTable(const CByteSet& set) {
-        for (int b = 0; b < 256; ++b) {
-            member[b] = set.Contains(static_cast<unsigned char>(b));
-        }
+    explicit CByteTable(const CByteSet& set) : compact(set) {
+        set.ForEach([this](unsigned char byte) { member[byte] = true; });
     }
 
     bool Contains(unsigned char byte) const { return member[byte]; }
     bool Contains(char byte) const { return member[static_cast<unsigned char>(byte)]; }
 
     /// The same members as a `CByteSet`.
-    CByteSet ToSet() const {
-        CByteSet set;
-        for (int b = 0; b < 256; ++b) {
-            if (member[b]) {
-                set.Add(static_cast<unsigned char>(b));
-            }
-        }
-        return set;
-    }
+    const CByteSet& ToSet() const { return compact; }
 
 private:
     bool member[256] = {};
+    CByteSet compact;
 };

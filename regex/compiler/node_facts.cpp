@@ -264,13 +264,7 @@ void FillByteTable(CNode* node) {
         }
         members.AddAll(memberBytes);
     }
-    CByteSet bytes;
-    for (int b = 0; b < 256; ++b) {
-        if (members.Contains(static_cast<unsigned char>(b)) == (set->positive != 0)) {
-            bytes.Add(static_cast<unsigned char>(b));
-        }
-    }
-    set->matchedBytes = CByteTable(bytes);
+    set->matchedBytes = CByteTable(set->positive != 0 ? members : members.Complement());
     set->hasMatchedBytes = 1;
 }
 

@@ -13,6 +13,10 @@
 
 namespace {
 
+/// Largest graph that gets shortcuts. Reading a graph costs about as much as building it; a
+/// pattern this large (tens of thousands of nodes) is compiled as fast as before, unplanned.
+constexpr int kMostPlannedNodes = 1 << 16;
+
 /// The item of `seq` at run position `k`.
 const CNode* RunItem(const CSeqNode& seq, int k) {
     const int count = seq.items.Count();
@@ -371,10 +375,10 @@ void KeepWhatLoopsTake(const CNode* node, CGraphFacts& facts) {
 
 void CPatternCompiler::PlanSearch() {
     regex.searchPlan = CSearchPlan();
-    if (!SearchShortcutsEnabled() || regex.root == nullptr) {
+    const int nodeCount = regex.allNodes.Count();
+    if (!SearchShortcutsEnabled() || regex.root == nullptr || nodeCount > kMostPlannedNodes) {
         return;
     }
-    const int nodeCount = regex.allNodes.Count();
     for (int i = 0; i < nodeCount; ++i) {
         FillByteTable(*regex.allNodes.ItemPtr(i));
     }
