@@ -348,27 +348,42 @@ void GiveByteLoop(CNode* node) {
     }
 }
 
-/// A greedy one-byte loop followed in its sequence by an item with known first bytes gives back
-/// only down to where the item could start; when the item cannot start with any byte the loop
-/// takes, giving back never gains, and the loop keeps what it took, as a possessive one does.
+/// Tells each one-byte loop among `items` (matched one after another) what the items after it
+/// must start with, when that is known; a greedy loop whose follower cannot start with a byte
+/// it takes never gains by giving bytes back, and keeps what it took, as a possessive one does.
+void GiveLoopsTheirFollowers(const std::vector<const CNode*>& items, CGraphFacts& facts) {
+    for (std::size_t k = 0; k + 1 < items.size(); ++k) {
+        const NodeKind kind = items[k]->Kind();
+        if (kind != NodeKind::kGreedy && kind != NodeKind::kLazy) {
+            continue;
+        }
+        auto* loop = const_cast<CRepeatNode*>(static_cast<const CRepeatNode*>(items[k]));
+        if (loop->bytePasses == 0 || loop->hasFollowerBytes != 0) {
+            continue;
+        }
+        const CNodeFacts next = RestFacts(items, k + 1, facts);
+        if (next.minLength <= 0 || !next.firstKnown) {
+            continue;
+        }
+        loop->hasFollowerBytes = 1;
+        loop->followerBytes = CByteTable(next.first);
+        if (kind == NodeKind::kGreedy && !next.first.Intersects(loop->passBytes.ToSet())) {
+            static_cast<CGreedyNode*>(loop)->keepsAll = 1;
+        }
+    }
+}
+
+/// Gives the one-byte loops of a sequence what follows them there.
 void KeepWhatLoopsTake(const CNode* node, CGraphFacts& facts) {
     const auto* seq = NodeAs<CSeqNode>(node);
     if (seq == nullptr) {
         return;
     }
-    for (int k = 0; k + 1 < seq->items.Count(); ++k) {
-        const auto* loop = NodeAs<CGreedyNode>(RunItem(*seq, k));
-        if (loop == nullptr || loop->bytePasses == 0) {
-            continue;
-        }
-        const CNodeFacts next = facts.Of(RunItem(*seq, k + 1));
-        if (next.minLength > 0 && next.firstKnown) {
-            auto* changed = const_cast<CGreedyNode*>(loop);
-            changed->hasFollowerBytes = 1;
-            changed->followerBytes = CByteTable(next.first);
-            changed->keepsAll = next.first.Intersects(loop->passBytes.ToSet()) ? 0 : 1;
-        }
+    std::vector<const CNode*> items;
+    for (int k = 0; k < seq->items.Count(); ++k) {
+        items.push_back(RunItem(*seq, k));
     }
+    GiveLoopsTheirFollowers(items, facts);
 }
 
 }  // namespace
@@ -386,6 +401,13 @@ void CPatternCompiler::PlanSearch() {
         GiveByteLoop(*regex.allNodes.ItemPtr(i));
     }
     CGraphFacts facts;
+    std::vector<const CNode*> run;
+    FlattenRun(regex.root, run);
+    if (regex.calls.Count() == 0) {
+        // Without calls every group of the top sequence runs only there, so a loop at the end
+        // of a group is followed by what follows the group.
+        GiveLoopsTheirFollowers(run, facts);
+    }
     for (int i = 0; i < nodeCount; ++i) {
         KeepWhatLoopsTake(*regex.allNodes.ItemPtr(i), facts);
     }
@@ -397,8 +419,6 @@ void CPatternCompiler::PlanSearch() {
     }
     CSearchPlan& plan = regex.searchPlan;
     plan.backward = (regex.flags & BACKWARD) != 0;
-    std::vector<const CNode*> run;
-    FlattenRun(regex.root, run);
     FindSkippableRun(regex.allNodes, run, plan);
     plan.anchor = StartAnchor(regex.root, facts);
     CollectStartTests(run, facts, plan);

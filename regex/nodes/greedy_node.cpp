@@ -30,10 +30,8 @@ int CGreedyNode::MatchNext(CMatchContext& ctx) const {
         do {
             ctx.pos -= passStep;
             --optional;
-        } while (hasFollowerBytes != 0 && optional > 0 &&
-                 !followerBytes.Contains(ctx.text[passStep > 0 ? ctx.pos : ctx.pos - 1]));
-        if (hasFollowerBytes != 0 &&
-            !followerBytes.Contains(ctx.text[passStep > 0 ? ctx.pos : ctx.pos - 1])) {
+        } while (optional > 0 && !FollowerMayStart(ctx));
+        if (!FollowerMayStart(ctx)) {
             // Not even after the mandatory passes: no way is left.
             ctx.pos -= repeatCount * passStep;
             return 0;

@@ -16,11 +16,6 @@ public:
     /// one-byte loop whose follower cannot start with a byte the loop takes): backtracking into
     /// the repetition then undoes it whole.
     int keepsAll = 0;
-    /// Nonzero when what follows the loop must start with one of `followerBytes` (set by
-    /// `Compile` for one-byte loops): backtracking gives back bytes until the next byte is one
-    /// of them, skipping the places where what follows would fail at once.
-    int hasFollowerBytes = 0;
-    CByteTable followerBytes;
 
     /// `maximum` is `kUnbounded` for an unbounded repetition; it is never below `minimum`.
     CGreedyNode(CNode* node, int minimum, int maximum)

@@ -21,9 +21,13 @@ int CLazyNode::MatchNext(CMatchContext& ctx) const {
     if (bytePasses != 0) {
         int optional = 0;
         ctx.backtrackStack.Pop(optional);
-        if (optional < extra && CountBytePasses(ctx, 1) == 1 && TakeBytePasses(ctx, 1)) {
-            ctx.backtrackStack.Push(optional + 1);
-            return 1;
+        // Take one more byte, and more while what follows could not start after them.
+        while (optional < extra && CountBytePasses(ctx, 1) == 1 && TakeBytePasses(ctx, 1)) {
+            ++optional;
+            if (FollowerMayStart(ctx)) {
+                ctx.backtrackStack.Push(optional);
+                return 1;
+            }
         }
         ctx.pos -= (repeatCount + optional) * passStep;
         return 0;

@@ -72,6 +72,14 @@ int CRepeatNode::CountBytePasses(const CMatchContext& ctx, int limit) const {
     return ctx.pos - at;
 }
 
+bool CRepeatNode::FollowerMayStart(const CMatchContext& ctx) const {
+    if (hasFollowerBytes == 0) {
+        return true;
+    }
+    const int at = passStep > 0 ? ctx.pos : ctx.pos - 1;
+    return at >= 0 && at < ctx.textLength && followerBytes.Contains(ctx.text[at]);
+}
+
 bool CRepeatNode::TakeBytePasses(CMatchContext& ctx, int count) const {
     if (count > 0 && !ctx.TakeSteps(count)) {
         return false;

@@ -27,6 +27,11 @@ public:
     CByteTable passBytes;
     /// Move of one pass: 1, or -1 for a sub-node built right to left.
     int passStep = 1;
+    /// Nonzero when what follows a one-byte loop must start with one of `followerBytes` (set
+    /// by `Compile`): a greedy loop gives back, and a lazy one takes, bytes until the next byte
+    /// is one of them, skipping the places where what follows would fail at once.
+    int hasFollowerBytes = 0;
+    CByteTable followerBytes;
 
     CRepeatNode(CNode* node, int repeatCount) : node(node), repeatCount(repeatCount) {}
 
@@ -52,6 +57,8 @@ public:
     /// other way; pushes the new count and returns 1. Returns 0 when no optional pass is left.
     int GreedyGiveBack(CMatchContext& ctx) const;
 
+    /// Whether what follows the loop may start at `ctx.pos` (always, without `followerBytes`).
+    bool FollowerMayStart(const CMatchContext& ctx) const;
     /// How many one-byte passes, at most `limit`, can be taken in a row from `ctx.pos`.
     int CountBytePasses(const CMatchContext& ctx, int limit) const;
     /// Takes `count` one-byte passes as steps of the work budget and moves past them; false,

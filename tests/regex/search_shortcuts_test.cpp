@@ -380,6 +380,12 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"GreedyGivesBackPastMisfits", "[a-c]+bz", 0, "abcbz abcbc", -1, {"0-5"}},
         ShortcutCase{
             "GreedyGivesBackBackward", "a[a-z]*", BACKWARD, "xbab cxa", -1, {"7-8", "2-4"}},
+        ShortcutCase{"GreedyInAGroupKeepsAll", "(\\w+)\\s+\\1", 0, "ab abc abc x", -1, {"0-5"}},
+        ShortcutCase{"GreedyInAGroupGivesBack", "(a+)ab", 0, "aaab", -1, {"0-4"}},
+        ShortcutCase{
+            "LazyTakesToFollower", "<(.*?)>", 0, "<ab> <> <c>d>", -1, {"0-4", "5-7", "8-11"}},
+        ShortcutCase{"LazyTakesToFollowerBackward", "x.*?y", BACKWARD, "xaybby", -1, {"0-6"}},
+        ShortcutCase{"LazyFollowerNeverComes", "a.*?z", 0, "abc\nz", -1, {}},
         ShortcutCase{"LazyLoop", "<.*?>", 0, "<a><bb>", -1, {"0-3", "3-7"}},
         ShortcutCase{"PossessiveLoop", "a++a", 0, "aaa", -1, {}},
         ShortcutCase{"ExactCount", "x{2}y", 0, "xy xxy xxxy", -1, {"3-6", "8-11"}}),
