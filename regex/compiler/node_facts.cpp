@@ -201,12 +201,12 @@ CNodeFacts CGraphFacts::RepeatFacts(const CNode* body, int minimum, int maximum)
 bool IsSingleByteNode(const CNode* node, CByteSet& bytes, int& step) {
     if (const auto* set = NodeAs<CCharSetNode>(node)) {
         step = set->backward != 0 ? -1 : 1;
-        bytes = set->matchedBytes.ToSet();
+        bytes = set->matchedBytes;
         return set->hasMatchedBytes != 0;
     }
     if (const auto* named = NodeAs<CPosixNode>(node)) {
         step = named->backward != 0 ? -1 : 1;
-        bytes = named->matchedBytes.ToSet();
+        bytes = named->matchedBytes;
         return named->hasMatchedBytes != 0;
     }
     if (const auto* string = NodeAs<CStringNode>(node)) {
@@ -234,7 +234,7 @@ void FillByteTable(CNode* node) {
                 bytes.Add(static_cast<unsigned char>(b));
             }
         }
-        named->matchedBytes = CByteTable(bytes);
+        named->matchedBytes = bytes;
         named->hasMatchedBytes = 1;
         return;
     }
@@ -264,7 +264,7 @@ void FillByteTable(CNode* node) {
         }
         members.AddAll(memberBytes);
     }
-    set->matchedBytes = CByteTable(set->positive != 0 ? members : members.Complement());
+    set->matchedBytes = set->positive != 0 ? members : members.Complement();
     set->hasMatchedBytes = 1;
 }
 

@@ -206,14 +206,14 @@ void FindLeadingLoop(const std::vector<const CNode*>& run, CGraphFacts& facts,
     if (next.minLength <= 0 || !next.firstKnown) {
         return;
     }
-    const CByteSet loopBytes = loop->passBytes.ToSet();
+    const CByteSet& loopBytes = loop->passBytes;
     // A loop that may give bytes back must not help by it: what follows cannot start with a
     // byte the loop takes. A possessive loop never gives back.
     if (kind != NodeKind::kPossessive && next.first.Intersects(loopBytes)) {
         return;
     }
     plan.hasLeadingLoop = true;
-    plan.loopBytes = loop->passBytes;
+    plan.loopBytes = CByteTable(loop->passBytes);
     plan.loopMinimum = loop->repeatCount;
     const long long maximum = static_cast<long long>(loop->repeatCount) + extra;
     plan.loopMaximum = static_cast<int>(std::min<long long>(maximum, CRepeatNode::kUnbounded));
@@ -266,7 +266,7 @@ void FindSkippableRun(const CBuf<CNode*>& allNodes, const std::vector<const CNod
         return;
     }
     plan.skipLeadingRun = true;
-    plan.leadingRunBytes = loop->passBytes;
+    plan.leadingRunBytes = CByteTable(loop->passBytes);
 }
 
 /// Most required bytes kept: enough for a fast substring search.
@@ -342,7 +342,7 @@ void GiveByteLoop(CNode* node) {
     CByteSet bytes;
     int step = 1;
     if (repeat != nullptr && IsSingleByteNode(repeat->node, bytes, step)) {
-        repeat->passBytes = CByteTable(bytes);
+        repeat->passBytes = bytes;
         repeat->passStep = step;
         repeat->bytePasses = 1;
     }
@@ -366,8 +366,8 @@ void GiveLoopsTheirFollowers(const std::vector<const CNode*>& items, CGraphFacts
             continue;
         }
         loop->hasFollowerBytes = 1;
-        loop->followerBytes = CByteTable(next.first);
-        if (kind == NodeKind::kGreedy && !next.first.Intersects(loop->passBytes.ToSet())) {
+        loop->followerBytes = next.first;
+        if (kind == NodeKind::kGreedy && !next.first.Intersects(loop->passBytes)) {
             static_cast<CGreedyNode*>(loop)->keepsAll = 1;
         }
     }

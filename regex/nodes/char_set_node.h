@@ -1,7 +1,7 @@
 #pragma once
 
 #include "regex/base/buffer.h"
-#include "regex/base/byte_table.h"
+#include "regex/base/byte_set.h"
 #include "regex/base/string_buffer.h"
 #include "regex/nodes/node.h"
 
@@ -24,7 +24,7 @@ public:
     /// matching then looks the byte up instead of testing the members one by one.
     int hasMatchedBytes = 0;
     /// Every byte this node matches, negation applied.
-    CByteTable matchedBytes;
+    CByteSet matchedBytes;
 
     CCharSetNode(int backward, int positive) : backward(backward), positive(positive) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "regex/base/byte_table.h"
+#include "regex/base/byte_set.h"
 #include "regex/nodes/node.h"
 
 /// Matches one character of a named class such as :alpha: (or, negated, one outside it).
@@ -30,7 +30,7 @@ public:
     /// matching then looks the byte up instead of testing the members one by one.
     int hasMatchedBytes = 0;
     /// Every byte this node matches, negation applied.
-    CByteTable matchedBytes;
+    CByteSet matchedBytes;
 
     /// `classText` is NUL-terminated and runs from the opening colon up to, not including, the
     /// closing bracket, e.g. ":alpha:" or ":^digit:". After an optional "^" the name is compared

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "regex/base/byte_table.h"
+#include "regex/base/byte_set.h"
 #include "regex/nodes/node.h"
 
 /// Repeats one sub-node exactly `repeatCount` times, and is the base of the range repetitions
@@ -24,14 +24,14 @@ public:
     /// mode leaves on `backtrackStack` only the number of passes it took (see each kind).
     int bytePasses = 0;
     /// The bytes one pass matches, when `bytePasses` is set.
-    CByteTable passBytes;
+    CByteSet passBytes;
     /// Move of one pass: 1, or -1 for a sub-node built right to left.
     int passStep = 1;
     /// Nonzero when what follows a one-byte loop must start with one of `followerBytes` (set
     /// by `Compile`): a greedy loop gives back, and a lazy one takes, bytes until the next byte
     /// is one of them, skipping the places where what follows would fail at once.
     int hasFollowerBytes = 0;
-    CByteTable followerBytes;
+    CByteSet followerBytes;
 
     CRepeatNode(CNode* node, int repeatCount) : node(node), repeatCount(repeatCount) {}
 
