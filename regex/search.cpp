@@ -51,7 +51,8 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
             // Positions where the plan rules out a match are passed over without an attempt.
             const int candidate = plan.NextCandidate(ctx, ctx.pos);
             if (candidate < 0) {
-                ctx.pos = -1;
+                // Exhausted as if every position had been tried: one step past the last one.
+                ctx.pos = step > 0 ? ctx.textLength + 1 : -1;
                 return false;
             }
             ctx.pos = candidate;

@@ -441,3 +441,32 @@ TEST(SearchShortcuts, SwitchedOffCompilesAPlainRegex) {
     const CRegex regex("^function", 0);
     EXPECT_FALSE(regex.SearchPlan().Active());
 }
+
+// A search that the plan ends early leaves the context as an exhausted plain search does: one
+// step past the last position tried, so later searches find nothing at once.
+TEST(SearchShortcuts, AnEndedSearchLeavesTheContextWhereThePlainSearchWould) {
+    const struct {
+        const char* pattern;
+        int flags;
+        int endPosition;  // for the 10-byte text below
+    } cases[] = {
+        {"zebra", 0, 11},
+        {"a[xq]", 0, 11},
+        {"zebra", BACKWARD, -1},
+        {"\\Aq", 0, 11},
+    };
+    const std::string text = "abc abc ab";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        for (const bool shortcuts : {true, false}) {
+            SetSearchShortcutsEnabled(shortcuts);
+            const CRegex regex(c.pattern, c.flags);
+            SetSearchShortcutsEnabled(true);
+            CMatchContext context;
+            regex.Prepare(text.data(), static_cast<int>(text.size()), -1, &context);
+            EXPECT_FALSE(regex.Search(&context).IsMatched());
+            EXPECT_EQ(context.pos, c.endPosition) << "shortcuts " << shortcuts;
+            EXPECT_FALSE(regex.Search(&context).IsMatched());
+        }
+    }
+}
