@@ -23,16 +23,6 @@ constexpr int kTextsPerPattern = 3;
 constexpr int kMaxDepth = 3;
 constexpr int kMaxTextLength = 24;
 
-/// Far below the defaults: a pattern that backtracks without end then stops after a few
-/// milliseconds, while the ordinary ones take a few hundred steps on these short texts.
-CWorkLimits SmallWorkLimits() {
-    CWorkLimits limits;
-    limits.attemptSteps = 100'000;
-    limits.searchBaseSteps = 400'000;
-    limits.searchStepsPerByte = 100;
-    return limits;
-}
-
 using Span = std::pair<int, int>;
 
 /// What searching every match found: the matches before any stop, and whether the searches
@@ -139,7 +129,7 @@ TEST(RandomPatterns, CompileSearchAndReplaceOnShortTexts) {
         SCOPED_TRACE("pattern #" + std::to_string(i) + " \"" + Visible(pattern) + "\" flags " +
                      std::to_string(flags));
         CRegex regex;
-        regex.SetWorkLimits(SmallWorkLimits());
+        regex.SetWorkLimits(regex_test::SmallWorkLimits());
         regex.Compile(pattern.data(), static_cast<int>(pattern.size()), flags);
         ASSERT_NE(regex.Root(), nullptr) << "every pattern compiles";
 

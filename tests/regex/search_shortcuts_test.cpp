@@ -93,14 +93,6 @@ std::vector<std::string> MatchSpans(const CRegex& regex, const std::string& text
     return spans;
 }
 
-CWorkLimits SmallWorkLimits() {
-    CWorkLimits limits;
-    limits.attemptSteps = 100'000;
-    limits.searchBaseSteps = 400'000;
-    limits.searchStepsPerByte = 100;
-    return limits;
-}
-
 /// Texts that favour the shortcuts' edges: line breaks, the pattern's own letters, both cases.
 std::string ShortcutText(std::mt19937& random) {
     std::string text = regex_test::RandomText(random, 40);
@@ -123,7 +115,7 @@ TEST(SearchShortcuts, RandomPatternsMatchAsThePlainSearch) {
         const int flags = i % 2 == 0 ? regex_test::RandomFlags(random)
                                      : flagBits[static_cast<size_t>(i / 2) % std::size(flagBits)];
         SCOPED_TRACE("pattern \"" + pattern + "\" flags " + std::to_string(flags));
-        const RegexPair pair(pattern, flags, SmallWorkLimits());
+        const RegexPair pair(pattern, flags, regex_test::SmallWorkLimits());
         for (int t = 0; t < 4; ++t) {
             const std::string text = ShortcutText(random);
             const int start =

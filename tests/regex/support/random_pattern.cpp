@@ -447,4 +447,12 @@ int RandomFlags(std::mt19937& random) {
     return flags;
 }
 
+CWorkLimits SmallWorkLimits() {
+    CWorkLimits limits;
+    limits.attemptSteps = 100'000;
+    limits.searchBaseSteps = 400'000;
+    limits.searchStepsPerByte = 100;
+    return limits;
+}
+
 }  // namespace regex_test

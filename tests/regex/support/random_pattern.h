@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+#include "regex/work_limits.h"
+
 namespace regex_test {
 
 /// A random pattern whose groups nest at most `maxDepth` deep (0: no groups at all).
@@ -26,5 +28,9 @@ std::string RandomReplacement(std::mt19937& random);
 /// A random combination of the compile flags DOT_ALL, LINE_ANCHORS, SEARCH_ANCHOR,
 /// CASELESS, BACKWARD and FREE_SPACING.
 int RandomFlags(std::mt19937& random);
+
+/// Work limits far below the defaults: a random pattern that backtracks without end then stops
+/// after a few milliseconds, while the ordinary ones take a few hundred steps on short texts.
+CWorkLimits SmallWorkLimits();
 
 }  // namespace regex_test
