@@ -8,6 +8,7 @@
 
 #include "transfer/ftp_handle.h"
 #include "transfer/ftp_store.h"
+#include "transfer/graceful_close.h"
 #include "transfer/netrc.h"
 #include "transfer/transfer_trust.h"
 #include "transfer/user_home.h"
@@ -31,6 +32,8 @@ void SetUpTls(FtpHandle& handle) {
     // The login and every transfer go inside TLS, or nothing goes at all.
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    // The end of a TLS upload must reach the server whole, whatever bytes it still sent us.
+    CloseSocketsGracefully(curl);
     WatchTlsPeer(curl, &handle.tlsPeer);
     if (!handle.pinnedKey.empty()) {
         // The key the user chose to trust for this server replaces the chain and its name:
