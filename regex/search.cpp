@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "regex/nodes/memo.h"
 #include "regex/nodes/node.h"
 #include "regex/nodes/node_steps.h"
 #include "regex/regex.h"
@@ -22,6 +23,32 @@ std::int64_t SearchBudget(const CWorkLimits& limits, int length) {
         return kNoWorkLimit;
     }
     return base + perByte * length;
+}
+
+/// Most bits of remembered failures one context keeps (256 MB); a longer text times more rows
+/// searches without remembering.
+constexpr std::int64_t kMostMemoBits = std::int64_t{1} << 31;
+
+/// Sets `ctx` up to remember failed states of `regex` from the next attempt on; false when the
+/// pattern cannot remember or the table would be too large.
+bool StartRemembering(const CRegex& regex, CMatchContext& ctx) {
+    const int rows = regex.MemoRows();
+    if (rows <= 0 || ctx.memoActive) {
+        return false;
+    }
+    const std::int64_t stride = static_cast<std::int64_t>(ctx.textLength) + 1;
+    const std::int64_t bits = stride * rows;
+    if (bits > kMostMemoBits) {
+        return false;
+    }
+    ctx.memoBits.assign(static_cast<std::size_t>((bits + 63) / 64), 0);
+    ctx.memoStride = static_cast<int>(stride);
+    ctx.memoRuns.assign(static_cast<std::size_t>(regex.MemoRunSlots()), CMatchContext::ByteRun());
+    ctx.memoActive = true;
+    ctx.memoMode = 0;
+    ctx.memoPassStart = kMemoNoPassStart;
+    ctx.memoItem = nullptr;
+    return true;
 }
 
 /// Leaves `ctx` exhausted after a search stopped at its work limit: every later search
@@ -65,14 +92,31 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
         *ctx.captureIndex.ItemPtr(0) = 0;
         ctx.PushCapture(0, attemptStart, -1, 0);
 
-        // The attempt may take its own budget, but no more than the search sequence has left.
-        const std::int64_t granted = std::min(ctx.attemptStepLimit, ctx.searchStepsLeft);
+        if (!ctx.memoActive && ctx.stepsTaken >= regex.WorkLimits().memoAfterSteps) {
+            // The searches have done a lot of work: from here on they remember what failed.
+            StartRemembering(regex, ctx);
+        }
+        // The attempt may take its own budget, but no more than the search sequence has left;
+        // while remembering keeps its time linear, only the search sequence's budget holds.
+        const std::int64_t granted = ctx.memoActive
+                                         ? ctx.searchStepsLeft
+                                         : std::min(ctx.attemptStepLimit, ctx.searchStepsLeft);
         ctx.stepsLeft = granted;
         const int matched = MatchStep(root, ctx);
+        const std::int64_t used = std::min(granted, granted - ctx.stepsLeft);
         if (ctx.searchStepsLeft != kNoWorkLimit) {
-            ctx.searchStepsLeft -= std::min(granted, granted - ctx.stepsLeft);
+            ctx.searchStepsLeft -= used;
         }
+        ctx.stepsTaken += used;
         ctx.stepsLeft = kNoWorkLimit;
+        if (ctx.workLimitReached && ctx.searchStepsLeft > 0 &&
+            regex.WorkLimits().memoAfterSteps != kNoWorkLimit && StartRemembering(regex, ctx)) {
+            // The attempt ran out of its own steps before remembering began: run it again
+            // remembering, from emptied stacks.
+            ctx.workLimitReached = false;
+            ctx.pos = attemptStart;
+            continue;
+        }
         if (ctx.workLimitReached) {
             // Whatever the attempt returned was decided with sub-nodes refused, so it proves
             // nothing: the search stops undecided.
@@ -130,6 +174,8 @@ CMatchContext* CRegex::Prepare(const char* text, int length, int start,
     context->requiredSearchedFrom = -1;
     context->requiredFoundAt = -1;
     context->attemptFailed = false;
+    context->stepsTaken = 0;
+    context->memoActive = false;
     return context;
 }
 
