@@ -51,6 +51,20 @@ bool StartRemembering(const CRegex& regex, CMatchContext& ctx) {
     return true;
 }
 
+/// The steps after which the searches over a text of `length` bytes start remembering;
+/// `kNoWorkLimit` for never.
+std::int64_t RememberAfter(const CWorkLimits& limits, int length) {
+    const std::int64_t base = std::max<std::int64_t>(limits.memoAfterSteps, 0);
+    const std::int64_t perByte = std::max<std::int64_t>(limits.memoAfterStepsPerByte, 0);
+    if (base == kNoWorkLimit || perByte == kNoWorkLimit) {
+        return kNoWorkLimit;
+    }
+    if (length > 0 && perByte > (kNoWorkLimit - 1 - base) / length) {
+        return kNoWorkLimit - 1;
+    }
+    return base + perByte * length;
+}
+
 /// Leaves `ctx` exhausted after a search stopped at its work limit: every later search
 /// reports no match without an attempt.
 void StopSearches(CMatchContext& ctx) {
@@ -92,15 +106,26 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
         *ctx.captureIndex.ItemPtr(0) = 0;
         ctx.PushCapture(0, attemptStart, -1, 0);
 
-        if (!ctx.memoActive && ctx.stepsTaken >= regex.WorkLimits().memoAfterSteps) {
+        const std::int64_t rememberAfter = RememberAfter(regex.WorkLimits(), ctx.textLength);
+        const bool mayRemember = !ctx.memoActive && !ctx.memoRefused && regex.MemoRows() > 0 &&
+                                 rememberAfter != kNoWorkLimit;
+        if (mayRemember && ctx.stepsTaken >= rememberAfter) {
             // The searches have done a lot of work: from here on they remember what failed.
-            StartRemembering(regex, ctx);
+            ctx.memoRefused = !StartRemembering(regex, ctx);
         }
         // The attempt may take its own budget, but no more than the search sequence has left;
         // while remembering keeps its time linear, only the search sequence's budget holds.
-        const std::int64_t granted = ctx.memoActive
-                                         ? ctx.searchStepsLeft
-                                         : std::min(ctx.attemptStepLimit, ctx.searchStepsLeft);
+        std::int64_t granted = ctx.memoActive ? ctx.searchStepsLeft
+                                              : std::min(ctx.attemptStepLimit, ctx.searchStepsLeft);
+        // An attempt that could remember gets a first budget of `memoAfterSteps`: one that
+        // needs more is run again remembering, so that little work is lost before it.
+        const std::int64_t firstBudget =
+            std::max<std::int64_t>(regex.WorkLimits().memoAfterSteps, 1);
+        const bool tryFirst =
+            mayRemember && !ctx.memoActive && !ctx.memoRefused && firstBudget < granted;
+        if (tryFirst) {
+            granted = firstBudget;
+        }
         ctx.stepsLeft = granted;
         const int matched = MatchStep(root, ctx);
         const std::int64_t used = std::min(granted, granted - ctx.stepsLeft);
@@ -109,13 +134,16 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
         }
         ctx.stepsTaken += used;
         ctx.stepsLeft = kNoWorkLimit;
-        if (ctx.workLimitReached && ctx.searchStepsLeft > 0 &&
-            regex.WorkLimits().memoAfterSteps != kNoWorkLimit && StartRemembering(regex, ctx)) {
-            // The attempt ran out of its own steps before remembering began: run it again
-            // remembering, from emptied stacks.
-            ctx.workLimitReached = false;
-            ctx.pos = attemptStart;
-            continue;
+        if (ctx.workLimitReached && ctx.searchStepsLeft > 0 && mayRemember && !ctx.memoActive &&
+            !ctx.memoRefused) {
+            // The attempt ran out of steps before remembering began: run it again remembering,
+            // from emptied stacks, or with its whole budget when the table cannot be had.
+            ctx.memoRefused = !StartRemembering(regex, ctx);
+            if (ctx.memoActive || tryFirst) {
+                ctx.workLimitReached = false;
+                ctx.pos = attemptStart;
+                continue;
+            }
         }
         if (ctx.workLimitReached) {
             // Whatever the attempt returned was decided with sub-nodes refused, so it proves
@@ -176,6 +204,7 @@ CMatchContext* CRegex::Prepare(const char* text, int length, int start,
     context->attemptFailed = false;
     context->stepsTaken = 0;
     context->memoActive = false;
+    context->memoRefused = false;
     return context;
 }
 

@@ -76,6 +76,8 @@ public:
     /// `row * memoStride + pos` of `memoBits` records that the state of row `row` at `pos` has
     /// failed and will fail again. Set up by the search driver, cleared by `Prepare`.
     bool memoActive = false;
+    /// Set when the table could not be had (too large a text times the pattern's rows).
+    bool memoRefused = false;
     std::vector<std::uint64_t> memoBits;
     int memoStride = 0;
     /// The phase of the remembering loop whose pass is running (see regex/nodes/memo.h):

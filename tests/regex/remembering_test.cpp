@@ -25,6 +25,7 @@ struct Outcome {
 CWorkLimits Limits(bool remember) {
     CWorkLimits limits = regex_test::SmallWorkLimits();
     limits.memoAfterSteps = remember ? 0 : kNoWorkLimit;
+    limits.memoAfterStepsPerByte = 0;
     return limits;
 }
 

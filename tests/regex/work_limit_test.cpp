@@ -138,9 +138,15 @@ TEST(WorkLimit, OrdinaryPatternOnALargeTextIsNotStopped) {
 
 TEST(WorkLimit, LowAttemptLimitStopsAnOrdinarySearch) {
     CRegex regex("a+b", 0);
-    // One attempt over "aaaaab" takes a step for the root, one per a and one for the b.
-    regex.SetWorkLimits(Limits(5, kNoWorkLimit, 0));
+    // One attempt over "aaaaab" takes a step for the root, one per a and one for the b. Plain
+    // backtracking stops there; a search that remembers failed states after the stop is
+    // bounded by the search budget alone and finishes.
+    CWorkLimits plain = Limits(5, kNoWorkLimit, 0);
+    plain.memoAfterSteps = kNoWorkLimit;
+    regex.SetWorkLimits(plain);
     EXPECT_TRUE(SearchAll(regex, "aaaaab").stopped);
+    regex.SetWorkLimits(Limits(5, kNoWorkLimit, 0));
+    EXPECT_FALSE(SearchAll(regex, "aaaaab").stopped);
     regex.SetWorkLimits(Limits(100, kNoWorkLimit, 0));
     const SearchOutcome outcome = SearchAll(regex, "aaaaab");
     EXPECT_FALSE(outcome.stopped);
@@ -225,6 +231,7 @@ TEST(WorkLimit, RememberingLiftsTheAttemptLimitButNotTheSearchBudget) {
     // The search budget holds while remembering.
     CWorkLimits small = Limits(kNoWorkLimit, 2000, 0);
     small.memoAfterSteps = 0;
+    small.memoAfterStepsPerByte = 0;
     regex.SetWorkLimits(small);
     EXPECT_TRUE(SearchAll(regex, text).stopped);
 }
