@@ -51,15 +51,15 @@ void PrintHeading(std::FILE* out, const ReportHeading& heading) {
     std::fprintf(out,
                  "MB/s per engine; std::regex runs on the first %.1f MB only. ratio = Tidewell "
                  "time / PCRE2\n"
-                 "interpreter time, jit ratio = Tidewell time / PCRE2-JIT time. count = matches, "
-                 "or replacements for a replace case. agree = "
-                 "Tidewell and\n"
-                 "PCRE2-JIT found exactly what the PCRE2 interpreter found (every match position, "
-                 "or the output\n"
-                 "byte for byte). ctx KB = what Tidewell's search context holds after the whole "
-                 "text; it must\n"
-                 "be no more than after one period of the repeated text (no growth per "
-                 "match).\n\n",
+                 "interpreter time; jit ratio = Tidewell time / PCRE2-JIT time. count = matches, "
+                 "or replacements\n"
+                 "for a replace case. agree = Tidewell and PCRE2-JIT found exactly what the PCRE2 "
+                 "interpreter\n"
+                 "found (every match position, or the output byte for byte). ctx KB = what "
+                 "Tidewell's search\n"
+                 "context holds after the whole text; it must be no more than after one period "
+                 "of the repeated\n"
+                 "text (no growth per match).\n\n",
                  static_cast<double>(heading.stdTextBytes) / kMegabyte);
     std::fprintf(out, "%-30s %9s %9s %10s %11s %7s %9s %8s  %-5s %7s\n", "case", "Tidewell",
                  "PCRE2", "PCRE2-JIT", "std::regex", "ratio", "jit ratio", "count", "agree",
