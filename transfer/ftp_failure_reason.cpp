@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "transfer/pinned_keys.h"
+
 namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -104,8 +106,14 @@ std::string RefusedPeerReason(const FtpFailureFacts& facts, const UntrustedPeer&
     }
     const std::string problem =
         !facts.chainProblem.empty() ? facts.chainProblem : PrintableName(facts.libraryText);
-    return "The certificate of " + peer.hostAndPort + " is not trusted (" + problem +
-           "); the SHA-256 of its public key is " + peer.fingerprint;
+    std::string reason = "The certificate of " + peer.hostAndPort + " is not trusted (" + problem +
+                         "); the SHA-256 of its public key is " + peer.fingerprint +
+                         "; to trust it, add the line \"" + peer.server + " " + peer.fingerprint +
+                         "\" to " + PinnedKeysPath();
+    if (!facts.pinnedKeysProblem.empty()) {
+        reason += " (" + facts.pinnedKeysProblem + ")";
+    }
+    return reason;
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ struct FtpFailureFacts {
     std::chrono::milliseconds stallTimeout{0};
     /// Why the TLS library did not trust the certificate chain; empty when it did.
     std::string chainProblem;
+    /// Why the user's pinned keys file was ignored; empty when it was read or is missing.
+    std::string pinnedKeysProblem;
     /// The known_hosts file an SFTP host key was checked against.
     std::string knownHostsPath;
     /// Why an SFTP host key could not be checked at all (known_hosts unreadable); empty else.

@@ -157,6 +157,7 @@ std::string FtpHandle::Reason(FtpStep step, CURLcode code, const std::string& su
         }
     }
     facts.chainProblem = tlsPeer.chainProblem;
+    facts.pinnedKeysProblem = pinnedKeysProblem;
     facts.knownHostsPath = hostKey.knownHostsPath;
     if (hostKey.match == SshHostKeyRecord::Match::kUnreadable) {
         facts.hostKeyProblem = hostKey.problem;

@@ -66,6 +66,8 @@ struct FtpHandle {
     SshHostKeyRecord hostKey;
     /// The public key the certificate must have ("sha256//..."); empty for the trust store.
     std::string pinnedKey;
+    /// Why the user's pinned keys file was ignored; empty when it was read or is missing.
+    std::string pinnedKeysProblem;
 };
 
 /// `duration` in whole seconds, rounded up, at least 1: the transfer library's stall timeouts

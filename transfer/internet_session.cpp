@@ -10,6 +10,7 @@
 #include "transfer/ftp_store.h"
 #include "transfer/graceful_close.h"
 #include "transfer/netrc.h"
+#include "transfer/pinned_keys.h"
 #include "transfer/transfer_trust.h"
 #include "transfer/user_home.h"
 
@@ -165,6 +166,13 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     // encrypted PORT command to let the server's connection in anyway.
     handle->passive = passive || !IsFtpFamily(address->scheme) || UsesTls(address->scheme);
     handle->pinnedKey = pinnedKey_;
+    // A server over TLS without a pin given by the caller takes the one the user pinned for it
+    // in the user's own pinned keys file, and nothing from anywhere else.
+    if (UsesTls(address->scheme) && handle->pinnedKey.empty()) {
+        const PinnedKeyLookup pinned = LookUpPinnedKey(CanonicalServer(*address));
+        handle->pinnedKey = pinned.key;
+        handle->pinnedKeysProblem = pinned.problem;
+    }
     const FtpTimeouts timeouts = GetFtpTimeouts();
     handle->timeouts.connect = timeouts.connect;
     handle->timeouts.stall = std::chrono::seconds(WholeSeconds(timeouts.stall));

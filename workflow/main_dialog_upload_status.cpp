@@ -40,9 +40,8 @@ LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
         }
         // A server whose key was refused: the user may trust it after seeing its fingerprint.
         if (reported.refusedPeer && !reported.refusedPeer->changed) {
-            QTimer::singleShot(0, this, [this, peer = *reported.refusedPeer] {
-                AskToTrustPeer(this, peer, SettingsFilePath());
-            });
+            QTimer::singleShot(
+                0, this, [this, peer = *reported.refusedPeer] { AskToTrustPeer(this, peer); });
         }
     }
     StartScheduleTimer();

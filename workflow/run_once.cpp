@@ -11,6 +11,7 @@
 #include "platform/file_exception.h"
 #include "platform/secret_wipe.h"
 #include "transfer/internet_session.h"
+#include "workflow/pinned_key.h"
 #include "workflow/run_log.h"
 #include "workflow/settings_file.h"
 #include "workflow/update_run.h"
@@ -87,6 +88,13 @@ int RunOnce(const std::string& settingsPath, const std::string& passwordFile, st
     } catch (const CFileException& error) {
         progress << "tidewell: " << error.Describe() << "\n";
         return kExitUsage;
+    }
+    try {
+        if (SettingsReader::Load(settingsPath).Has(kPinnedKeySetting)) {
+            progress << "tidewell: " << PinnedKeySettingNote(settingsPath) << "\n";
+        }
+    } catch (const CFileException&) {
+        // Read a moment ago; a file gone since then fails the run's own steps.
     }
     for (const RequiredSetting& required : kRequiredSettings) {
         if ((settings.*required.field).empty()) {

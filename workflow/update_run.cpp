@@ -70,7 +70,6 @@ void RunSteps(const JobSettings& settings, UpdateOutcome& outcome, const StageOb
     job.ftpPassword = settings.ftpPassword;
     job.ftpDirectory = settings.ftpDirectory;
     job.ftpServer = settings.ftpServer;
-    job.pinnedKey = settings.pinnedKey;
     job.localPath = targetPath;
     job.baseName = SplitSourceFileName(settings.sourcePath, job.extension);
     UploadResult upload = UploadFile(job);

@@ -15,8 +15,6 @@ struct UploadJob {
     std::string ftpPassword;
     std::string ftpDirectory;
     std::string ftpServer;
-    /// The certificate key trusted for the server ("sha256//..."); empty for the trust store.
-    std::string pinnedKey;
     /// Full path of the target file just written.
     std::string localPath;
     /// The source file's name without its extension.

@@ -46,7 +46,6 @@ UploadResult UploadFile(const UploadJob& job) {
             return Failed(serverProblem);
         }
         CInternetSession session(QCoreApplication::applicationName().toStdString());
-        session.SetPinnedPublicKey(job.pinnedKey);
         std::unique_ptr<CFtpConnection> connection =
             session.GetFtpConnection(job.ftpServer, job.ftpUser, job.ftpPassword, 0, false);
         UploadResult result;

@@ -172,8 +172,9 @@ TEST_F(ProgramTest, RunOnceWithAWrongPasswordExitsOneWithTheLoginReason) {
 }
 
 // A server run against vsftpd with explicit TLS and a certificate no public authority signed:
-// the first run refuses it and shows the key's fingerprint; once the user has pinned that key
-// in the settings file, the run goes through.
+// the first run refuses it and shows the key's fingerprint and the line that trusts it; a pin
+// planted in the settings file gets no login through; once the user has pinned that key in
+// their own pinned keys file, the run goes through.
 TEST_F(ProgramTest, RunOnceOverExplicitTlsTrustsACertificateOnlyOnceItsKeyIsPinned) {
     TemporaryDirectory ftpHome;
     TestAccount account(ftpHome.path());
@@ -203,8 +204,24 @@ TEST_F(ProgramTest, RunOnceOverExplicitTlsTrustsACertificateOnlyOnceItsKeyIsPinn
     EXPECT_FALSE(std::filesystem::exists(ftpHome / "www/index.html"));
     EXPECT_EQ(server.Log().find("OK LOGIN"), std::string::npos) << server.Log();
 
-    const std::string key = refused.out.substr(pin, refused.out.find_first_of(", \n", pin) - pin);
-    WriteFile(settings, ReadFile(settings) + "PINNEDKEY=" + field + " " + key + "\r\n");
+    const std::string key = refused.out.substr(pin, refused.out.find_first_of(";, \n", pin) - pin);
+    const std::string pinnedKeys = home / ".config/tidewell/pinned-keys";
+    const std::string line = "ftpes://" + server.address() + " " + key;
+    EXPECT_NE(refused.out.find("add the line \"" + line + "\" to " + pinnedKeys), std::string::npos)
+        << refused.out;
+
+    WriteFile(settings, ReadFile(settings) + "PINNEDKEY=" + line + "\r\n");
+    const ProgramRun planted =
+        Run({"--run-once", "--settings", settings, "--password-file", passwordFile});
+    EXPECT_EQ(planted.status, 1) << planted.err;
+    EXPECT_NE(planted.err.find("PINNEDKEY"), std::string::npos) << planted.err;
+    EXPECT_NE(planted.err.find(pinnedKeys), std::string::npos) << planted.err;
+    EXPECT_FALSE(std::filesystem::exists(ftpHome / "www/index.html"));
+    EXPECT_EQ(server.Log().find("OK LOGIN"), std::string::npos) << server.Log();
+
+    std::filesystem::create_directories(home / ".config/tidewell");
+    WriteFile(pinnedKeys, line + "\n");
+    ::chmod(pinnedKeys.c_str(), 0600);
     const ProgramRun pinned =
         Run({"--run-once", "--settings", settings, "--password-file", passwordFile});
     EXPECT_EQ(pinned.status, 0) << pinned.out << pinned.err;
