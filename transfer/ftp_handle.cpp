@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/secret_wipe.h"
+
 namespace {
 
 struct SlistDeleter {
@@ -14,6 +16,7 @@ FtpHandle::~FtpHandle() {
     if (curl != nullptr) {
         curl_easy_cleanup(curl);
     }
+    WipeSecret(password);
 }
 
 CURLcode FtpHandle::Perform() {
@@ -138,7 +141,8 @@ std::string FtpHandle::Reason(FtpStep step, CURLcode code, const std::string& su
     FtpFailureFacts facts;
     facts.step = step;
     facts.code = code;
-    facts.libraryText = error[0] != '\0' ? error : curl_easy_strerror(code);
+    // What the library and the server say is masked; the program's own text never is.
+    facts.libraryText = Hide(error[0] != '\0' ? error : curl_easy_strerror(code));
     facts.systemError = systemError;
     facts.errorReply = replies.LastErrorReply();
     facts.protocol = ProtocolName(address.scheme);
@@ -156,7 +160,7 @@ std::string FtpHandle::Reason(FtpStep step, CURLcode code, const std::string& su
                 break;
         }
     }
-    facts.chainProblem = tlsPeer.chainProblem;
+    facts.chainProblem = Hide(tlsPeer.chainProblem);
     facts.pinnedKeysProblem = pinnedKeysProblem;
     facts.knownHostsPath = hostKey.knownHostsPath;
     if (hostKey.match == SshHostKeyRecord::Match::kUnreadable) {
@@ -168,7 +172,7 @@ std::string FtpHandle::Reason(FtpStep step, CURLcode code, const std::string& su
     facts.subject = subject;
     facts.connectTimeout = timeouts.connect;
     facts.stallTimeout = timeouts.stall;
-    return Hide(DescribeFtpFailure(facts));
+    return DescribeFtpFailure(facts);
 }
 
 long WholeSeconds(std::chrono::milliseconds duration) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "platform/file_replacement.h"
 
 /// What one upload needs: the FTP account and the local file. The update run fills it for
 /// UploadFile after the target file is written.
@@ -17,6 +20,8 @@ struct UploadJob {
     std::string ftpServer;
     /// Full path of the target file just written.
     std::string localPath;
+    /// Which file was written there; the upload takes that file only.
+    std::optional<FileIdentity> localIdentity;
     /// The source file's name without its extension.
     std::string baseName;
     /// The source file's extension without the dot; empty for a name without a dot.

@@ -48,6 +48,9 @@ UploadResult UploadFile(const UploadJob& job) {
         CInternetSession session(QCoreApplication::applicationName().toStdString());
         std::unique_ptr<CFtpConnection> connection =
             session.GetFtpConnection(job.ftpServer, job.ftpUser, job.ftpPassword, 0, false);
+        if (job.localIdentity) {
+            connection->RequireLocalFile(*job.localIdentity);
+        }
         UploadResult result;
         if (!connection->SetCurrentDirectory(job.ftpDirectory)) {
             result.reason = connection->LastError();

@@ -175,6 +175,15 @@ TEST_F(ProgramTest, RunOnceWithAWrongPasswordExitsOneWithTheLoginReason) {
 // the first run refuses it and shows the key's fingerprint and the line that trusts it; a pin
 // planted in the settings file gets no login through; once the user has pinned that key in
 // their own pinned keys file, the run goes through.
+TEST_F(ProgramTest, APasswordThatIsPartOfTheProgramsTextHidesNothingOfIt) {
+    WriteFile(site / "index.html", "page");
+    const std::string address = ClosedPortAddress();
+    const ProgramRun run = Run({"--run-once", "--settings", WriteSettings(address),
+                                "--password-file", WritePasswordFile("127", 0600)});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "Error: Connection to " + address + " refused\n");
+}
+
 TEST_F(ProgramTest, RunOnceOverExplicitTlsTrustsACertificateOnlyOnceItsKeyIsPinned) {
     TemporaryDirectory ftpHome;
     TestAccount account(ftpHome.path());
@@ -237,6 +246,8 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
     };
     WriteFile(site / "index.html", "page");
     const std::string settings = WriteSettings(ClosedPortAddress());
+    const std::string fifo = home / "fifo";
+    ::mkfifo(fifo.c_str(), 0600);
     const std::string overlong = site / "overlong.ini";
     WriteFile(overlong, "[Setting]\r\nFTPUSER=" + std::string(40 * 1024, 'u') + "\r\n");
     const Case cases[] = {
@@ -247,6 +258,9 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
          {"--run-once", "--settings", settings, "--password-file",
           WritePasswordFile(kPassword, 0644)},
          "chmod 600"},
+        {"password file that is a FIFO",
+         {"--run-once", "--settings", settings, "--password-file", fifo},
+         "not a regular file"},
         {"missing password file",
          {"--run-once", "--settings", settings, "--password-file", home / "nothing"},
          "password file"},
