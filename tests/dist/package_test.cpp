@@ -1,11 +1,9 @@
 // The Debian package, built from this build by CPack into a temporary folder and read with
 // dpkg-deb; nothing is installed. The desktop metadata passes the desktop's own validators.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include "dist_test_tools.h"
@@ -24,8 +22,11 @@ struct PackageEntry {
 class BuiltPackage {
 public:
     BuiltPackage() {
-        const ProgramRun cpack = RunTool({TIDEWELL_CPACK, "-G", "DEB", "--config",
-                                          BuiltFile("CPackConfig.cmake"), "-B", folder_.path()});
+        // Uncompressed: squeezing the test build's whole program is the slow part, and the
+        // package's compression is no part of what is checked here.
+        const ProgramRun cpack =
+            RunTool({TIDEWELL_CPACK, "-G", "DEB", "--config", BuiltFile("CPackConfig.cmake"), "-B",
+                     folder_.path(), "-D", "CPACK_DEBIAN_COMPRESSION_TYPE=none"});
         EXPECT_EQ(cpack.status, 0) << cpack.out << cpack.err;
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
             if (entry.path().extension() == ".deb") {
@@ -136,7 +137,10 @@ void CheckContents(const BuiltPackage& package) {
     for (const std::string& path : expected) {
         EXPECT_TRUE(contents.count(path)) << path << " is not in the package";
     }
-    EXPECT_EQ(contents.at("./usr/bin/tidewell").mode, "-rwxr-xr-x");
+    const auto program = contents.find("./usr/bin/tidewell");
+    if (program != contents.end()) {
+        EXPECT_EQ(program->second.mode, "-rwxr-xr-x");
+    }
     for (const auto& [path, entry] : contents) {
         EXPECT_EQ(entry.owner, "root/root") << path;
         EXPECT_TRUE(path == "./" || path == "./usr/" || path.rfind("./usr/", 0) == 0) << path;
