@@ -7,15 +7,16 @@
 const std::vector<CommandLineOption>& CommandLineOptions() {
     static const std::vector<CommandLineOption> options{
         {"settings", '\0', "FILE",
-         "fill the window from FILE; Save Setting and Read Setting\n"
-         "use it"},
-        {"start", '\0', "", "start the schedule at once, as if Go Update were pressed"},
+         "fill the window from FILE, which Save Setting and Read\n"
+         "Setting then use"},
+        {"start", '\0', "", "start the schedule at once, as Go Update does"},
         {"run-once", '\0', "",
-         "run one update without a window and exit; one line per step\n"
-         "goes to standard error, the outcome to standard output"},
+         "run one update without a window and exit; one line per\n"
+         "step goes to standard error, the outcome to standard\n"
+         "output"},
         {"password-file", '\0', "PATH",
-         "the FTP password is the first line of PATH, a file only its\n"
-         "owner may read; without it ~/.netrc is used"},
+         "the FTP password is the first line of PATH, a file only\n"
+         "its owner may read; without it ~/.netrc is used"},
         {"help", 'h', "", "show this help and exit"},
         {"version", 'V', "", "show the version and exit"},
     };
@@ -81,8 +82,9 @@ std::string UsageText() {
         "Usage: tidewell [--settings FILE [--start]]\n"
         "       tidewell --run-once --settings FILE [--password-file PATH]\n"
         "\n"
-        "Keeps one published web page up to date: reads a source HTML file, rewrites it with\n"
-        "a regular-expression replacement, writes it into a target folder and uploads it.\n"
+        "Keeps one published web page up to date: reads a source HTML file, rewrites\n"
+        "it with a regular-expression replacement, writes it into a target folder and\n"
+        "uploads it.\n"
         "\n";
     for (const CommandLineOption& option : CommandLineOptions()) {
         std::string label = "  ";

@@ -242,7 +242,7 @@ TEST(CommandLineTest, HelpListsEveryOptionWithinATerminalsWidth) {
         if (option.valueName[0] != '\0') {
             label += std::string(" ") + option.valueName;
         }
-        EXPECT_NE(usage.find("  " + label + " "), std::string::npos) << label;
+        EXPECT_NE(usage.find(label + "  "), std::string::npos) << label;
         if (option.shortName != '\0') {
             EXPECT_NE(usage.find(std::string("-") + option.shortName + ", " + label),
                       std::string::npos)
@@ -258,7 +258,7 @@ TEST(CommandLineTest, HelpListsEveryOptionWithinATerminalsWidth) {
     }
     std::size_t start = 0;
     for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
-        EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+        EXPECT_LT(end - start, 80u) << usage.substr(start, end - start);
     }
     EXPECT_EQ(start, usage.size()) << "the help ends without a line feed";
 }
