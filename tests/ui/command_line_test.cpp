@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "resources/app_version.h"
 #include "support/ftp_test_server.h"
 #include "support/run_program.h"
 #include "support/temporary_directory.h"
@@ -279,10 +280,38 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
 TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {
     const ProgramRun version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "Tidewell 1.0\n");
+    EXPECT_EQ(version.out, std::string("Tidewell ") + AppVersion() + "\n");
     const ProgramRun help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--run-once"), std::string::npos);
+}
+
+TEST(CommandLineTest, HelpListsEveryOptionWithinATerminalsWidth) {
+    const std::string usage = UsageText();
+    for (const CommandLineOption& option : CommandLineOptions()) {
+        std::string label = std::string("--") + option.name;
+        if (option.valueName[0] != '\0') {
+            label += std::string(" ") + option.valueName;
+        }
+        EXPECT_NE(usage.find(label + "  "), std::string::npos) << label;
+        if (option.shortName != '\0') {
+            EXPECT_NE(usage.find(std::string("-") + option.shortName + ", " + label),
+                      std::string::npos)
+                << label;
+        }
+        // Every option the table lists is one the parser reads.
+        QStringList arguments{"tidewell", QString("--") + option.name};
+        if (option.valueName[0] != '\0') {
+            arguments << "value";
+        }
+        EXPECT_EQ(ParseCommandLine(arguments).error.find("Unknown option"), std::string::npos)
+            << label;
+    }
+    std::size_t start = 0;
+    for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
+        EXPECT_LT(end - start, 80u) << usage.substr(start, end - start);
+    }
+    EXPECT_EQ(start, usage.size()) << "the help ends without a line feed";
 }
 
 }  // namespace
