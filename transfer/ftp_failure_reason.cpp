@@ -78,11 +78,20 @@ std::string RefusalReason(const FtpFailureFacts& facts, const std::string& reply
 /// showed, so that the user can compare it with what the server's owner publishes.
 std::string RefusedPeerReason(const FtpFailureFacts& facts, const UntrustedPeer& peer) {
     if (peer.kind == UntrustedPeer::Kind::kSshHostKey) {
+        const std::string entry =
+            peer.knownHostsEntry.empty() ? facts.knownHostsPath : peer.knownHostsEntry;
+        if (peer.revoked) {
+            return "The SSH host key of " + peer.hostAndPort + " is revoked: the server shows " +
+                   peer.keyType + " " + peer.fingerprint + ", which " + entry +
+                   " lists as revoked; the connection was refused";
+        }
         if (peer.changed) {
+            const std::string known =
+                peer.knownKeyType.empty() ? "another key" : "another " + peer.knownKeyType + " key";
             return "The SSH host key of " + peer.hostAndPort +
                    " has changed: the server now shows " + peer.keyType + " " + peer.fingerprint +
-                   ", not the key that " + facts.knownHostsPath +
-                   " holds for it; the connection was refused (the server may be an impostor)";
+                   ", but " + entry + " holds " + known +
+                   " for it; the connection was refused (the server may be an impostor)";
         }
         return "The SSH host key of " + peer.hostAndPort + " is not known: the server shows " +
                peer.keyType + " " + peer.fingerprint + ", which " + facts.knownHostsPath +
@@ -105,6 +114,10 @@ std::string DescribeFtpFailure(const FtpFailureFacts& facts) {
     const std::string reply = facts.errorReply.empty() ? "" : ": " + facts.errorReply;
     if (facts.refusedPeer) {
         return RefusedPeerReason(facts, *facts.refusedPeer);
+    }
+    if (!facts.hostKeyProblem.empty()) {
+        return "The SSH host key of " + facts.hostAndPort +
+               " cannot be checked: " + facts.hostKeyProblem + "; the connection was refused";
     }
     switch (facts.code) {
         case CURLE_COULDNT_RESOLVE_HOST:

@@ -34,6 +34,8 @@ struct FtpFailureFacts {
     std::string chainProblem;
     /// The known_hosts file an SFTP host key was checked against.
     std::string knownHostsPath;
+    /// Why an SFTP host key could not be checked at all (known_hosts unreadable); empty else.
+    std::string hostKeyProblem;
     /// The server whose certificate or host key was refused, when that is why the request failed.
     std::optional<UntrustedPeer> refusedPeer;
 };

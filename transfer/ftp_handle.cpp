@@ -101,13 +101,20 @@ std::optional<UntrustedPeer> FtpHandle::RefusedPeer(CURLcode code) const {
     peer.server = CanonicalServer(address);
     peer.hostAndPort = displayHost + ":" + std::to_string(address.port);
     if (address.scheme == TransferScheme::kSftp) {
+        using Match = SshHostKeyRecord::Match;
         if (code != CURLE_PEER_FAILED_VERIFICATION || hostKey.fingerprint.empty() ||
-            (hostKey.match != SshHostKeyRecord::Match::kUnknown &&
-             hostKey.match != SshHostKeyRecord::Match::kChanged)) {
+            (hostKey.match != Match::kUnknown && hostKey.match != Match::kChanged &&
+             hostKey.match != Match::kRevoked)) {
             return std::nullopt;
         }
         peer.kind = UntrustedPeer::Kind::kSshHostKey;
-        peer.changed = hostKey.match == SshHostKeyRecord::Match::kChanged;
+        peer.revoked = hostKey.match == Match::kRevoked;
+        peer.changed = hostKey.match == Match::kChanged || peer.revoked;
+        if (peer.changed) {
+            peer.knownHostsEntry =
+                hostKey.knownHostsPath + ":" + std::to_string(hostKey.decidingLine);
+            peer.knownKeyType = hostKey.decidingKeyType;
+        }
         peer.keyType = hostKey.keyType;
         peer.fingerprint = hostKey.fingerprint;
         peer.trustEntry = hostKey.knownHostsLine;
@@ -151,6 +158,9 @@ std::string FtpHandle::Reason(FtpStep step, CURLcode code, const std::string& su
     }
     facts.chainProblem = tlsPeer.chainProblem;
     facts.knownHostsPath = hostKey.knownHostsPath;
+    if (hostKey.match == SshHostKeyRecord::Match::kUnreadable) {
+        facts.hostKeyProblem = hostKey.problem;
+    }
     facts.refusedPeer = RefusedPeer(code);
     facts.host = displayHost;
     facts.hostAndPort = displayHost + ":" + std::to_string(address.port);

@@ -206,9 +206,22 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     // Logging in: a request without a body for the login directory.
     handle->SetUrlPath(DirectoryUrlPath(address->scheme, ""));
     ListsFolders(*handle);
-    const CURLcode result = address->scheme == TransferScheme::kSftp && loginPassword.empty()
-                                ? LogInWithSshKey(*handle)
-                                : handle->Perform();
+    const auto logIn = [&] {
+        return address->scheme == TransferScheme::kSftp && loginPassword.empty()
+                   ? LogInWithSshKey(*handle)
+                   : handle->Perform();
+    };
+    CURLcode result = logIn();
+    // A server asked for the key type known_hosts holds for it that fails before it shows any
+    // key may no longer have a key of that type: asked again for the type it prefers, it shows
+    // its key, which the check then judges (a changed key, never a new one to trust).
+    if (result != CURLE_OK && address->scheme == TransferScheme::kSftp &&
+        handle->hostKey.match == SshHostKeyRecord::Match::kNotChecked &&
+        result != CURLE_COULDNT_CONNECT && result != CURLE_COULDNT_RESOLVE_HOST &&
+        result != CURLE_OPERATION_TIMEDOUT &&
+        StopPreferringKnownKeyType(handle->curl, &handle->hostKey)) {
+        result = logIn();
+    }
     if (result != CURLE_OK) {
         throw CInternetException(result, handle->Reason(FtpStep::kLogin, result),
                                  handle->RefusedPeer(result));

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         Exit(0);
     }
     if (command.version) {
-        std::cout << "Tidewell 1.0\n";
+        std::cout << VersionText();
         Exit(0);
     }
     const std::string settingsFile =

@@ -58,8 +58,12 @@ bool CMainDialog::ScheduleIsActive() const {
 
 bool CMainDialog::KeepRunningInTray() {
     const std::string path = SettingsFilePath();
-    const std::string kept = GetPrivateProfileString(kSettingsSection, kKeepInTrayKey, "",
-                                                     kSettingValueBufferSize, path);
+    std::string kept;
+    try {
+        kept = SettingsReader::Load(path).Value(kKeepInTrayKey);
+    } catch (const CFileException&) {
+        // An unreadable answer is no answer: the question is asked again.
+    }
     if (kept == "1" || kept == "0") {
         return kept == "1";
     }

@@ -27,8 +27,13 @@ CNode* CPatternCompiler::BuildBackref(int& f) {
     }
     // By number: at most three digits; none at all (\k, \g alone) refers to group 0. The
     // number is not compared with the groups that exist: a missing group never matches.
+    // The digits are one uninterrupted run written right after the escape: a comment, a
+    // skipped blank or a quoting switch between two digits ends the number.
     int number = 0;
-    for (int digits = 0; digits < 3 && pattern_chars::IsDigit(curToken.ch); ++digits) {
+    for (int digits = 0;
+         digits < 3 && curToken.isControl == 0 && pattern_chars::IsDigit(curToken.ch) &&
+         curToken.position == prevToken.position + prevToken.length;
+         ++digits) {
         number = number * 10 + (curToken.ch - '0');
         Advance();
     }

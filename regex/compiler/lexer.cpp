@@ -3,6 +3,7 @@
 
 #include "regex/compiler/char_tests.h"
 #include "regex/compiler/pattern_compiler.h"
+#include "regex/nodes/posix_node.h"
 #include "regex/regex.h"
 
 void CPatternCompiler::StartLexer(CStrRef patternText, int compileFlags) {
@@ -90,9 +91,11 @@ int CPatternCompiler::LexToken() {
         case '-':
             return EmitToken(c, inClass ? 1 : 0, 1);
         case ':':
-            return EmitToken(c, afterOpenBracket ? 1 : 0, 1);
+            // Syntax only right after the `[` of a complete named class; elsewhere, `[:]` and
+            // `[:.]` among them, the colon is a member of an ordinary set.
+            return EmitToken(c, afterOpenBracket && NamedClassAt(lexPos) ? 1 : 0, 1);
         case '[':
-            if (!inClass || PatternAt(lexPos + 1) == ':') {
+            if (!inClass || (PatternAt(lexPos + 1) == ':' && NamedClassAt(lexPos + 1))) {
                 classDepth += 1;
                 return EmitToken(c, 1, 1);
             }
@@ -115,6 +118,32 @@ int CPatternCompiler::LexToken() {
             // Every other byte, the NUL byte inside the pattern and bytes from 128 up included.
             return EmitToken(c, 0, 1);
     }
+}
+
+bool CPatternCompiler::NamedClassAt(int at) const {
+    // `:` then an optional `^`, one of the known names and `:]`, written out without escapes.
+    if (PatternAt(at) != ':') {
+        return false;
+    }
+    int nameStart = at + 1;
+    if (nameStart < pattern.Count() && PatternAt(nameStart) == '^') {
+        nameStart += 1;
+    }
+    for (const CPosixNode::ClassEntry& entry : CPosixNode::kClassTable) {
+        // The entry's name ends with its closing colon; the bracket must follow it.
+        const int end = nameStart + entry.length;
+        if (end >= pattern.Count() || PatternAt(end) != ']') {
+            continue;
+        }
+        bool same = true;
+        for (int i = 0; i < entry.length && same; ++i) {
+            same = PatternAt(nameStart + i) == entry.name[i];
+        }
+        if (same) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int CPatternCompiler::SkipGroupComment() {

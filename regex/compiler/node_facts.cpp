@@ -242,11 +242,11 @@ void FillByteTable(CNode* node) {
     if (set == nullptr || set->hasMatchedBytes != 0) {
         return;
     }
-    // Members as the set tests them: ranges of signed values, single characters, classes.
+    // Members as the set tests them: ranges of unsigned byte values, single characters, classes.
     CByteSet members;
     for (int i = 0; i + 1 < set->ranges.Count(); i += 2) {
-        const int low = static_cast<signed char>(set->ranges.CharAt(i));
-        const int high = static_cast<signed char>(set->ranges.CharAt(i + 1));
+        const int low = static_cast<unsigned char>(set->ranges.CharAt(i));
+        const int high = static_cast<unsigned char>(set->ranges.CharAt(i + 1));
         for (int c = low; c <= high; ++c) {
             members.Add(static_cast<unsigned char>(c));
         }

@@ -73,6 +73,9 @@ private:
 
     /// The pattern character at `index`, or 0 at or beyond the pattern's end.
     char PatternAt(int index) const { return pattern.CharAt(index); }
+    /// True when the rest of a complete named class (`:name:]` or `:^name:]` with a known name)
+    /// starts at pattern index `at`, the colon after the class's `[`.
+    bool NamedClassAt(int at) const;
     /// Writes `afterNextToken`, moves `lexPos` past it and returns 1.
     int EmitToken(char ch, int isControl, int length);
     /// Lexes the escape whose backslash is at `lexPos`.

@@ -42,7 +42,11 @@ CNode* CPatternCompiler::BuildRepeat(int& f) {
             return atom;
     }
     if (maximum == 0) {
-        // The atom is dropped; it stays registered until the regex is cleared.
+        // The atom is dropped; it stays registered until the regex is cleared. A lazy or
+        // possessive mark belongs to the count and changes nothing here.
+        if (curToken.IsControl('?') || curToken.IsControl('+')) {
+            Advance();
+        }
         return GetStockNode(0);
     }
     CNode* node = nullptr;
@@ -56,9 +60,13 @@ CNode* CPatternCompiler::BuildRepeat(int& f) {
         } else {
             node = new CGreedyNode(atom, minimum, maximum);
         }
+    } else if (curToken.IsControl('+')) {
+        // Possessive: the passes, once matched, are never reworked.
+        Advance();
+        node = new CPossessiveNode(atom, minimum, maximum);
     } else {
-        // A lazy or possessive mark after an exact count changes nothing.
-        if (curToken.IsControl('?') || curToken.IsControl('+')) {
+        // A lazy mark after an exact count changes nothing: there is no optional pass.
+        if (curToken.IsControl('?')) {
             Advance();
         }
         node = new CRepeatNode(atom, minimum);

@@ -5,20 +5,20 @@
 
 namespace {
 
-/// Characters compare as signed 8-bit values, in the sets as in the nodes.
-int SignedAt(const CStrBuf& buffer, int index) {
-    return static_cast<signed char>(buffer.CharAt(index));
+/// Characters compare as unsigned byte values, in the sets as in the nodes.
+int ByteAt(const CStrBuf& buffer, int index) {
+    return static_cast<unsigned char>(buffer.CharAt(index));
 }
 
 /// True when `c` lies in one of the set's ranges or is one of its single characters.
 bool SetHolds(const CCharSetNode& set, int c) {
     for (int i = 0; i + 1 < set.ranges.Count(); i += 2) {
-        if (SignedAt(set.ranges, i) <= c && c <= SignedAt(set.ranges, i + 1)) {
+        if (ByteAt(set.ranges, i) <= c && c <= ByteAt(set.ranges, i + 1)) {
             return true;
         }
     }
     for (int i = 0; i < set.chars.Count(); ++i) {
-        if (SignedAt(set.chars, i) == c) {
+        if (ByteAt(set.chars, i) == c) {
             return true;
         }
     }
@@ -48,8 +48,8 @@ void AddOtherCase(CCharSetNode& set) {
     const int rangeChars = set.ranges.Count();
     const int charCount = set.chars.Count();
     for (int i = 0; i + 1 < rangeChars; i += 2) {
-        const int low = SignedAt(set.ranges, i);
-        const int high = SignedAt(set.ranges, i + 1);
+        const int low = ByteAt(set.ranges, i);
+        const int high = ByteAt(set.ranges, i + 1);
         AddRangePartner(set, low, high, 'A', 'Z', pattern_chars::ToLower);
         AddRangePartner(set, low, high, 'a', 'z', pattern_chars::ToUpper);
     }

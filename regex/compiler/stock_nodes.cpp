@@ -48,11 +48,8 @@ CCharSetNode* NewStockClass(int type, int backward) {
         case kStockSpace:
         case kStockNotSpace: {
             auto* set = new CCharSetNode(backward, type == kStockSpace ? 1 : 0);
-            set->chars.Append(" \t\r\n", 4, 1);
-            if (backward != 0) {
-                // The right-to-left white-space classes also hold form feed and vertical tab.
-                set->chars.Append("\f\v", 2, 1);
-            }
+            // The same six white-space bytes in both directions.
+            set->chars.Append(" \t\r\n\f\v", 6, 1);
             return set;
         }
         default: {

@@ -2,18 +2,19 @@
 
 #include "regex/nodes/match_context.h"
 
-bool CCharSetNode::Contains(CMatchContext& ctx, signed char c) const {
+bool CCharSetNode::Contains(CMatchContext& ctx, unsigned char c) const {
+    // Bytes compare by their unsigned values, so ranges may cross 0x7F/0x80.
     const int rangeChars = ranges.Count();
     for (int i = 0; i + 1 < rangeChars; i += 2) {
-        const auto low = static_cast<signed char>(ranges.data[i]);
-        const auto high = static_cast<signed char>(ranges.data[i + 1]);
+        const auto low = static_cast<unsigned char>(ranges.data[i]);
+        const auto high = static_cast<unsigned char>(ranges.data[i + 1]);
         if (low <= c && c <= high) {
             return true;
         }
     }
     const int charCount = chars.Count();
     for (int i = 0; i < charCount; ++i) {
-        if (static_cast<signed char>(chars.data[i]) == c) {
+        if (static_cast<unsigned char>(chars.data[i]) == c) {
             return true;
         }
     }
@@ -41,7 +42,7 @@ int CCharSetNode::Match(CMatchContext& ctx) const {
         ctx.pos += backward ? -1 : 1;
         return 1;
     }
-    bool inSet = Contains(ctx, static_cast<signed char>(ctx.text[at]));
+    bool inSet = Contains(ctx, static_cast<unsigned char>(ctx.text[at]));
     if (!positive) {
         inSet = !inSet;
     }

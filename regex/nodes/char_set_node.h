@@ -6,8 +6,9 @@
 #include "regex/nodes/node.h"
 
 /// Matches one character that belongs to a set (or, negated, one that does not). Characters
-/// are compared as signed 8-bit values, so bytes 0x80 to 0xFF order before 0x00 to 0x7F. A set
-/// never matches outside the text, not even a negated one. Pushes nothing on `backtrackStack`.
+/// are compared as unsigned byte values, 0x00 to 0xFF, so a range may span bytes on both sides
+/// of 0x80. A set never matches outside the text, not even a negated one. Pushes nothing on
+/// `backtrackStack`.
 class CCharSetNode : public CNode {
 public:
     /// Characters in pairs, low then high; always an even number of characters.
@@ -34,5 +35,5 @@ public:
 
     /// Whether `c`, the character this node examines at `ctx.pos`, belongs to the set before
     /// negation. Member sets are tried at `ctx.pos`, which is left unchanged.
-    bool Contains(CMatchContext& ctx, signed char c) const;
+    bool Contains(CMatchContext& ctx, unsigned char c) const;
 };

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "resources/app_version.h"
 #include "support/ftp_test_server.h"
 #include "support/run_program.h"
 #include "support/temporary_directory.h"
@@ -75,13 +76,14 @@ protected:
     }
 
     /// A settings file for `server` that rewrites every year 2025 to 2026 in site/index.html.
-    std::string WriteSettings(const std::string& server, const std::string& user = kUser) const {
+    std::string WriteSettings(const std::string& server, const std::string& user = kUser,
+                              const std::string& folder = "www") const {
         const std::string path = site / "site.ini";
         WriteFile(path, "[Setting]\r\nSource=" + (site / "index.html") +
                             "\r\nTarget=" + (site / "out") +
                             "\r\nSREPLACE=\\b2025\\b\r\nTREPLACE=2026\r\nREPLACETIME=ALL\r\n"
                             "REPLACE=1\r\nFTPUSER=" +
-                            user + "\r\nFTPS=" + server + "\r\nFTPDIR=www\r\n");
+                            user + "\r\nFTPS=" + server + "\r\nFTPDIR=" + folder + "\r\n");
         std::filesystem::create_directory(site / "out");
         return path;
     }
@@ -126,6 +128,22 @@ TEST_F(ProgramTest, RunOnceUploadsTheRewriteWithoutADisplay) {
     for (const std::string& file : WrittenFiles()) {
         EXPECT_EQ(ReadFile(file).find(kPassword), std::string::npos) << file;
     }
+}
+
+TEST_F(ProgramTest, RunOnceUploadsIntoAFolderWhoseNameIsLongerThanEightyCharacters) {
+    FtpTestServer server(kUser, kPassword);
+    ASSERT_TRUE(server.running());
+    // The live folder is a prefix of the staging folder; a cut name would publish there.
+    const std::string live = "www/" + std::string(100, 'l');
+    const std::string staging = live + "/" + std::string(190, 's') + "/staging";
+    std::filesystem::create_directories(server.home() + "/" + staging);
+    WriteFile(site / "index.html", "2025");
+    const ProgramRun run =
+        Run({"--run-once", "--settings", WriteSettings(server.address(), kUser, staging),
+             "--password-file", WritePasswordFile(kPassword, 0600)});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(server.home() + "/" + staging + "/index.html"), "2026");
+    EXPECT_FALSE(std::filesystem::exists(server.home() + "/" + live + "/index.html"));
 }
 
 TEST_F(ProgramTest, RunOnceWithoutAPasswordFileTakesThePasswordFromNetrc) {
@@ -203,9 +221,12 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
     };
     WriteFile(site / "index.html", "page");
     const std::string settings = WriteSettings(ClosedPortAddress());
+    const std::string overlong = site / "overlong.ini";
+    WriteFile(overlong, "[Setting]\r\nFTPUSER=" + std::string(40 * 1024, 'u') + "\r\n");
     const Case cases[] = {
         {"unknown option", {"--frobnicate"}, "Unknown option 'frobnicate'"},
         {"missing settings file", {"--run-once", "--settings", site / "none.ini"}, "none.ini"},
+        {"settings value over the bound", {"--run-once", "--settings", overlong}, "FTPUSER"},
         {"password file others may read",
          {"--run-once", "--settings", settings, "--password-file",
           WritePasswordFile(kPassword, 0644)},
@@ -228,10 +249,38 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
 TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {
     const ProgramRun version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "Tidewell 1.0\n");
+    EXPECT_EQ(version.out, std::string("Tidewell ") + AppVersion() + "\n");
     const ProgramRun help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--run-once"), std::string::npos);
+}
+
+TEST(CommandLineTest, HelpListsEveryOptionWithinATerminalsWidth) {
+    const std::string usage = UsageText();
+    for (const CommandLineOption& option : CommandLineOptions()) {
+        std::string label = std::string("--") + option.name;
+        if (option.valueName[0] != '\0') {
+            label += std::string(" ") + option.valueName;
+        }
+        EXPECT_NE(usage.find(label + "  "), std::string::npos) << label;
+        if (option.shortName != '\0') {
+            EXPECT_NE(usage.find(std::string("-") + option.shortName + ", " + label),
+                      std::string::npos)
+                << label;
+        }
+        // Every option the table lists is one the parser reads.
+        QStringList arguments{"tidewell", QString("--") + option.name};
+        if (option.valueName[0] != '\0') {
+            arguments << "value";
+        }
+        EXPECT_EQ(ParseCommandLine(arguments).error.find("Unknown option"), std::string::npos)
+            << label;
+    }
+    std::size_t start = 0;
+    for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
+        EXPECT_LT(end - start, 80u) << usage.substr(start, end - start);
+    }
+    EXPECT_EQ(start, usage.size()) << "the help ends without a line feed";
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     AuditQuantifiers, MatchTableTest,
-    testing::Values(MatchCase{"a{0}?", 0, "a?", "1-2"}, MatchCase{"a{2}?b", 0, "aab", "0-3"},
+    testing::Values(MatchCase{"a{0}?", 0, "a?", "0-0"}, MatchCase{"a{2}?b", 0, "aab", "0-3"},
                     MatchCase{"a{,}b", 0, "ab", "1-2"}, MatchCase{"a{1,2,3}", 0, "aaa", "0-2"},
                     MatchCase{"a{2x}", 0, "aaa", "0-2"}, MatchCase{"a{1}{2}", 0, "a{2}", "0-4"},
                     MatchCase{"a{2,0005}", 0, "aaa", "0-2"}, MatchCase{"a{0012}", 0, "aa", "0-1"},
@@ -77,15 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"[a-z-0]", 0, "-", "0-1"}, MatchCase{"[z-a]", 0, "az", "none"},
         MatchCase{"[\\--/]", 0, ".", "0-1"}, MatchCase{"[\\A\\B\\Z]", 0, "B", "0-1"},
         MatchCase{"[\\k]", 0, "k", "0-1"}, MatchCase{"[a", 0, "a", "0-1"},
-        MatchCase{"[^", 0, "x", "0-1"}, MatchCase{"[:alpha:", 0, "1b", "1-2"},
-        MatchCase{"[:alpha]", 0, "a:]", "none"}, MatchCase{"[:foo:]", 0, "abc:", "none"},
-        MatchCase{"[:^foo:]", 0, "abc:", "none"}, MatchCase{"[[:^digit:]x]", 0, "1x", "1-2"},
+        MatchCase{"[^", 0, "x", "0-1"}, MatchCase{"[:alpha:", 0, "1b", "none"},
+        MatchCase{"[:alpha]", 0, "a:]", "0-1"}, MatchCase{"[:foo:]", 0, "abc:", "3-4"},
+        MatchCase{"[:^foo:]", 0, "abc:", "3-4"}, MatchCase{"[[:^digit:]x]", 0, "1x", "1-2"},
         MatchCase{"[[:upper:]]", CASELESS, "a", "none"}, MatchCase{"[k]", CASELESS, "K", "0-1"},
-        MatchCase{"[^K]", CASELESS, "kK", "none"}, MatchCase{"[\\x80-A]", CASELESS, "a", "0-1"},
+        MatchCase{"[^K]", CASELESS, "kK", "none"}, MatchCase{"[\\x80-A]", CASELESS, "a", "none"},
         MatchCase{"[X-c]", CASELESS, "y", "0-1"}, MatchCase{"[X-c]", CASELESS, "B", "0-1"},
         MatchCase{"[X-c]", CASELESS, "d", "none"}, MatchCase{"[\\x80-\\xff]", 0, "a\x90", "1-2"},
-        MatchCase{"[a-\\xff]", 0, "a\xff", "none"}, MatchCase{"[\\b]", 0, "b\b", "1-2"},
-        MatchCase{"[\\s]", BACKWARD, "a\f", "1-2"}, MatchCase{"\\s", 0, "a\f", "none"},
+        MatchCase{"[a-\\xff]", 0, "a\xff", "0-1"}, MatchCase{"[\\b]", 0, "b\b", "1-2"},
+        MatchCase{"[\\s]", BACKWARD, "a\f", "1-2"}, MatchCase{"\\s", 0, "a\f", "1-2"},
         MatchCase{"[\\w.]", 0, "-.", "1-2"}, MatchCase{"[]a]", 0, "a]", "none"}));
 
 INSTANTIATE_TEST_SUITE_P(

@@ -20,21 +20,21 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"[-a]", 0, "x-", "1-2"}, MatchCase{"[\\w.]", 0, ",._", "1-2"},
         MatchCase{"[\\w.]+", 0, ",._", "1-3"}, MatchCase{"[[:alpha:][:digit:]]+", 0, "-x5-", "1-3"},
         MatchCase{"[[:digit:]x]+", 0, "-7x-", "1-3"}, MatchCase{"[:alpha:]", 0, "1a", "1-2"},
-        MatchCase{"[:^alpha:]", 0, "a1", "1-2"}, MatchCase{"[:alpha]", 0, "a", "none"},
+        MatchCase{"[:^alpha:]", 0, "a1", "1-2"}, MatchCase{"[:alpha]", 0, "a", "0-1"},
         MatchCase{"[:alpha:]", BACKWARD, "ab1", "1-2"}, MatchCase{"[\\b]", 0, "a\b", "1-2"},
         MatchCase{"[\\x80-\\xff]", 0, "a\x80", "1-2"},
-        MatchCase{"[\\x80-\\xff]", 0, "a\xff", "1-2"}, MatchCase{"[a-\\xff]", 0, "az", "none"},
-        MatchCase{"[ -\\xff]", 0, "a\xff", "none"}, MatchCase{"[]a", 0, "a]a", "none"},
+        MatchCase{"[\\x80-\\xff]", 0, "a\xff", "1-2"}, MatchCase{"[a-\\xff]", 0, "az", "0-1"},
+        MatchCase{"[ -\\xff]", 0, "a\xff", "0-1"}, MatchCase{"[]a", 0, "a]a", "none"},
         MatchCase{"[]]", 0, "a]", "none"}, MatchCase{"[^]", 0, "\n", "0-1"},
         MatchCase{"[^]]", 0, "]]", "0-2"}, MatchCase{"[\\A]", 0, "xA", "1-2"},
         MatchCase{"[\\1]+", 0, "x\\1", "1-3"}, MatchCase{"[\\--/]", 0, "a.", "1-2"},
         MatchCase{"[z-a]", 0, "az", "none"}, MatchCase{"[[:upper:]]", CASELESS, "aB", "1-2"},
         MatchCase{"[:upper:]", CASELESS, "aB", "1-2"}, MatchCase{"\\w", CASELESS, "-a", "1-2"},
         MatchCase{"[\\s]", 0, "a\tb", "1-2"}, MatchCase{"[^\\d]", 0, "12a", "2-3"},
-        MatchCase{"[a", 0, "xa", "1-2"}, MatchCase{"[:alpha", 0, "a", "none"},
+        MatchCase{"[a", 0, "xa", "1-2"}, MatchCase{"[:alpha", 0, "a", "0-1"},
         MatchCase{"[\\Qa-c\\E]+", 0, "b-ac", "1-4"}, MatchCase{"[\\x41-\\x43]+", 0, "ABCD", "0-3"},
         MatchCase{"\\d+", 0, "ab123c", "2-5"}, MatchCase{"\\D\\W\\S", 0, "1a-- x", "1-4"},
-        MatchCase{"\\s", 0, "a\fb c", "3-4"}, MatchCase{"\\s", BACKWARD, "a\fb", "1-2"},
+        MatchCase{"\\s", 0, "a\fb c", "1-2"}, MatchCase{"\\s", BACKWARD, "a\fb", "1-2"},
         MatchCase{"(?i)[^k]", 0, "kKx", "2-3"}, MatchCase{"[@-Z]+", CASELESS, "@aZ[", "0-3"}));
 
 /// The set node a pattern consisting of one bracketed set compiles to.
@@ -99,7 +99,7 @@ TEST(CharClasses, StockClassesFollowTheDirection) {
     ASSERT_NE(backwardSet, nullptr);
     EXPECT_EQ(forwardSet->backward, 0);
     EXPECT_NE(backwardSet->backward, 0);
-    EXPECT_EQ(std::string(forwardSet->chars.CStr()), " \t\r\n");
+    EXPECT_EQ(std::string(forwardSet->chars.CStr()), " \t\r\n\f\v");
     EXPECT_EQ(std::string(backwardSet->chars.CStr()), " \t\r\n\f\v");
 }
 

@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"[a[b]", 0, "C[ La L[ Lb C] END"}, LexCase{"[(?#x)a]", 0, "C[ La C] END"},
         LexCase{"[$)*+.?{}|(]", 0, "C[ L$ L) L* L+ L. L? L{ L} L| L( C] END"},
         LexCase{"a-b:]^", 0, "La L- Lb L: L] C^ END"}, LexCase{"[^^]", 0, "C[ C^ L^ C] END"},
-        LexCase{"[:x:]", 0, "C[ C: Lx L: C] END"}, LexCase{"[a:^]", 0, "C[ La L: L^ C] END"}));
+        LexCase{"[:x:]", 0, "C[ L: Lx L: C] END"},
+        LexCase{"[:alpha:]", 0, "C[ C: La Ll Lp Lh La L: C] END"},
+        LexCase{"[a[:b]", 0, "C[ La L[ L: Lb C] END"}, LexCase{"[a:^]", 0, "C[ La L: L^ C] END"}));
 
 INSTANTIATE_TEST_SUITE_P(
     CommentsAndSpacing, LexerTest,

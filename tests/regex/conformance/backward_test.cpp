@@ -75,12 +75,14 @@ TEST(ConformanceBackward, NodesMatchRightToLeft) {
 }
 
 // The backward \s and \S also hold the form feed and the vertical tab; the forward ones do not.
-TEST(ConformanceBackward, BackwardSpaceClassAlsoHoldsFormFeedAndVerticalTab) {
+TEST(ConformanceBackward, SpaceClassHoldsFormFeedAndVerticalTabInBothDirections) {
     ExpectMatches({
         {R"(\s)", kBack, "\f", {{0, 1}}},
         {R"(\s)", kBack, "\v", {{0, 1}}},
         {R"(\S)", kBack, "\v", {}},
-        {R"(\s)", 0, "\f", {}},
+        {R"(\s)", 0, "\f", {{0, 1}}},
+        {R"(\s)", 0, "\v", {{0, 1}}},
+        {R"(\S)", 0, "\v", {}},
     });
 }
 

@@ -141,7 +141,8 @@ TEST(ConformanceLexer, EscapesInsideSets) {
         // A comment between [ and : yields no token, so the : still follows the [.
         {"[(?#x):alpha:]", 0, "1q", {{1, 2}}},
         // A [ followed by : opens a named class inside a set, which the set's ] then closes.
-        {"[a[:b]", 0, "[b:a", {{3, 4}}},
+        // `[:b]` names no class: the `[` and the `:` are members of the set.
+        {"[a[:b]", 0, "[b:a", {{0, 1}}},
         {"[[:alpha:]]]", 0, "a]", {{0, 2}}},
     });
 }

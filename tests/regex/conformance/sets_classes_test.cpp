@@ -1,5 +1,5 @@
 // Bracketed sets, ranges, class escapes, named classes, the dot, case folding of sets and the
-// signed ordering of bytes 0x80 to 0xFF.
+// unsigned ordering of bytes 0x80 to 0xFF.
 
 #include "tests/regex/conformance/conformance_support.h"
 
@@ -58,15 +58,18 @@ TEST(ConformanceSets, NegatedSetNeverMatchesOutsideTheText) {
     });
 }
 
-TEST(ConformanceSets, HighBytesOrderBelowZero) {
+TEST(ConformanceSets, BytesCompareUnsigned) {
     ExpectMatches({
         {R"([\x80-\xff])", 0, "a\x80", {{1, 2}}},
         {R"([\x80-\xff])", 0, "a\xff", {{1, 2}}},
         {R"([\x80-\xff])", 0, "a", {}},
-        // 0xFF is -1 as a signed byte, so these ranges run from high to low and are empty.
-        {R"([ -\xff])", 0, "a\xff ", {}},
-        {R"([a-\xff])", 0, "ab\xff", {}},
+        // Ranges across 0x7F/0x80 hold the bytes on both sides.
+        {R"([ -\xff])", 0, "a\xff ", {{0, 1}}},
+        {R"([a-\xff])", 0, "ab\xff", {{0, 1}}},
+        {R"([a-\xff])", 0, "\x80", {{0, 1}}},
+        {R"([\x00-\xff]+)", 0, "abc", {{0, 3}}},
         {R"([\x01-\x7f])", 0, "\x80", {}},
+        {R"([\xff-a])", 0, "a\xff", {}},
         {"[^a]", 0, "a\xE9", {{1, 2}}},
     });
 }
@@ -80,9 +83,10 @@ TEST(ConformanceSets, ClassEscapesAndDot) {
         {R"(\s)", 0, "a\tb", {{1, 2}}},
         {R"(\s)", 0, "a\rb", {{1, 2}}},
         {R"(\S)", 0, " a", {{1, 2}}},
-        // The forward \s holds space, tab, carriage return and line feed only.
-        {R"(\s)", 0, "\f\v", {}},
-        {R"(\S)", 0, "\f", {{0, 1}}},
+        // \s holds space, tab, carriage return, line feed, form feed and vertical tab.
+        {R"(\s)", 0, "a\f\v", {{1, 2}}},
+        {R"(\s)", 0, "a\v", {{1, 2}}},
+        {R"(\S)", 0, "\f\va", {{2, 3}}},
         // Bytes 0x80 to 0xFF are not word characters.
         {R"(\w)", 0, "\xE9", {}},
         {R"(\W)", 0, "\xE9", {{0, 1}}},
@@ -118,14 +122,18 @@ TEST(ConformanceSets, NamedClasses) {
         {"[:blank:]", 0, "\n\t", {{1, 2}}},
         {"[:blank:]", 0, "a ", {{1, 2}}},
         {"[:blank:]", 0, "\n\r\f", {}},
-        // Unknown or misspelt names give a class that never matches, negated or not.
-        {"[:alpha]", 0, "a:alph]", {}},
-        {"[:Alpha:]", 0, "aA", {}},
-        {"[:^Alpha:]", 0, "a1", {}},
+        // Without a known name and its closing `:]` the brackets hold an ordinary set whose
+        // members include the colon.
+        {"[:alpha]", 0, "1:", {{1, 2}}},
+        {"[:alpha]", 0, "xa", {{1, 2}}},
+        {"[:Alpha:]", 0, "1A", {{1, 2}}},
+        {"[:^Alpha:]", 0, "1^", {{1, 2}}},
         {"[:xdigits:]", 0, "F", {}},
+        {"[:xdigits:]", 0, "Fs", {{1, 2}}},
         {"[:word:]", 0, "a", {}},
-        // An unclosed named class still reads its name.
-        {"[:alpha:", 0, "1q", {{1, 2}}},
+        {"[:word:]", 0, "aw", {{1, 2}}},
+        {"[:alpha:", 0, "1q", {}},
+        {"[:alpha:", 0, "1p", {{1, 2}}},
         // Named classes as members of a set.
         {"[[:digit:]x]", 0, "a7", {{1, 2}}},
         {"[[:digit:]x]", 0, "ax", {{1, 2}}},
