@@ -54,7 +54,7 @@ void CMainDialog::ShowStatusInTray() {
 }
 
 bool CMainDialog::ScheduleIsActive() const {
-    return IsTimerRunning(kScheduleTimer) || updating_ || retryDue_.has_value();
+    return IsTimerRunning(kScheduleTimer) || updating_ || PendingRetry().has_value();
 }
 
 bool CMainDialog::KeepRunningInTray() {

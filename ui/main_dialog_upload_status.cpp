@@ -25,7 +25,6 @@ LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
         const UpdateOutcome& reported = *reinterpret_cast<const UpdateOutcome*>(outcome);
         lastOutcome_ = reported;
         goUpdateButton->setToolTip(PlainTextForDisplay(FromBytes(DescribeLastUpdate(reported))));
-        PlanRetry(reported);
         // A scheduled run fails while nobody may be looking at the window: the desktop says so.
         if (!reported.Completed() && (reported.trigger == UpdateTrigger::Schedule ||
                                       reported.trigger == UpdateTrigger::Retry)) {
@@ -45,31 +44,12 @@ LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
                 0, this, [this, peer = *reported.refusedPeer] { AskToTrustPeer(this, peer); });
         }
     }
-    StartScheduleTimer();
+    // Only a started schedule goes on after a run: an immediate run never starts it.
+    if (WindowScheduleStarted()) {
+        StartScheduleTimer();
+    }
     RefreshStatus();
     return 0;
-}
-
-void CMainDialog::PlanRetry(const UpdateOutcome& outcome) {
-    const bool scheduled =
-        outcome.trigger == UpdateTrigger::Schedule || outcome.trigger == UpdateTrigger::Retry;
-    if (outcome.Completed() || (scheduled && outcome.failure != FailureKind::Network)) {
-        retryDue_.reset();
-        retriesRun_ = 0;
-        return;
-    }
-    if (!scheduled || outcome.failure != FailureKind::Network) {
-        return;  // a failed immediate run leaves the schedule's retries as they were
-    }
-    if (outcome.trigger == UpdateTrigger::Schedule) {
-        retriesRun_ = 0;
-    }
-    constexpr int kRetryCount = static_cast<int>(std::size(kRetryDelaysSeconds));
-    if (retriesRun_ >= kRetryCount) {
-        retryDue_.reset();  // the retries are used up: the next due time comes as usual
-        return;
-    }
-    retryDue_ = CurrentTime() + kRetryDelaysSeconds[retriesRun_];
 }
 
 LRESULT CMainDialog::OnUpdateStage(WPARAM stageName, LPARAM) {
