@@ -104,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"RunawayPattern",
                     [](JobSettings& s, const std::string&) {
                         s.replaceEnabled = 1;
-                        s.pattern = "(a|aa)+b";
+                        s.pattern = "(a|aa)+b\\1";
                     },
-                    FailureKind::Pattern, "\"(a|aa)+b\" needed too much work"},
+                    FailureKind::Pattern, "\"(a|aa)+b\\1\" needed too much work"},
         FailureCase{"WrongPassword",
                     [](JobSettings& s, const std::string&) { s.ftpPassword = "wrong"; },
                     FailureKind::Network, "530"},
@@ -122,7 +122,7 @@ TEST_F(UpdateRunTest, AStoppedPatternWritesNothing) {
     WriteFile(Target(), "previous target");
     JobSettings settings = Settings();
     settings.replaceEnabled = 1;
-    settings.pattern = "(a|aa)+b";
+    settings.pattern = "(a|aa)+b\\1";
     settings.replacement = "x";
     WriteFile(work / "source/index.html", std::string(1024 * 1024, 'a'));
     const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::Immediate);
