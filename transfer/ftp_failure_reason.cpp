@@ -101,6 +101,14 @@ std::string RefusedPeerReason(const FtpFailureFacts& facts, const UntrustedPeer&
                peer.keyType + " " + peer.fingerprint + ", which " + facts.knownHostsPath +
                " does not hold";
     }
+    if (peer.verifiedBefore) {
+        const std::string problem =
+            !facts.chainProblem.empty() ? facts.chainProblem : PrintableName(facts.libraryText);
+        return "The certificate of " + peer.hostAndPort +
+               " has changed: it passed the trust store's check before and now fails it (" +
+               problem + "); the SHA-256 of its public key is now " + peer.fingerprint +
+               "; the connection was refused (the server may be an impostor)";
+    }
     if (peer.changed) {
         return "The certificate of " + peer.hostAndPort +
                " has changed: the SHA-256 of its public key is now " + peer.fingerprint +

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/secret_wipe.h"
+#include "transfer/pinned_keys.h"
 
 namespace {
 
@@ -128,7 +129,11 @@ std::optional<UntrustedPeer> FtpHandle::RefusedPeer(CURLcode code) const {
         return std::nullopt;
     }
     peer.kind = UntrustedPeer::Kind::kCertificate;
-    peer.changed = code == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+    // A server whose certificate passed the trust store's check before is no first meeting:
+    // its failure now is a changed certificate, never offered for trust.
+    peer.verifiedBefore = code == CURLE_PEER_FAILED_VERIFICATION && pinnedKey.empty() &&
+                          WasVerifiedBefore(peer.server);
+    peer.changed = code == CURLE_SSL_PINNEDPUBKEYNOTMATCH || peer.verifiedBefore;
     peer.keyType = "certificate public key";
     peer.fingerprint = tlsPeer.publicKeyPin;
     peer.trustEntry = tlsPeer.publicKeyPin;

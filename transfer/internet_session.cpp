@@ -238,6 +238,9 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
         throw CInternetException(result, handle->Reason(FtpStep::kLogin, result),
                                  handle->RefusedPeer(result));
     }
+    if (UsesTls(address->scheme) && handle->pinnedKey.empty()) {
+        RememberVerifiedServer(CanonicalServer(*address), handle->tlsPeer.publicKeyPin);
+    }
     return std::unique_ptr<CFtpConnection>(new CFtpConnection(std::move(handle)));
 }
 

@@ -57,11 +57,95 @@ bool MakeFolders(const std::string& folder) {
 
 }  // namespace
 
-std::string PinnedKeysPath() {
+namespace {
+
+std::string ConfigFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const std::string folder =
         config != nullptr && config[0] == '/' ? std::string(config) : UserHomeFolder() + "/.config";
-    return folder + "/tidewell/pinned-keys";
+    return folder + "/tidewell";
+}
+
+/// The whole text of the regular file at `path`, never through a link; empty when it cannot
+/// be read.
+std::string ReadSmallFile(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return text;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+/// Whether `text` holds a line that starts with `prefix`.
+bool HoldsLineStarting(const std::string& text, const std::string& prefix) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        if (text.compare(start, prefix.size(), prefix) == 0) {
+            return true;
+        }
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string PinnedKeysPath() {
+    return ConfigFolder() + "/pinned-keys";
+}
+
+std::string VerifiedServersPath() {
+    return ConfigFolder() + "/verified-servers";
+}
+
+void RememberVerifiedServer(const std::string& server, const std::string& pin,
+                            const std::string& path) {
+    if (server.empty() || !IsSha256Pin(pin) || server.find_first_of(" \r\n") != std::string::npos) {
+        return;
+    }
+    const std::string line = server + " " + pin;
+    if (HoldsLineStarting(ReadSmallFile(path), line + "\n")) {
+        return;
+    }
+    if (!MakeFolders(FolderOf(path))) {
+        return;
+    }
+    const int fd = ::open(
+        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        return;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        const std::string text = line + "\n";
+        if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            // Best effort: the next verified login tries again.
+        }
+    }
+    ::close(fd);
+}
+
+bool WasVerifiedBefore(const std::string& server, const std::string& path) {
+    return !server.empty() && HoldsLineStarting(ReadSmallFile(path), server + " ");
 }
 
 bool IsSha256Pin(const std::string& pin) {

@@ -25,6 +25,19 @@ PinnedKeyLookup LookUpPinnedKey(const std::string& server,
 /// Whether `pin` is a SHA-256 public key pin: "sha256//" and 44 base64 characters.
 bool IsSha256Pin(const std::string& pin);
 
+/// The file of servers whose certificate passed the trust store's check at least once, beside
+/// the pinned keys file: $XDG_CONFIG_HOME/tidewell/verified-servers.
+std::string VerifiedServersPath();
+
+/// Remembers that the certificate of `server` (canonical "scheme://host:port") with the key
+/// `pin` passed the trust store's check. Best effort: a file that cannot be written is left.
+void RememberVerifiedServer(const std::string& server, const std::string& pin,
+                            const std::string& path = VerifiedServersPath());
+
+/// Whether the certificate of `server` (canonical) passed the trust store's check before: its
+/// later failure is then a changed certificate, not a first meeting.
+bool WasVerifiedBefore(const std::string& server, const std::string& path = VerifiedServersPath());
+
 /// Pins `pin` for `server` (canonical "scheme://host:port") by appending a line to the file at
 /// `path`, creating its folder (mode 700) and the file (mode 600) when missing. Returns empty,
 /// or why it was not pinned.

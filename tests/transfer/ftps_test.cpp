@@ -197,6 +197,36 @@ TEST_F(FtpsTest, PinnedKeyIsTheOnlyKeyAcceptedForTheServer) {
     EXPECT_EQ(CountEvents("COMMAND USER"), 0);
 }
 
+TEST_F(FtpsTest, AServerThatPassedTheTrustStoreBeforeAndNowFailsItHasChanged) {
+    const std::string certificate = authority.IssueServerCertificate("127.0.0.1");
+    StartTlsServer("explicit", certificate);
+    {
+        const TrustScope trust(authority.caFile());
+        CInternetSession session("Tidewell test");
+        try {
+            session.GetFtpConnection(Field("ftpes"), kUser, kPassword);
+        } catch (const CInternetException& error) {
+            FAIL() << error.what();
+        }
+        EXPECT_EQ(ReadFile(config / "tidewell/verified-servers"),
+                  Field("ftpes") + " " + PublicKeyPinOf(certificate) + "\n");
+    }
+    // The same server no longer passes the check: no first meeting to trust, a changed one.
+    TestCertificateAuthority strangers;
+    const TrustScope trust(strangers.caFile());
+    CInternetSession session("Tidewell test");
+    const CInternetException refused = ConnectionFailure(session, Field("ftpes"));
+    ASSERT_TRUE(refused.refusedPeer().has_value()) << refused.what();
+    EXPECT_TRUE(refused.refusedPeer()->changed);
+    const std::string reason = refused.what();
+    EXPECT_EQ(reason.rfind("The certificate of " + server->address() +
+                               " has changed: it passed the trust store's check before",
+                           0),
+              0u)
+        << reason;
+    EXPECT_EQ(CountEvents("COMMAND PASS"), 1);  // the first, verified login only
+}
+
 TEST_F(FtpsTest, APinInTheUsersOwnFileIsUsedAndOneOthersMayChangeIsIgnored) {
     const std::string certificate = authority.IssueServerCertificate("127.0.0.1", true);
     StartTlsServer("explicit", certificate);
