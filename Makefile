@@ -1,10 +1,10 @@
 # The commands of the README: `make run` starts Tidewell, `make test` runs every test, `make bench`
-# measures the regex engine.
+# measures the regex engine, `make package` builds the Debian package.
 # Each first installs any missing Debian package, then configures and builds with CMake and Ninja.
 
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps clean format
+.PHONY: run test bench package deps clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -29,6 +29,21 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTIDEWELL_TESTS=OFF -DTIDEWELL_BENCH=ON
 	cmake --build build/bench -j $(JOBS) --target tidewell_bench
 	./build/bench/bench/tidewell_bench
+
+# The Debian package: an optimised build with Debian's own compiler and linker flags (-O2 and
+# the hardening every Debian package gets, in place of Release's -O3), installed under /usr by
+# CPack into build/package/tidewell_<version>_amd64.deb, then checked by lintian, whose errors
+# fail it.
+package: deps
+	@bash scripts/install-deps.sh --package
+	cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIDEWELL_TESTS=OFF \
+		-DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build build/package -j $(JOBS)
+	rm -f build/package/tidewell_*.deb
+	cd build/package && cpack
+	lintian --fail-on error build/package/tidewell_*.deb
 
 format:
 	find regex platform transfer workflow ui resources tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

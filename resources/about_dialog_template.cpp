@@ -1,3 +1,4 @@
+#include "resources/app_version.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_ids.h"
 
@@ -14,7 +15,7 @@ const DialogTemplate& AboutDialogTemplate() {
             {IDC_STATIC, K::Icon, "", 11, 17, 20, 20, StyleNone, {}},
             {IDC_STATIC,
              K::Label,
-             "Tidewell 1.0 版",
+             std::string("Tidewell ") + AppVersion() + " 版",
              40,
              10,
              119,

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Tidewell need; with
-# --bench also PCRE2, the comparison engine that only the benchmark links.
+# --bench also PCRE2, the comparison engine that only the benchmark links; with --package also
+# lintian, which checks the Debian package.
 # Does nothing when every package is already installed; otherwise updates the package
 # lists once and installs what is missing (as root, or through sudo).
 set -euo pipefail
@@ -12,9 +13,12 @@ packages=(
     python3 python3-pyftpdlib python3-openssl openssl
     openssh-server openssh-client passwd vsftpd
     fonts-wqy-zenhei
+    dpkg-dev file man-db desktop-file-utils appstream
 )
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(libpcre2-dev)
+elif [[ "${1:-}" == "--package" ]]; then
+    packages+=(lintian)
 fi
 
 missing=()

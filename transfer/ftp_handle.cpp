@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "platform/secret_wipe.h"
+#include "transfer/pinned_keys.h"
+
 namespace {
 
 struct SlistDeleter {
@@ -14,6 +17,7 @@ FtpHandle::~FtpHandle() {
     if (curl != nullptr) {
         curl_easy_cleanup(curl);
     }
+    WipeSecret(password);
 }
 
 CURLcode FtpHandle::Perform() {
@@ -101,13 +105,20 @@ std::optional<UntrustedPeer> FtpHandle::RefusedPeer(CURLcode code) const {
     peer.server = CanonicalServer(address);
     peer.hostAndPort = displayHost + ":" + std::to_string(address.port);
     if (address.scheme == TransferScheme::kSftp) {
+        using Match = SshHostKeyRecord::Match;
         if (code != CURLE_PEER_FAILED_VERIFICATION || hostKey.fingerprint.empty() ||
-            (hostKey.match != SshHostKeyRecord::Match::kUnknown &&
-             hostKey.match != SshHostKeyRecord::Match::kChanged)) {
+            (hostKey.match != Match::kUnknown && hostKey.match != Match::kChanged &&
+             hostKey.match != Match::kRevoked)) {
             return std::nullopt;
         }
         peer.kind = UntrustedPeer::Kind::kSshHostKey;
-        peer.changed = hostKey.match == SshHostKeyRecord::Match::kChanged;
+        peer.revoked = hostKey.match == Match::kRevoked;
+        peer.changed = hostKey.match == Match::kChanged || peer.revoked;
+        if (peer.changed) {
+            peer.knownHostsEntry =
+                hostKey.knownHostsPath + ":" + std::to_string(hostKey.decidingLine);
+            peer.knownKeyType = hostKey.decidingKeyType;
+        }
         peer.keyType = hostKey.keyType;
         peer.fingerprint = hostKey.fingerprint;
         peer.trustEntry = hostKey.knownHostsLine;
@@ -118,7 +129,11 @@ std::optional<UntrustedPeer> FtpHandle::RefusedPeer(CURLcode code) const {
         return std::nullopt;
     }
     peer.kind = UntrustedPeer::Kind::kCertificate;
-    peer.changed = code == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+    // A server whose certificate passed the trust store's check before is no first meeting:
+    // its failure now is a changed certificate, never offered for trust.
+    peer.verifiedBefore = code == CURLE_PEER_FAILED_VERIFICATION && pinnedKey.empty() &&
+                          WasVerifiedBefore(peer.server);
+    peer.changed = code == CURLE_SSL_PINNEDPUBKEYNOTMATCH || peer.verifiedBefore;
     peer.keyType = "certificate public key";
     peer.fingerprint = tlsPeer.publicKeyPin;
     peer.trustEntry = tlsPeer.publicKeyPin;
@@ -131,7 +146,8 @@ std::string FtpHandle::Reason(FtpStep step, CURLcode code, const std::string& su
     FtpFailureFacts facts;
     facts.step = step;
     facts.code = code;
-    facts.libraryText = error[0] != '\0' ? error : curl_easy_strerror(code);
+    // What the library and the server say is masked; the program's own text never is.
+    facts.libraryText = Hide(error[0] != '\0' ? error : curl_easy_strerror(code));
     facts.systemError = systemError;
     facts.errorReply = replies.LastErrorReply();
     facts.protocol = ProtocolName(address.scheme);
@@ -149,15 +165,19 @@ std::string FtpHandle::Reason(FtpStep step, CURLcode code, const std::string& su
                 break;
         }
     }
-    facts.chainProblem = tlsPeer.chainProblem;
+    facts.chainProblem = Hide(tlsPeer.chainProblem);
+    facts.pinnedKeysProblem = pinnedKeysProblem;
     facts.knownHostsPath = hostKey.knownHostsPath;
+    if (hostKey.match == SshHostKeyRecord::Match::kUnreadable) {
+        facts.hostKeyProblem = hostKey.problem;
+    }
     facts.refusedPeer = RefusedPeer(code);
     facts.host = displayHost;
     facts.hostAndPort = displayHost + ":" + std::to_string(address.port);
     facts.subject = subject;
     facts.connectTimeout = timeouts.connect;
     facts.stallTimeout = timeouts.stall;
-    return Hide(DescribeFtpFailure(facts));
+    return DescribeFtpFailure(facts);
 }
 
 long WholeSeconds(std::chrono::milliseconds duration) {

@@ -4,9 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/mman.h>
+
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include "transfer/known_hosts.h"
 #include "transfer/sha256_text.h"
 #include "transfer/user_home.h"
 
@@ -26,32 +32,137 @@ std::string BlobKeyType(const unsigned char* blob, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(blob + 4), length);
 }
 
-/// The transfer library's verdict on the server's host key against known_hosts.
-int OnHostKey(CURL*, const curl_khkey* knownKey, const curl_khkey* foundKey, curl_khmatch match,
-              void* data) {
-    (void)knownKey;
+/// Decides on the key the server shows: only a key that known_hosts holds for it passes.
+int OnHostKey(void* data, int keyType, const char* key, std::size_t size) {
+    (void)keyType;  // the type is read from the key itself
     auto* record = static_cast<SshHostKeyRecord*>(data);
     record->Clear();
-    // The library hands the server's key as its raw blob (with its length).
-    const auto* blob = reinterpret_cast<const unsigned char*>(foundKey->key);
-    const std::size_t size = foundKey->len;
-    if (blob != nullptr && size > 0) {
-        record->keyType = BlobKeyType(blob, size);
-        record->fingerprint = "SHA256:" + Sha256Base64(blob, size, false);
-        record->knownHostsLine =
-            record->knownHostsName + " " + record->keyType + " " + Base64(blob, size);
+    const auto* blob = reinterpret_cast<const unsigned char*>(key);
+    if (blob == nullptr || size == 0) {
+        record->match = SshHostKeyRecord::Match::kUnknown;
+        return CURLKHMATCH_MISMATCH;
     }
-    switch (match) {
-        case CURLKHMATCH_OK:
+    record->keyType = BlobKeyType(blob, size);
+    record->fingerprint = "SHA256:" + Sha256Base64(blob, size, false);
+    record->knownHostsLine =
+        record->knownHostsName + " " + record->keyType + " " + Base64(blob, size);
+    const KnownHostsFinding finding =
+        CheckKnownHostKey(record->knownHostsPath, record->knownHostsName, std::string(key, size));
+    record->decidingLine = finding.line;
+    record->decidingKeyType = finding.lineKeyType;
+    record->problem = finding.problem;
+    switch (finding.verdict) {
+        case KnownHostsFinding::Verdict::kKnown:
             record->match = SshHostKeyRecord::Match::kKnown;
-            return CURLKHSTAT_FINE;
-        case CURLKHMATCH_MISMATCH:
+            return CURLKHMATCH_OK;
+        case KnownHostsFinding::Verdict::kChanged:
             record->match = SshHostKeyRecord::Match::kChanged;
-            return CURLKHSTAT_REJECT;
-        default:
+            break;
+        case KnownHostsFinding::Verdict::kRevoked:
+            record->match = SshHostKeyRecord::Match::kRevoked;
+            break;
+        case KnownHostsFinding::Verdict::kUnreadable:
+            record->match = SshHostKeyRecord::Match::kUnreadable;
+            break;
+        case KnownHostsFinding::Verdict::kUnknown:
             record->match = SshHostKeyRecord::Match::kUnknown;
-            return CURLKHSTAT_REJECT;
+            break;
     }
+    return CURLKHMATCH_MISMATCH;
+}
+
+/// The order in which a key type known for the server is asked for: the types the transfer
+/// library can ask for, strongest first.
+constexpr const char* kPreferredKeyTypes[] = {
+    "ssh-ed25519", "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521", "ssh-rsa",
+    "ssh-dss",
+};
+
+void ClosePreferenceFile(SshHostKeyRecord& record) {
+    if (record.preferenceFile >= 0) {
+        ::close(record.preferenceFile);
+        record.preferenceFile = -1;
+    }
+}
+
+/// Tells the transfer library which host key type to ask for. It takes the type from the
+/// first entry for the server in the known_hosts file it is given (for hashed files, the first
+/// hashed entry of any host), so it is given a file in memory holding just the chosen entry,
+/// by name in plain. The library's own check of that file is never used: OnHostKey decides.
+void PreferKnownKeyType(CURL* curl, SshHostKeyRecord& record) {
+    const std::vector<KnownHostKey> keys =
+        KnownHostKeys(record.knownHostsPath, record.knownHostsName);
+    const KnownHostKey* chosen = nullptr;
+    for (const char* type : kPreferredKeyTypes) {
+        for (const KnownHostKey& key : keys) {
+            if (key.keyType == type) {
+                chosen = &key;
+                break;
+            }
+        }
+        if (chosen != nullptr) {
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        return;
+    }
+    const int fd = ::memfd_create("tidewell-host-key-type", MFD_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    const std::string text =
+        record.knownHostsName + " " + chosen->keyType + " " + chosen->base64 + "\n";
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        ::close(fd);
+        return;
+    }
+    record.preferenceFile = fd;
+    record.preferredKeyType = chosen->keyType;
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    curl_easy_setopt(curl, CURLOPT_SSH_KNOWNHOSTS, path.c_str());
+}
+
+/// The fields of a known_hosts line "name type base64": false when it has not three.
+bool SplitKnownHostsLine(const std::string& line, std::string& name, std::string& type,
+                         std::string& key) {
+    const std::size_t first = line.find(' ');
+    const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+    if (second == std::string::npos || line.find(' ', second + 1) != std::string::npos) {
+        return false;
+    }
+    name = line.substr(0, first);
+    type = line.substr(first + 1, second - first - 1);
+    key = line.substr(second + 1);
+    return !name.empty() && !key.empty();
+}
+
+/// Decodes the base64 key of a known_hosts line; false when it is not base64.
+bool DecodeKey(const std::string& base64, std::string& blob) {
+    if (base64.size() % 4 != 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < base64.size(); ++i) {
+        const char c = base64[i];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '+' || c == '/';
+        if (!letter && !(c == '=' && i + 2 >= base64.size())) {
+            return false;
+        }
+    }
+    blob.assign(base64.size() / 4 * 3, '\0');
+    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(blob.data()),
+                                       reinterpret_cast<const unsigned char*>(base64.data()),
+                                       static_cast<int>(base64.size()));
+    if (length < 0) {
+        return false;
+    }
+    std::size_t size = static_cast<std::size_t>(length);
+    for (std::size_t i = base64.size(); i > 0 && base64[i - 1] == '='; --i) {
+        --size;
+    }
+    blob.resize(size);
+    return true;
 }
 
 }  // namespace
@@ -64,15 +175,59 @@ std::string KnownHostsName(const std::string& host, int port) {
     return port == 22 ? host : "[" + host + "]:" + std::to_string(port);
 }
 
+SshHostKeyRecord::~SshHostKeyRecord() {
+    ClosePreferenceFile(*this);
+}
+
 void CheckSshHostKeys(CURL* curl, SshHostKeyRecord* record) {
-    // The library checks host keys only when it is given a known_hosts file; one that does not
-    // exist yet makes every key unknown.
-    curl_easy_setopt(curl, CURLOPT_SSH_KNOWNHOSTS, record->knownHostsPath.c_str());
-    curl_easy_setopt(curl, CURLOPT_SSH_KEYFUNCTION, OnHostKey);
-    curl_easy_setopt(curl, CURLOPT_SSH_KEYDATA, record);
+    // Every key the server shows goes to OnHostKey, whatever the known_hosts file given to the
+    // library for the key type says.
+    curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYFUNCTION, OnHostKey);
+    curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYDATA, record);
+    PreferKnownKeyType(curl, *record);
+}
+
+bool StopPreferringKnownKeyType(CURL* curl, SshHostKeyRecord* record) {
+    if (record->preferredKeyType.empty()) {
+        return false;
+    }
+    curl_easy_setopt(curl, CURLOPT_SSH_KNOWNHOSTS, nullptr);
+    record->preferredKeyType.clear();
+    ClosePreferenceFile(*record);
+    return true;
 }
 
 std::string AddKnownHost(const std::string& path, const std::string& line) {
+    std::string name;
+    std::string type;
+    std::string key;
+    std::string blob;
+    if (!SplitKnownHostsLine(line, name, type, key) || !IsSshKeyTypeName(type) ||
+        name.find_first_of("\r\n\t#") != std::string::npos || !DecodeKey(key, blob)) {
+        return "The host key is not in a form known_hosts takes; it was not added";
+    }
+    const KnownHostsFinding finding = CheckKnownHostKey(path, name, blob);
+    switch (finding.verdict) {
+        case KnownHostsFinding::Verdict::kKnown:
+            return "";
+        case KnownHostsFinding::Verdict::kUnknown:
+            break;
+        case KnownHostsFinding::Verdict::kUnreadable:
+            return finding.problem;
+        case KnownHostsFinding::Verdict::kChanged:
+        case KnownHostsFinding::Verdict::kRevoked:
+            return path + ":" + std::to_string(finding.line) + " holds another key for " + name +
+                   "; a changed key is not trusted from here";
+    }
+    std::string entryName = name;
+    if (KnownHostsFileIsHashed(path)) {
+        unsigned char salt[20];
+        if (RAND_bytes(salt, sizeof salt) != 1) {
+            return "No random salt for the hashed name in " + path + "; the key was not added";
+        }
+        entryName = HashedKnownHostsName(name, std::string(reinterpret_cast<char*>(salt), 20));
+    }
+    const std::string entry = entryName + " " + type + " " + key;
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         const std::string folder = path.substr(0, slash);
@@ -80,14 +235,18 @@ std::string AddKnownHost(const std::string& path, const std::string& line) {
             return "Cannot create " + folder + ": " + std::strerror(errno);
         }
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
         return "Cannot open " + path + ": " + std::strerror(errno);
     }
     // A file whose last line lacks its line end gets one first.
-    std::string text = line + "\n";
+    std::string text = entry + "\n";
     struct stat status;
-    if (::fstat(fd, &status) == 0 && status.st_size > 0) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return path + " is not a regular file; the key was not added";
+    }
+    if (status.st_size > 0) {
         char last = '\n';
         if (::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n') {
             text = "\n" + text;

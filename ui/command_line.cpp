@@ -2,41 +2,65 @@
 
 #include <QCommandLineParser>
 
+#include "resources/app_version.h"
+
+const std::vector<CommandLineOption>& CommandLineOptions() {
+    static const std::vector<CommandLineOption> options{
+        {"settings", '\0', "FILE",
+         "fill the window from FILE, which Save Setting and Read\n"
+         "Setting then use"},
+        {"start", '\0', "", "start the schedule at once, as Go Update does"},
+        {"run-once", '\0', "",
+         "run one update without a window and exit; one line per\n"
+         "step goes to standard error, the outcome to standard\n"
+         "output"},
+        {"password-file", '\0', "PATH",
+         "the FTP password is the first line of PATH, a file only\n"
+         "its owner may read; without it ~/.netrc is used"},
+        {"help", 'h', "", "show this help and exit"},
+        {"version", 'V', "", "show the version and exit"},
+    };
+    return options;
+}
+
 namespace {
 
-const QCommandLineOption kHelp({"h", "help"}, "Show this help and exit.");
-const QCommandLineOption kVersion({"V", "version"}, "Show the version and exit.");
-const QCommandLineOption kSettings("settings", "Use FILE as the settings file.", "FILE");
-const QCommandLineOption kStart("start", "Start the schedule at once (with --settings).");
-const QCommandLineOption kRunOnce("run-once", "Run one update without a window (with --settings).");
-const QCommandLineOption kPasswordFile(
-    "password-file", "Read the FTP password from the first line of PATH (with --run-once).",
-    "PATH");
+QCommandLineOption ParserOption(const CommandLineOption& option) {
+    QStringList names;
+    if (option.shortName != '\0') {
+        names << QString(QChar(option.shortName));
+    }
+    names << QString::fromLatin1(option.name);
+    return QCommandLineOption(names, QString::fromUtf8(option.description),
+                              QString::fromLatin1(option.valueName));
+}
 
 }  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({kHelp, kVersion, kSettings, kStart, kRunOnce, kPasswordFile});
+    for (const CommandLineOption& option : CommandLineOptions()) {
+        parser.addOption(ParserOption(option));
+    }
     CommandLine command;
     if (!parser.parse(arguments)) {
         command.error = parser.errorText().toStdString();
         return command;
     }
-    command.help = parser.isSet(kHelp);
-    command.version = parser.isSet(kVersion);
-    command.runOnce = parser.isSet(kRunOnce);
-    command.start = parser.isSet(kStart);
-    command.settingsFile = parser.value(kSettings).toStdString();
-    command.passwordFile = parser.value(kPasswordFile).toStdString();
+    command.help = parser.isSet("help");
+    command.version = parser.isSet("version");
+    command.runOnce = parser.isSet("run-once");
+    command.start = parser.isSet("start");
+    command.settingsFile = parser.value("settings").toStdString();
+    command.passwordFile = parser.value("password-file").toStdString();
     if (command.help || command.version) {
         return command;
     }
     if (!parser.positionalArguments().isEmpty()) {
         command.error =
             "Unexpected argument '" + parser.positionalArguments().first().toStdString() + "'.";
-    } else if (parser.isSet(kSettings) && command.settingsFile.empty()) {
+    } else if (parser.isSet("settings") && command.settingsFile.empty()) {
         command.error = "--settings needs a file name.";
     } else if (command.runOnce && command.settingsFile.empty()) {
         command.error = "--run-once needs --settings FILE.";
@@ -51,22 +75,44 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 std::string UsageText() {
-    return "Usage: tidewell [--settings FILE [--start]]\n"
-           "       tidewell --run-once --settings FILE [--password-file PATH]\n"
-           "\n"
-           "Keeps one published web page up to date: reads a source HTML file, rewrites it with\n"
-           "a regular-expression replacement, writes it into a target folder and uploads it.\n"
-           "\n"
-           "  --settings FILE       fill the window from FILE; Save Setting and Read Setting use "
-           "it\n"
-           "  --start               start the schedule at once, as if Go Update were pressed\n"
-           "  --run-once            run one update without a window and exit; one line per step\n"
-           "                        goes to standard error, the outcome to standard output\n"
-           "  --password-file PATH  the FTP password is the first line of PATH, a file only its\n"
-           "                        owner may read; without it ~/.netrc is used\n"
-           "  -h, --help            show this help and exit\n"
-           "  -V, --version         show the version and exit\n"
-           "\n"
-           "Exit status: 0 when the update completed, 1 when it failed, 2 for a usage or\n"
-           "settings-file error.\n";
+    // The descriptions start in one column; a name too long for it pushes its description
+    // onto the next line.
+    constexpr std::size_t kColumn = 24;
+    std::string text =
+        "Usage: tidewell [--settings FILE [--start]]\n"
+        "       tidewell --run-once --settings FILE [--password-file PATH]\n"
+        "\n"
+        "Keeps one published web page up to date: reads a source HTML file, rewrites\n"
+        "it with a regular-expression replacement, writes it into a target folder and\n"
+        "uploads it.\n"
+        "\n";
+    for (const CommandLineOption& option : CommandLineOptions()) {
+        std::string label = "  ";
+        if (option.shortName != '\0') {
+            label += std::string("-") + option.shortName + ", ";
+        }
+        label += std::string("--") + option.name;
+        if (option.valueName[0] != '\0') {
+            label += std::string(" ") + option.valueName;
+        }
+        label += label.size() + 2 <= kColumn ? std::string(kColumn - label.size(), ' ')
+                                             : "\n" + std::string(kColumn, ' ');
+        text += label;
+        for (const char* c = option.description; *c != '\0'; ++c) {
+            text += *c;
+            if (*c == '\n') {
+                text += std::string(kColumn, ' ');
+            }
+        }
+        text += '\n';
+    }
+    text +=
+        "\n"
+        "Exit status: 0 when the update completed, 1 when it failed, 2 for a usage or\n"
+        "settings-file error.\n";
+    return text;
+}
+
+std::string VersionText() {
+    return std::string("Tidewell ") + AppVersion() + "\n";
 }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <string>
+#include <vector>
 
 /// What the program was asked to do on its command line.
 struct CommandLine {
@@ -19,6 +20,23 @@ struct CommandLine {
     std::string error;
 };
 
+/// One option of the command line. The parser, the --help text, the manual page and the shell
+/// completion all name the same options; the tests hold the page and the completion to this list.
+struct CommandLineOption {
+    /// The long name without its dashes ("settings").
+    const char* name;
+    /// The one-letter short form, or '\0' when there is none.
+    char shortName;
+    /// The placeholder of the option's value in the help ("FILE"), or "" for an option that takes
+    /// no value.
+    const char* valueName;
+    /// The description in --help; each '\n' continues it on a new line.
+    const char* description;
+};
+
+/// Every option ParseCommandLine knows, in the order --help lists them.
+const std::vector<CommandLineOption>& CommandLineOptions();
+
 /// Reads `arguments` (the program's name first) with GNU conventions: long options, "--name
 /// value" or "--name=value", -h and -V as short forms of --help and --version. Anything unknown
 /// or a combination that makes no sense sets `error`.
@@ -26,3 +44,6 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 
 /// The usage text of --help, ending with a line feed.
 std::string UsageText();
+
+/// The text of --version: "Tidewell" and the program's version, ending with a line feed.
+std::string VersionText();

@@ -13,6 +13,7 @@ CMainDialog::CMainDialog(QWidget* parent) : CDialog(IDD_MAIN_DIALOG, parent), ic
     SetUpFrame();
     UpdateData(false);  // binds the control objects
     ConnectHandlers();
+    ConnectScheduler();
 }
 
 void CMainDialog::ConnectHandlers() {

@@ -10,6 +10,7 @@
 
 #include "ui/dialog.h"
 #include "workflow/job_settings.h"
+#include "workflow/scheduler.h"
 #include "workflow/status_line.h"
 #include "workflow/update_outcome.h"
 
@@ -35,7 +36,7 @@ class CMainDialog : public CDialog {
 public:
     explicit CMainDialog(QWidget* parent = nullptr);
 
-    // The update workflow's operations (defined under workflow/).
+    // The update workflow's operations, as thin calls into the scheduler.
 
     /// Starts one run of the update on a worker thread: it reads the source, rewrites it when
     /// the replacement is on, writes the target file and uploads it, then reports with
@@ -48,7 +49,8 @@ public:
 
     /// Button 1014: checks the settings and starts the schedule.
     void OnGoUpdate();
-    /// Button 1031: checks the settings and runs the job at once.
+    /// Button 1031: checks the settings and runs the job at once. It never starts the schedule,
+    /// nor starts it again after "Stop schedule".
     void OnUpdateImmediately();
     /// Button 1015: writes the settings to the settings file (SettingsFilePath); never the
     /// password.
@@ -71,7 +73,8 @@ public:
     /// string 101 is empty.
     QAction* AboutItem() const { return aboutItem_; }
 
-    /// "Stop schedule": stops timer 1, drops a pending retry and gives "Go Update" back.
+    /// "Stop schedule": stops the window's schedule and timer 1, drops a pending retry and gives
+    /// "Go Update" back.
     void OnStopSchedule();
     /// "Open run log": opens the run log with the desktop's program for it, or says why not.
     void OnOpenRunLog();
@@ -108,11 +111,11 @@ public:
     /// the schedule, the running update and the last outcome.
     void RefreshStatus();
 
-    /// WM_UPLOAD_STATUS: re-enables the update buttons, shows the outcome (the caption of "Go
-    /// Update", its tooltip, the status line, an error box for a file or pattern error, a
-    /// desktop notification for a failed scheduled run), plans a retry of a scheduled run that
-    /// failed on the network, and restarts timer 1. `outcome` points to the run's
-    /// UpdateOutcome, or is 0.
+    /// WM_UPLOAD_STATUS, and the end of the window's own run in the scheduler: re-enables the
+    /// update buttons, shows the outcome (the caption of "Go Update", its tooltip, the status
+    /// line, an error box for a file or pattern error, a desktop notification for a failed
+    /// scheduled run), and starts timer 1 again while the window's schedule is started.
+    /// `outcome` points to the run's UpdateOutcome, or is 0.
     LRESULT OnUploadStatus(WPARAM text, LPARAM outcome);
     /// WM_UPDATE_STAGE: shows "Replacing" on "Go Update" while the replacement runs.
     LRESULT OnUpdateStage(WPARAM stageName, LPARAM);
@@ -120,10 +123,19 @@ public:
     /// The outcome of the latest run that reported back; none before the first.
     const std::optional<UpdateOutcome>& LastOutcome() const { return lastOutcome_; }
     /// When the pending retry of a failed scheduled run is due; none when no retry is pending.
-    std::optional<std::time_t> PendingRetry() const { return retryDue_; }
+    std::optional<std::time_t> PendingRetry() const;
+    /// A run of the window's own settings waits or goes on.
+    bool IsUpdating() const { return updating_; }
+
+    /// The scheduler of the window's own settings and of every job beside them; the window
+    /// owns it.
+    CScheduler* Scheduler() const { return scheduler_; }
+    /// The name under which the window's own settings are a job of the scheduler: a name no
+    /// job file can have.
+    static constexpr const char* kWindowJob = "";
 
     /// The waits before the retries of a scheduled run that failed on the network, in seconds.
-    static constexpr int kRetryDelaysSeconds[] = {60, 5 * 60, 15 * 60};
+    static constexpr const int (&kRetryDelaysSeconds)[3] = CScheduler::kRetryDelaysSeconds;
 
     /// The schedule's timer: identifier and period.
     static constexpr int kScheduleTimer = 1;
@@ -152,8 +164,12 @@ private:
     /// Puts the "Schedule" menu beside the About item: Preview (Ctrl+P), Stop schedule, Open run
     /// log.
     void AppendScheduleMenu();
-    /// Looks for a due time or a due retry at a tick of timer 1 and runs the job then.
-    void TickSchedule();
+    /// Makes the window's settings a job of the scheduler and follows its runs.
+    void ConnectScheduler();
+    /// The window's schedule as its fields show it now.
+    JobSchedule FieldSchedule() const;
+    /// Whether the window's own schedule is started.
+    bool WindowScheduleStarted() const;
     /// Puts the tray icon with its menu into the system tray, when the desktop has one.
     void SetUpTray();
     /// Gives the tray icon the status line as its tooltip.
@@ -177,14 +193,11 @@ private:
     bool CheckSettings();
     /// Fills a JobSettings record from the controls.
     JobSettings GatherSettings();
-    /// Gathers the settings, stops timer 1 and runs the job: the common step of a scheduled run,
-    /// a retry and "Update Immediately". Timer 1 runs again only once the run reports back.
+    /// Asks the scheduler to run the window's settings at once. Timer 1 stops while the run
+    /// goes on.
     void RunJobFromWindow(UpdateTrigger trigger);
-    /// After a run reported back: plans the next retry of a scheduled run that failed on the
-    /// network, or forgets the retries once a run completed or the retries are used up.
-    void PlanRetry(const UpdateOutcome& outcome);
-    /// Starts (or restarts) timer 1. A stopped timer takes the clock's time as the previous
-    /// tick's time; a running one keeps its last tick.
+    /// Starts (or restarts) timer 1, which ticks the scheduler while the window's schedule is
+    /// started.
     void StartScheduleTimer();
     /// Makes sure that Setting.ini exists in the current directory (start-up check).
     void EnsureSettingsFileExists();
@@ -212,15 +225,8 @@ private:
     QIcon icon_;
     QMenuBar* menuBar_ = nullptr;
     QAction* aboutItem_ = nullptr;
-    /// The clock's time at the previous tick of timer 1 (or at its start).
-    std::time_t previousTickTime_ = 0;
-    /// The due seconds of the latest scheduled runs, so that no second runs twice, even when
-    /// the clock is set back over several runs.
-    std::set<std::time_t> scheduledRuns_;
+    CScheduler* scheduler_ = nullptr;
     std::optional<UpdateOutcome> lastOutcome_;
-    /// When the next retry is due, and how many retries of the current failure have run.
-    std::optional<std::time_t> retryDue_;
-    int retriesRun_ = 0;
     /// The caption of "Go Update" before "Replacing" took its place.
     std::optional<std::string> captionBeforeStage_;
     QMenu* scheduleMenu_ = nullptr;

@@ -14,6 +14,7 @@
 #include "resources/resource_ids.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
+#include "ui/plain_text.h"
 #include "ui/system_tray.h"
 #include "workflow/settings_file.h"
 
@@ -48,18 +49,22 @@ void CMainDialog::SetUpTray() {
 
 void CMainDialog::ShowStatusInTray() {
     if (trayIcon_ != nullptr) {
-        trayIcon_->setToolTip(FromBytes(CurrentStatusLine().OneLine()));
+        trayIcon_->setToolTip(PlainTextForDisplay(FromBytes(CurrentStatusLine().OneLine())));
     }
 }
 
 bool CMainDialog::ScheduleIsActive() const {
-    return IsTimerRunning(kScheduleTimer) || updating_ || retryDue_.has_value();
+    return IsTimerRunning(kScheduleTimer) || updating_ || PendingRetry().has_value();
 }
 
 bool CMainDialog::KeepRunningInTray() {
     const std::string path = SettingsFilePath();
-    const std::string kept = GetPrivateProfileString(kSettingsSection, kKeepInTrayKey, "",
-                                                     kSettingValueBufferSize, path);
+    std::string kept;
+    try {
+        kept = SettingsReader::Load(path).Value(kKeepInTrayKey);
+    } catch (const CFileException&) {
+        // An unreadable answer is no answer: the question is asked again.
+    }
     if (kept == "1" || kept == "0") {
         return kept == "1";
     }

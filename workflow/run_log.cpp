@@ -79,6 +79,9 @@ std::string FormatRunLogLine(const UpdateOutcome& outcome) {
     std::snprintf(duration, sizeof duration, "%.2fs",
                   static_cast<double>(outcome.duration.count()) / 1000.0);
     std::string line = LocalTimestamp(outcome.started);
+    if (!outcome.job.empty()) {
+        line += " job=" + Quoted(outcome.job);
+    }
     line += " trigger=" + Quoted(TriggerName(outcome.trigger));
     line += " source=" + Quoted(outcome.sourcePath);
     line += " bytes=" + std::to_string(outcome.bytes);

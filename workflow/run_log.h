@@ -15,7 +15,8 @@ inline constexpr std::size_t kRunLogLimit = 1024 * 1024;
 /// XDG_STATE_HOME is unset or not absolute; empty when neither variable gives a folder.
 std::string RunLogPath();
 
-/// One line of the log for `outcome`, without the line feed: local time, trigger, source,
+/// One line of the log for `outcome`, without the line feed: local time, the job's name (for a
+/// job of the jobs folder), trigger, source,
 /// bytes, replacements, duration, outcome and reason, then any notes, as key="value" fields.
 std::string FormatRunLogLine(const UpdateOutcome& outcome);
 

@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <mutex>
+#include <optional>
 
 #include "platform/file.h"
 #include "platform/file_exception.h"
 #include "platform/process_paths.h"
 #include "platform/profile.h"
-#include "workflow/pinned_key.h"
 
 namespace {
 
@@ -36,6 +36,31 @@ void SetSettingsFile(std::string path) {
     settingsFileOverride = std::move(path);
 }
 
+SettingsReader SettingsReader::Load(const std::string& path) {
+    SettingsReader reader;
+    reader.path_ = path;
+    reader.document_ = CProfileDocument::Load(path);
+    return reader;
+}
+
+std::string SettingsReader::Value(const std::string& key, const std::string& fallback) const {
+    std::optional<std::string> stored = document_.GetValue(kSettingsSection, key);
+    if (!stored) {
+        return fallback;
+    }
+    if (stored->size() > kMaxSettingValueLength) {
+        throw CFileException(path_, "read",
+                             "the value of " + key + " is " + std::to_string(stored->size()) +
+                                 " bytes long; a settings value may hold at most " +
+                                 std::to_string(kMaxSettingValueLength));
+    }
+    return std::move(*stored);
+}
+
+bool SettingsReader::Has(const std::string& key) const {
+    return document_.GetValue(kSettingsSection, key).has_value();
+}
+
 JobSettings ReadJobSettings(const std::string& path) {
     // The profile functions read a missing file as empty values; a run needs to know.
     CFile file;
@@ -45,9 +70,9 @@ JobSettings ReadJobSettings(const std::string& path) {
     }
     file.Close();
 
-    const auto read = [&path](const char* key, const char* fallback = "") {
-        return GetPrivateProfileString(kSettingsSection, key, fallback, kSettingValueBufferSize,
-                                       path);
+    const SettingsReader reader = SettingsReader::Load(path);
+    const auto read = [&reader](const char* key, const char* fallback = "") {
+        return reader.Value(key, fallback);
     };
     JobSettings settings;
     settings.sourcePath = read("Source");
@@ -59,6 +84,5 @@ JobSettings ReadJobSettings(const std::string& path) {
     settings.ftpUser = read("FTPUSER");
     settings.ftpServer = read("FTPS");
     settings.ftpDirectory = read("FTPDIR");
-    settings.pinnedKey = PinnedKeyFor(settings.ftpServer, path);
     return settings;
 }

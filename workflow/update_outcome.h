@@ -27,6 +27,8 @@ enum class FailureKind {
 /// The outcome of one run of the update: read, rewrite, write, upload.
 struct UpdateOutcome {
     UpdateTrigger trigger = UpdateTrigger::Immediate;
+    /// The name of the job that ran; empty for the main window's own settings.
+    std::string job;
     FailureKind failure = FailureKind::None;
     /// One line in the user's terms; empty when the run completed. Never holds the password.
     std::string reason;

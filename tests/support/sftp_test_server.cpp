@@ -52,12 +52,15 @@ SftpTestServer::SftpTestServer(const Options& options) {
     if (options.passwordAccount != nullptr) {
         users += " " + options.passwordAccount->name();
     }
+    std::string moreHostKeys;
+    for (const std::string& key : options.moreHostKeys) {
+        moreHostKeys += "HostKey " + key + "\n";
+    }
     const std::string config = state_ / "sshd_config";
     WriteFile(config,
               "ListenAddress 127.0.0.1\n"
               "HostKey " +
-                  hostKey_ +
-                  "\n"
+                  hostKey_ + "\n" + moreHostKeys +
                   "PidFile none\n"
                   "UsePAM no\n"
                   "StrictModes no\n"
@@ -94,7 +97,11 @@ std::string SftpTestServer::address() const {
 }
 
 std::string SftpTestServer::PublicHostKey() const {
-    const std::string text = ReadFile(hostKey_ + ".pub");
+    return PublicSshKey(hostKey_);
+}
+
+std::string PublicSshKey(const std::string& path) {
+    const std::string text = ReadFile(path + ".pub");
     // "type base64 comment": the first two fields.
     const std::size_t first = text.find(' ');
     const std::size_t second = first == std::string::npos ? first : text.find(' ', first + 1);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/loopback_daemon.h"
 #include "support/temporary_directory.h"
@@ -13,6 +14,9 @@
 /// `path` + ".pub". `type` is "ed25519", "ecdsa" or "rsa". Reports a failure and returns
 /// false when it cannot.
 bool MakeSshKey(const std::string& path, const std::string& type = "ed25519");
+
+/// The public half of the key pair whose private key is at `path`: "type base64".
+std::string PublicSshKey(const std::string& path);
 
 /// OpenSSH's sshd (/usr/sbin/sshd) on 127.0.0.1 with a free port, its own configuration and
 /// host key, serving SFTP only. Every login starts in `home()`, a temporary folder. Started by
@@ -26,6 +30,8 @@ public:
         const TestAccount* passwordAccount = nullptr;
         /// The host key to use (a private key file); empty makes a new ed25519 key.
         std::string hostKey;
+        /// Further host keys the server holds (private key files), of other types.
+        std::vector<std::string> moreHostKeys;
     };
 
     explicit SftpTestServer(const Options& options);

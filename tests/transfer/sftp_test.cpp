@@ -2,7 +2,11 @@
 // own ~/.ssh is never read or written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
+
+#include "support/run_program.h"
 
 #include "support/environment_scope.h"
 #include "support/sftp_test_server.h"
@@ -172,8 +176,187 @@ TEST_F(SftpTest, ChangedHostKeyIsRefusedAlthoughTheFirstOneWasTrusted) {
     EXPECT_EQ(std::string(refused.what()),
               "The SSH host key of 127.0.0.1:" + std::to_string(server->port()) +
                   " has changed: the server now shows ssh-ed25519 " + server->HostKeyFingerprint() +
-                  ", not the key that " + (home / ".ssh/known_hosts") +
-                  " holds for it; the connection was refused (the server may be an impostor)");
+                  ", but " + (home / ".ssh/known_hosts") +
+                  ":1 holds another ssh-ed25519 key for it; the connection was refused (the server "
+                  "may be an impostor)");
+}
+
+/// A server with an Ed25519 and an ECDSA host key, and keys of other hosts, for the checks of
+/// known_hosts files as OpenSSH writes them: plain or hashed, several types, revoked keys.
+class SftpHostKeyTest : public SftpTest {
+protected:
+    void SetUp() override {
+        SftpTest::SetUp();
+        for (const char* name : {"host_ed25519", "other_ed25519"}) {
+            ASSERT_TRUE(MakeSshKey(keys / name, "ed25519"));
+        }
+        for (const char* name : {"host_ecdsa", "other_ecdsa"}) {
+            ASSERT_TRUE(MakeSshKey(keys / name, "ecdsa"));
+        }
+    }
+
+    /// Starts the server with the given host keys (names of keys in `keys`).
+    void StartWithHostKeys(const std::string& first, const std::vector<std::string>& more) {
+        SftpTestServer::Options options;
+        options.authorizedKeys = ReadFile(home / ".ssh/id_ed25519.pub");
+        options.hostKey = keys / first;
+        for (const std::string& name : more) {
+            options.moreHostKeys.push_back(keys / name);
+        }
+        server = std::make_unique<SftpTestServer>(options);
+        ASSERT_TRUE(server->running());
+    }
+
+    std::string Name() const { return "[127.0.0.1]:" + std::to_string(server->port()); }
+    std::string Key(const std::string& name) const { return PublicSshKey(keys / name); }
+    std::string KnownHosts() const { return home / ".ssh/known_hosts"; }
+
+    /// Writes known_hosts, hashing its names with ssh-keygen when `hashed`.
+    void WriteKnownHosts(const std::string& text, bool hashed) {
+        WriteFile(KnownHosts(), text);
+        if (hashed) {
+            std::string output;
+            ASSERT_EQ(RunProgram({"/usr/bin/ssh-keygen", "-q", "-H", "-f", KnownHosts()}, &output),
+                      0)
+                << output;
+            std::filesystem::remove(KnownHosts() + ".old");
+            ASSERT_EQ(ReadFile(KnownHosts()).find("127.0.0.1"), std::string::npos);
+        }
+    }
+
+    TemporaryDirectory keys;
+};
+
+TEST_F(SftpHostKeyTest, KnownHostsEntriesOfEveryTypeDecideAsOpenSshDoes) {
+    StartWithHostKeys("host_ed25519", {"host_ecdsa"});
+    struct Case {
+        const char* name;
+        std::string knownHosts;
+        bool hashed;
+        const char* outcome;  // "connects", "changed", "revoked" or "unknown"
+        int line;             // the line a changed or revoked key names
+    };
+    const std::string other = "other.example.org ";
+    const Case cases[] = {
+        {"the host's Ed25519 key after another host's ECDSA key",
+         other + Key("other_ecdsa") + "\n" + Name() + " " + Key("host_ed25519") + "\n", false,
+         "connects", 0},
+        {"hashed: the host's Ed25519 key after another host's ECDSA key",
+         other + Key("other_ecdsa") + "\n" + Name() + " " + Key("host_ed25519") + "\n", true,
+         "connects", 0},
+        {"the host's ECDSA key only", Name() + " " + Key("host_ecdsa") + "\n", true, "connects", 0},
+        {"a pattern list and a wildcard",
+         "# comment\n\nnothing.example,[127.0.0.1]:* " + Key("host_ed25519") + "\n", false,
+         "connects", 0},
+        {"hashed: another ECDSA key for the host",
+         other + Key("host_ed25519") + "\n" + Name() + " " + Key("other_ecdsa") + "\n", true,
+         "changed", 2},
+        {"another Ed25519 key for the host", Name() + " " + Key("other_ed25519") + "\n", false,
+         "changed", 1},
+        {"a negated pattern keeps the host out of a wildcard entry",
+         "!" + Name() + ",* " + Key("other_ed25519") + "\n", false, "unknown", 0},
+        {"the host's key revoked",
+         Name() + " " + Key("host_ed25519") + "\n@revoked * " + Key("host_ed25519") + "\n", false,
+         "revoked", 2},
+        {"the host's key revoked by its name",
+         "@revoked " + Name() + " " + Key("host_ed25519") + "\n" + Name() + " " +
+             Key("host_ed25519") + "\n",
+         false, "revoked", 1},
+        {"a certificate authority is not a host key",
+         "@cert-authority " + Name() + " " + Key("host_ed25519") + "\n", false, "unknown", 0},
+        {"another host only", other + Key("other_ecdsa") + "\n", true, "unknown", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteKnownHosts(c.knownHosts, c.hashed);
+        const std::string before = ReadFile(KnownHosts());
+        CInternetSession session("Tidewell test");
+        try {
+            session.GetFtpConnection(server->address(), CurrentUserName(), "");
+            EXPECT_STREQ(c.outcome, "connects");
+            continue;
+        } catch (const CInternetException& error) {
+            const std::string reason = error.what();
+            ASSERT_NE(std::string(c.outcome), "connects") << reason;
+            ASSERT_TRUE(error.refusedPeer().has_value()) << reason;
+            const UntrustedPeer& peer = *error.refusedPeer();
+            const std::string outcome(c.outcome);
+            EXPECT_EQ(peer.changed, outcome != "unknown") << reason;
+            EXPECT_EQ(peer.revoked, outcome == "revoked") << reason;
+            const std::string says = outcome == "unknown"   ? " is not known"
+                                     : outcome == "changed" ? " has changed"
+                                                            : " is revoked";
+            EXPECT_NE(reason.find(says), std::string::npos) << reason;
+            if (c.line > 0) {
+                EXPECT_NE(reason.find(KnownHosts() + ":" + std::to_string(c.line) + " "),
+                          std::string::npos)
+                    << reason;
+                // A changed or revoked key is never added on trust.
+                EXPECT_NE(AddKnownHost(KnownHosts(), peer.trustEntry), "");
+                EXPECT_EQ(ReadFile(KnownHosts()), before);
+            }
+        }
+    }
+}
+
+TEST_F(SftpHostKeyTest, AnImpostorWithAKeyOfAnotherTypeIsChangedNotUnknown) {
+    // The real server's Ed25519 key is known (second in a hashed file, after another host's
+    // ECDSA key); an impostor with only an ECDSA key answers on its port.
+    StartWithHostKeys("other_ecdsa", {});
+    WriteKnownHosts(
+        "other.example.org " + Key("host_ecdsa") + "\n" + Name() + " " + Key("host_ed25519") + "\n",
+        true);
+    const std::string before = ReadFile(KnownHosts());
+    const CInternetException refused = ConnectionFailure(CurrentUserName(), "");
+    ASSERT_TRUE(refused.refusedPeer().has_value()) << refused.what();
+    EXPECT_TRUE(refused.refusedPeer()->changed);
+    EXPECT_EQ(std::string(refused.what()),
+              "The SSH host key of 127.0.0.1:" + std::to_string(server->port()) +
+                  " has changed: the server now shows ecdsa-sha2-nistp256 " +
+                  server->HostKeyFingerprint() + ", but " + KnownHosts() +
+                  ":2 holds another ssh-ed25519 key for it; the connection was refused (the "
+                  "server may be an impostor)");
+    EXPECT_NE(AddKnownHost(KnownHosts(), refused.refusedPeer()->trustEntry), "");
+    EXPECT_EQ(ReadFile(KnownHosts()), before);
+}
+
+TEST_F(SftpHostKeyTest, ATrustedKeyIsWrittenHashedIntoAHashedFile) {
+    StartWithHostKeys("host_ed25519", {"host_ecdsa"});
+    WriteKnownHosts("other.example.org " + Key("other_ecdsa") + "\n", true);
+    const CInternetException refused = ConnectionFailure(CurrentUserName(), "");
+    ASSERT_TRUE(refused.refusedPeer().has_value()) << refused.what();
+    EXPECT_FALSE(refused.refusedPeer()->changed);
+    ASSERT_EQ(AddKnownHost(KnownHosts(), refused.refusedPeer()->trustEntry), "");
+    // Trusting it again adds nothing.
+    ASSERT_EQ(AddKnownHost(KnownHosts(), refused.refusedPeer()->trustEntry), "");
+    const std::string text = ReadFile(KnownHosts());
+    EXPECT_EQ(text.find("127.0.0.1"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    EXPECT_EQ(text.rfind("\n|1|", text.size() - 2), text.find('\n')) << text;
+    // OpenSSH finds the hashed entry under the host's name.
+    std::string found;
+    EXPECT_EQ(RunProgram({"/usr/bin/ssh-keygen", "-F", Name(), "-f", KnownHosts()}, &found), 0)
+        << found;
+    EXPECT_TRUE(Connect(CurrentUserName(), ""));
+}
+
+TEST_F(SftpHostKeyTest, OnlyAWellFormedKeyLineIsTrusted) {
+    const std::string knownHosts = home / ".ssh/known_hosts";
+    const std::string key = PublicSshKey(keys / "host_ed25519");
+    const std::string base64 = key.substr(key.find(' ') + 1);
+    const char* refused[] = {"bad type", "key not base64", "line break in the type", "no key"};
+    const std::string lines[] = {
+        "[127.0.0.1]:2222 SSH-ED25519! " + base64,
+        "[127.0.0.1]:2222 ssh-ed25519 not*base64",
+        "[127.0.0.1]:2222 ssh-ed25519\n[evil]:22 " + base64,
+        "[127.0.0.1]:2222 ssh-ed25519",
+    };
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        EXPECT_NE(AddKnownHost(knownHosts, lines[i]), "") << refused[i];
+    }
+    EXPECT_FALSE(std::filesystem::exists(knownHosts));
+    EXPECT_EQ(AddKnownHost(knownHosts, "[127.0.0.1]:2222 " + key), "");
+    EXPECT_EQ(ReadFile(knownHosts), "[127.0.0.1]:2222 " + key + "\n");
 }
 
 TEST_F(SftpTest, MissingFolderAndRefusedLoginSayWhy) {
@@ -185,6 +368,13 @@ TEST_F(SftpTest, MissingFolderAndRefusedLoginSayWhy) {
     EXPECT_NE(connection->LastError().find("Folder \"no such folder\" not found on the server"),
               std::string::npos)
         << connection->LastError();
+    // "/~" names the login folder in some steps of an upload and a folder "~" in others.
+    for (const char* folder : {"/~/site", "/~"}) {
+        EXPECT_FALSE(connection->SetCurrentDirectory(folder)) << folder;
+        EXPECT_NE(connection->LastError().find("starts with \"/~\""), std::string::npos)
+            << connection->LastError();
+    }
+    EXPECT_TRUE(connection->SetCurrentDirectory("site")) << connection->LastError();
 
     // Without a key the server takes, the login is refused.
     std::filesystem::remove(home / ".ssh/id_ed25519");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/app_version.h"
 #include "support/qt_print.h"
 
 #include <QApplication>
@@ -28,7 +29,8 @@ QStringList LabelTexts(const QWidget& dialog) {
 TEST(AboutDialogTest, ShowsIconNameVersionAndOkButton) {
     CAboutDialog about;
     EXPECT_EQ(about.windowTitle(), "关于 Tidewell");
-    EXPECT_TRUE(LabelTexts(about).contains("Tidewell 1.0 版"));
+    EXPECT_TRUE(LabelTexts(about).contains(QString("Tidewell %1 版").arg(AppVersion())))
+        << LabelTexts(about).join(" | ").toStdString();
     EXPECT_EQ(LabelTexts(about).size(), 2);
     auto buttons = about.findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 1);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "resources/app_version.h"
 #include "support/ftp_test_server.h"
 #include "support/run_program.h"
 #include "support/temporary_directory.h"
@@ -75,13 +76,14 @@ protected:
     }
 
     /// A settings file for `server` that rewrites every year 2025 to 2026 in site/index.html.
-    std::string WriteSettings(const std::string& server, const std::string& user = kUser) const {
+    std::string WriteSettings(const std::string& server, const std::string& user = kUser,
+                              const std::string& folder = "www") const {
         const std::string path = site / "site.ini";
         WriteFile(path, "[Setting]\r\nSource=" + (site / "index.html") +
                             "\r\nTarget=" + (site / "out") +
                             "\r\nSREPLACE=\\b2025\\b\r\nTREPLACE=2026\r\nREPLACETIME=ALL\r\n"
                             "REPLACE=1\r\nFTPUSER=" +
-                            user + "\r\nFTPS=" + server + "\r\nFTPDIR=www\r\n");
+                            user + "\r\nFTPS=" + server + "\r\nFTPDIR=" + folder + "\r\n");
         std::filesystem::create_directory(site / "out");
         return path;
     }
@@ -128,6 +130,22 @@ TEST_F(ProgramTest, RunOnceUploadsTheRewriteWithoutADisplay) {
     }
 }
 
+TEST_F(ProgramTest, RunOnceUploadsIntoAFolderWhoseNameIsLongerThanEightyCharacters) {
+    FtpTestServer server(kUser, kPassword);
+    ASSERT_TRUE(server.running());
+    // The live folder is a prefix of the staging folder; a cut name would publish there.
+    const std::string live = "www/" + std::string(100, 'l');
+    const std::string staging = live + "/" + std::string(190, 's') + "/staging";
+    std::filesystem::create_directories(server.home() + "/" + staging);
+    WriteFile(site / "index.html", "2025");
+    const ProgramRun run =
+        Run({"--run-once", "--settings", WriteSettings(server.address(), kUser, staging),
+             "--password-file", WritePasswordFile(kPassword, 0600)});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(server.home() + "/" + staging + "/index.html"), "2026");
+    EXPECT_FALSE(std::filesystem::exists(server.home() + "/" + live + "/index.html"));
+}
+
 TEST_F(ProgramTest, RunOnceWithoutAPasswordFileTakesThePasswordFromNetrc) {
     FtpTestServer server(kUser, kPassword);
     ASSERT_TRUE(server.running());
@@ -155,8 +173,18 @@ TEST_F(ProgramTest, RunOnceWithAWrongPasswordExitsOneWithTheLoginReason) {
 }
 
 // A server run against vsftpd with explicit TLS and a certificate no public authority signed:
-// the first run refuses it and shows the key's fingerprint; once the user has pinned that key
-// in the settings file, the run goes through.
+// the first run refuses it and shows the key's fingerprint and the line that trusts it; a pin
+// planted in the settings file gets no login through; once the user has pinned that key in
+// their own pinned keys file, the run goes through.
+TEST_F(ProgramTest, APasswordThatIsPartOfTheProgramsTextHidesNothingOfIt) {
+    WriteFile(site / "index.html", "page");
+    const std::string address = ClosedPortAddress();
+    const ProgramRun run = Run({"--run-once", "--settings", WriteSettings(address),
+                                "--password-file", WritePasswordFile("127", 0600)});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "Error: Connection to " + address + " refused\n");
+}
+
 TEST_F(ProgramTest, RunOnceOverExplicitTlsTrustsACertificateOnlyOnceItsKeyIsPinned) {
     TemporaryDirectory ftpHome;
     TestAccount account(ftpHome.path());
@@ -186,8 +214,24 @@ TEST_F(ProgramTest, RunOnceOverExplicitTlsTrustsACertificateOnlyOnceItsKeyIsPinn
     EXPECT_FALSE(std::filesystem::exists(ftpHome / "www/index.html"));
     EXPECT_EQ(server.Log().find("OK LOGIN"), std::string::npos) << server.Log();
 
-    const std::string key = refused.out.substr(pin, refused.out.find_first_of(", \n", pin) - pin);
-    WriteFile(settings, ReadFile(settings) + "PINNEDKEY=" + field + " " + key + "\r\n");
+    const std::string key = refused.out.substr(pin, refused.out.find_first_of(";, \n", pin) - pin);
+    const std::string pinnedKeys = home / ".config/tidewell/pinned-keys";
+    const std::string line = "ftpes://" + server.address() + " " + key;
+    EXPECT_NE(refused.out.find("add the line \"" + line + "\" to " + pinnedKeys), std::string::npos)
+        << refused.out;
+
+    WriteFile(settings, ReadFile(settings) + "PINNEDKEY=" + line + "\r\n");
+    const ProgramRun planted =
+        Run({"--run-once", "--settings", settings, "--password-file", passwordFile});
+    EXPECT_EQ(planted.status, 1) << planted.err;
+    EXPECT_NE(planted.err.find("PINNEDKEY"), std::string::npos) << planted.err;
+    EXPECT_NE(planted.err.find(pinnedKeys), std::string::npos) << planted.err;
+    EXPECT_FALSE(std::filesystem::exists(ftpHome / "www/index.html"));
+    EXPECT_EQ(server.Log().find("OK LOGIN"), std::string::npos) << server.Log();
+
+    std::filesystem::create_directories(home / ".config/tidewell");
+    WriteFile(pinnedKeys, line + "\n");
+    ::chmod(pinnedKeys.c_str(), 0600);
     const ProgramRun pinned =
         Run({"--run-once", "--settings", settings, "--password-file", passwordFile});
     EXPECT_EQ(pinned.status, 0) << pinned.out << pinned.err;
@@ -203,13 +247,21 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
     };
     WriteFile(site / "index.html", "page");
     const std::string settings = WriteSettings(ClosedPortAddress());
+    const std::string fifo = home / "fifo";
+    ::mkfifo(fifo.c_str(), 0600);
+    const std::string overlong = site / "overlong.ini";
+    WriteFile(overlong, "[Setting]\r\nFTPUSER=" + std::string(40 * 1024, 'u') + "\r\n");
     const Case cases[] = {
         {"unknown option", {"--frobnicate"}, "Unknown option 'frobnicate'"},
         {"missing settings file", {"--run-once", "--settings", site / "none.ini"}, "none.ini"},
+        {"settings value over the bound", {"--run-once", "--settings", overlong}, "FTPUSER"},
         {"password file others may read",
          {"--run-once", "--settings", settings, "--password-file",
           WritePasswordFile(kPassword, 0644)},
          "chmod 600"},
+        {"password file that is a FIFO",
+         {"--run-once", "--settings", settings, "--password-file", fifo},
+         "not a regular file"},
         {"missing password file",
          {"--run-once", "--settings", settings, "--password-file", home / "nothing"},
          "password file"},
@@ -228,10 +280,38 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
 TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {
     const ProgramRun version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "Tidewell 1.0\n");
+    EXPECT_EQ(version.out, std::string("Tidewell ") + AppVersion() + "\n");
     const ProgramRun help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--run-once"), std::string::npos);
+}
+
+TEST(CommandLineTest, HelpListsEveryOptionWithinATerminalsWidth) {
+    const std::string usage = UsageText();
+    for (const CommandLineOption& option : CommandLineOptions()) {
+        std::string label = std::string("--") + option.name;
+        if (option.valueName[0] != '\0') {
+            label += std::string(" ") + option.valueName;
+        }
+        EXPECT_NE(usage.find(label + "  "), std::string::npos) << label;
+        if (option.shortName != '\0') {
+            EXPECT_NE(usage.find(std::string("-") + option.shortName + ", " + label),
+                      std::string::npos)
+                << label;
+        }
+        // Every option the table lists is one the parser reads.
+        QStringList arguments{"tidewell", QString("--") + option.name};
+        if (option.valueName[0] != '\0') {
+            arguments << "value";
+        }
+        EXPECT_EQ(ParseCommandLine(arguments).error.find("Unknown option"), std::string::npos)
+            << label;
+    }
+    std::size_t start = 0;
+    for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
+        EXPECT_LT(end - start, 80u) << usage.substr(start, end - start);
+    }
+    EXPECT_EQ(start, usage.size()) << "the help ends without a line feed";
 }
 
 }  // namespace

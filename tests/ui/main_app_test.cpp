@@ -56,20 +56,24 @@ namespace {
 
 TEST_F(MainAppTest, StartOptionsFillTheWindowFromTheSettingsFileAndStartTheSchedule) {
     const std::string settings = directory / "site.ini";
+    // A folder name far longer than 79 characters comes back whole.
+    const std::string folder = "www/" + std::string(296, 'd');
     WriteFile(settings,
               "[Setting]\r\nSource=/web/index.htm\r\nTarget=/out\r\nHOUR=04\r\nMINUTE=30\r\n"
-              "SECOND=00\r\nFTPUSER=web\r\nFTPS=127.0.0.1:9\r\nFTPDIR=www\r\nREPLACE=1\r\n"
-              "MODE=Hours\r\nREPLACETIME=ALL\r\n");
+              "SECOND=00\r\nFTPUSER=web\r\nFTPS=127.0.0.1:9\r\nFTPDIR=" +
+                  folder + "\r\nREPLACE=1\r\nMODE=Hours\r\nREPLACETIME=ALL\r\n");
     SetSettingsFile(settings);
     CMainApp app;
     app.SetStartOptions(true, true);
     std::string source;
+    std::string shownFolder;
     bool running = false;
     int mode = 0;
     QTimer::singleShot(0, [&] {
         CMainDialog* window = app.MainWindow();
         ASSERT_NE(window, nullptr);
         source = window->GetDlgItemText(IDC_SOURCE_FILE);
+        shownFolder = window->GetDlgItemText(IDC_FTP_PATH);
         running = window->IsTimerRunning(CMainDialog::kScheduleTimer) &&
                   window->GetDlgItemText(IDC_GO_UPDATE) == "Timing";
         mode = window->GetCheckedRadioButton(IDC_DAILY, IDC_HOURS);
@@ -78,6 +82,7 @@ TEST_F(MainAppTest, StartOptionsFillTheWindowFromTheSettingsFileAndStartTheSched
     app.InitInstance();
     SetSettingsFile("");
     EXPECT_EQ(source, "/web/index.htm");
+    EXPECT_EQ(shownFolder, folder);
     EXPECT_EQ(mode, IDC_HOURS);
     // The password is never stored: without one the settings check stops the start.
     EXPECT_FALSE(running);

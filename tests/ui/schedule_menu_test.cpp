@@ -127,7 +127,9 @@ TEST_F(ScheduleMenuTest, StatusRowAndPreviewShowTheirTextsWholeInEnglishAndChine
     dialog.SetDlgItemText(IDC_REPLACE_TO, "新的文字");
     dialog.CheckRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL, IDC_REPLACE_ALL);
 
-    // A run reports a refused login; the schedule then waits for 03:00:00.
+    // A run of the started schedule reports a refused login; the schedule then waits for
+    // 03:00:00.
+    dialog.Scheduler()->Start(CMainDialog::kWindowJob);
     UpdateOutcome outcome;
     outcome.failure = FailureKind::Network;
     outcome.reason = "Login refused by ftp.example.com: 530 Login incorrect.";

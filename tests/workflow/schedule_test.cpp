@@ -101,8 +101,10 @@ TEST_F(ScheduleTest, LateTickStillRunsTheSkippedSecond) {
 }
 
 TEST_F(ScheduleTest, GoUpdatePressedWhileTheTimerRunsStillFindsTheDueSecond) {
-    // After a reported upload the timer runs and "Go Update" is enabled again. Pressing it in
-    // the due second restarts the timer, so the second's own tick comes late.
+    // After a reported upload the started schedule's timer runs and "Go Update" is enabled
+    // again. Pressing it in the due second restarts the timer, so the second's own tick comes
+    // late.
+    Click(IDC_GO_UPDATE);
     dialog->OnUploadStatus(reinterpret_cast<WPARAM>("Completed"), 0);
     TickAt(2, 59, 59);
     clock.Set(LocalMoment(3, 0, 0));

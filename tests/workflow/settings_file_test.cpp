@@ -122,14 +122,80 @@ TEST_F(SettingsFileTest, ReadJobSettingsGivesWhatTheWindowWouldRun) {
     EXPECT_THROW(ReadJobSettings(work / "missing.ini"), CFileException);
 }
 
-TEST_F(SettingsFileTest, LongValueIsReadBackAsItsFirst79Characters) {
-    const std::string longPath = "/" + std::string(99, 'p');
-    dialog->SetDlgItemText(IDC_SOURCE_FILE, longPath);
+TEST_F(SettingsFileTest, LongValuesAreReadWholeByTheWindowAndByARun) {
+    // The window once cut every value at 79 characters: a staging folder read that way named
+    // the live site's folder.
+    const std::string source = "/" + std::string(299, 's');
+    const std::string server = "ftp." + std::string(292, 'h') + ".com";
+    const std::string folder = "/home/web/public_html/" + std::string(270, 'f') + "/staging";
+    dialog->SetDlgItemText(IDC_SOURCE_FILE, source);
+    dialog->SetDlgItemText(IDC_FTP_SERVER, server);
+    dialog->SetDlgItemText(IDC_FTP_PATH, folder);
     Click(IDC_SAVE_SETTING);
-    EXPECT_NE(ReadFile(SettingsFile()).find("Source=" + longPath + "\r\n"), std::string::npos);
-    dialog->SetDlgItemText(IDC_SOURCE_FILE, "");
+    EXPECT_NE(ReadFile(SettingsFile()).find("FTPDIR=" + folder + "\r\n"), std::string::npos);
+    for (const int id : {IDC_SOURCE_FILE, IDC_FTP_SERVER, IDC_FTP_PATH}) {
+        dialog->SetDlgItemText(id, "");
+    }
     Click(IDC_READ_SETTING);
-    EXPECT_EQ(dialog->GetDlgItemText(IDC_SOURCE_FILE), longPath.substr(0, 79));
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_SOURCE_FILE), source);
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_FTP_SERVER), server);
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_FTP_PATH), folder);
+
+    const JobSettings stored = ReadJobSettings(SettingsFile());
+    EXPECT_EQ(stored.sourcePath, source);
+    EXPECT_EQ(stored.ftpServer, server);
+    EXPECT_EQ(stored.ftpDirectory, folder);
+}
+
+TEST_F(SettingsFileTest, AValueLongerThanTheBoundIsASettingsErrorThatChangesNothing) {
+    const std::string atBound(kMaxSettingValueLength, 'a');
+    WriteFile(SettingsFile(), "[Setting]\r\nSource=/web/index.htm\r\nSREPLACE=" + atBound +
+                                  "\r\nFTPDIR=" + atBound + "b\r\n");
+    dialog->SetDlgItemText(IDC_SOURCE_FILE, "typed");
+    dialog->SetDlgItemText(IDC_FTP_PATH, "typed folder");
+    Click(IDC_READ_SETTING);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const std::string shown = boxes.boxes()[0].text;
+    EXPECT_EQ(shown.rfind("Read Setting Failed!\n", 0), 0u) << shown;
+    for (const std::string& part : {SettingsFile(), std::string("FTPDIR"), std::string("32768")}) {
+        EXPECT_NE(shown.find(part), std::string::npos) << part << " in " << shown;
+    }
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_SOURCE_FILE), "typed");
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_FTP_PATH), "typed folder");
+
+    try {
+        ReadJobSettings(SettingsFile());
+        ADD_FAILURE() << "a value over the bound was read";
+    } catch (const CFileException& error) {
+        EXPECT_NE(error.Describe().find("FTPDIR"), std::string::npos) << error.Describe();
+    }
+    // A value at the bound is a value.
+    WriteFile(SettingsFile(), "[Setting]\r\nSREPLACE=" + atBound + "\r\n");
+    EXPECT_EQ(ReadJobSettings(SettingsFile()).pattern, atBound);
+}
+
+TEST_F(SettingsFileTest, APinnedKeyInTheFileIsNotFollowedAndReadSettingSaysSoOnce) {
+    WriteFile(SettingsFile(),
+              "[Setting]\r\nFTPS=ftpes://files.example\r\nPINNEDKEY=ftpes://files.example:21 "
+              "sha256//ZGVmZ2hpamtsbW5vcHFyc3R1dnd4eXp7fH1+f4CBgoM=\r\n");
+    Click(IDC_READ_SETTING);
+    Click(IDC_READ_SETTING);
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_FTP_SERVER), "ftpes://files.example");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const std::string note = boxes.boxes()[0].text;
+    EXPECT_NE(note.find("PINNEDKEY"), std::string::npos) << note;
+    EXPECT_NE(note.find("tidewell/pinned-keys"), std::string::npos) << note;
+}
+
+TEST_F(SettingsFileTest, AnUnreadableSettingsFileShowsAnErrorAndKeepsTheFields) {
+    std::filesystem::remove(SettingsFile());
+    std::filesystem::create_directory(SettingsFile());
+    dialog->SetDlgItemText(IDC_SOURCE_FILE, "typed");
+    Click(IDC_READ_SETTING);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("Read Setting Failed!\n", 0), 0u)
+        << boxes.boxes()[0].text;
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_SOURCE_FILE), "typed");
 }
 
 TEST_F(SettingsFileTest, SaveReplacesKeysWhereTheyStandAndKeepsOtherSections) {

@@ -218,6 +218,33 @@ TEST_F(StatusLineTest, StopScheduleStopsTheTimerDropsTheRetryAndGivesTheButtonBa
     EXPECT_TRUE(dialog->LastOutcome()->Completed()) << dialog->LastOutcome()->reason;
 }
 
+// "Update Immediately" runs the page once and leaves the schedule as it was: stopped after
+// "Stop schedule", and never started when "Go Update" was never pressed.
+TEST_F(StatusLineTest, UpdateImmediatelyNeverStartsTheSchedule) {
+    for (const bool startedFirst : {false, true}) {
+        SCOPED_TRACE(startedFirst ? "after Stop schedule" : "never started");
+        if (startedFirst) {
+            Click(IDC_GO_UPDATE);
+            dialog->StopScheduleItem()->trigger();
+        }
+        ASSERT_EQ(Line().next, "Schedule stopped");
+        Click(IDC_UPDATE_IMMEDIATELY);
+        ASSERT_TRUE(WaitUntilReported());
+        ASSERT_TRUE(dialog->LastOutcome()->Completed()) << dialog->LastOutcome()->reason;
+        EXPECT_EQ(Line().next, "Schedule stopped");
+        EXPECT_FALSE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+        EXPECT_FALSE(dialog->StopScheduleItem()->isEnabled());
+        ExpectButtons("Go Update", true, true);
+
+        // The due time passes without a run.
+        clock.Set(LocalMoment(3, 0, 0));
+        dialog->SendTimerMessage(CMainDialog::kScheduleTimer);
+        EXPECT_FALSE(dialog->IsUpdating());
+        EXPECT_EQ(dialog->LastOutcome()->trigger, UpdateTrigger::Immediate);
+        clock.Set(LocalMoment(2, 0, 0));
+    }
+}
+
 /// Records the URLs the window asks the desktop to open, launching nothing.
 class UrlRecorder {
 public:

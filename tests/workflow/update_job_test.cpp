@@ -114,7 +114,7 @@ protected:
 };
 
 // A file error is a failed run like any other: the error box names the file, "Go Update" says
-// "Error" with the reason in its tooltip, and the schedule keeps running.
+// "Error" with the reason in its tooltip, and a started schedule keeps running.
 TEST_P(UpdateJobFileFailureTest, ImmediateRunShowsTheErrorAndUploadsNothing) {
     FtpTestServer server("user", "secret");
     dialog->SetDlgItemText(IDC_FTP_SERVER, server.address());
@@ -124,7 +124,8 @@ TEST_P(UpdateJobFileFailureTest, ImmediateRunShowsTheErrorAndUploadsNothing) {
     ProcessEventsFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(server.Events().empty());
     ExpectButtons("Error", true, true);
-    EXPECT_TRUE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
+    // An immediate run never starts a schedule that "Go Update" never started.
+    EXPECT_FALSE(dialog->IsTimerRunning(CMainDialog::kScheduleTimer));
     ASSERT_TRUE(dialog->LastOutcome().has_value());
     EXPECT_EQ(dialog->LastOutcome()->failure, FailureKind::File);
     EXPECT_NE(dialog->goUpdateButton->toolTip().toStdString().find(FailedPath()),

@@ -134,15 +134,17 @@ TEST_F(UpdateRunTest, AStoppedPatternWritesNothing) {
     }
 }
 
-TEST_F(UpdateRunTest, APasswordInAServerReplyIsHidden) {
-    // The folder's name holds the password, and the server names the folder it cannot find.
+TEST_F(UpdateRunTest, APasswordInAServerReplyIsHiddenButTheProgramsOwnTextIsNot) {
+    // The folder's name holds the password: the reason names the folder as the user typed it,
+    // and what the server says about it holds no password.
     WriteFile(work / "source/index.html", "page");
     JobSettings settings = Settings();
     settings.ftpDirectory = std::string("missing-") + kPassword;
     const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::Immediate);
     ASSERT_EQ(outcome.failure, FailureKind::Network);
-    EXPECT_EQ(outcome.reason.find(kPassword), std::string::npos) << outcome.reason;
-    EXPECT_NE(outcome.reason.find("missing-***"), std::string::npos) << outcome.reason;
+    const std::string named = "Folder \"missing-" + std::string(kPassword) + "\" not found";
+    EXPECT_EQ(outcome.reason.rfind(named, 0), 0u) << outcome.reason;
+    EXPECT_EQ(outcome.reason.find(kPassword, named.size()), std::string::npos) << outcome.reason;
 }
 
 }  // namespace

@@ -241,6 +241,7 @@ TEST_P(UploadFailureTest, ReportsErrorReenablesTheButtonsAndKeepsTheScheduleRunn
     dialog->SetDlgItemText(IDC_FTP_PASSWORD, failure.password);
     dialog->SetDlgItemText(IDC_FTP_PATH, failure.directory);
 
+    Click(IDC_GO_UPDATE);
     Click(IDC_UPDATE_IMMEDIATELY);
     ASSERT_TRUE(WaitUntilReported());
     ExpectButtons("Error", true, true);

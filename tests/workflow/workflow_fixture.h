@@ -58,12 +58,12 @@ protected:
     /// Clicks button `id` as the user would (a disabled button does nothing).
     void Click(int id) { dialog->GetDlgItemAs<QPushButton>(id)->click(); }
 
-    /// Handles events until an upload has reported back: both buttons enabled, timer 1 running.
+    /// Handles events until an upload has reported back: both buttons enabled, no run of the
+    /// window's settings waiting or going on.
     bool WaitUntilReported() {
         return ProcessEventsUntil([this] {
             return dialog->IsDlgItemEnabled(IDC_GO_UPDATE) &&
-                   dialog->IsDlgItemEnabled(IDC_UPDATE_IMMEDIATELY) &&
-                   dialog->IsTimerRunning(CMainDialog::kScheduleTimer);
+                   dialog->IsDlgItemEnabled(IDC_UPDATE_IMMEDIATELY) && !dialog->IsUpdating();
         });
     }
 

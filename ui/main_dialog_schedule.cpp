@@ -3,9 +3,9 @@
 #include "transfer/netrc.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
-#include "workflow/pinned_key.h"
 #include "workflow/schedule.h"
 #include "workflow/settings_file.h"
+#include "workflow/upload_status_message.h"
 
 namespace {
 
@@ -20,9 +20,6 @@ constexpr RequiredField kRequiredFields[] = {
     {IDC_FTP_USER, "FTP User is Empty!"},       {IDC_FTP_PASSWORD, "FTP Password is Empty!"},
     {IDC_FTP_PATH, "Ftp Path is Empty!"},       {IDC_FTP_SERVER, "Ftp Server is Empty!"},
 };
-
-/// How many scheduled runs are remembered: with one run an hour, the last six weeks.
-constexpr std::size_t kRememberedRuns = 1000;
 
 }  // namespace
 
@@ -54,25 +51,70 @@ JobSettings CMainDialog::GatherSettings() {
     settings.ftpPassword = GetDlgItemText(IDC_FTP_PASSWORD);
     settings.ftpServer = GetDlgItemText(IDC_FTP_SERVER);
     settings.ftpDirectory = GetDlgItemText(IDC_FTP_PATH);
-    settings.pinnedKey = PinnedKeyFor(settings.ftpServer, SettingsFilePath());
     return settings;
 }
 
+JobSchedule CMainDialog::FieldSchedule() const {
+    // Read from the fields at every tick, so a changed time counts at the next tick.
+    JobSchedule schedule;
+    schedule.mode = ScheduleModeFromCaption(GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
+    schedule.time = ScheduleTime{ParseTimeField(GetDlgItemText(IDC_HOUR)),
+                                 ParseTimeField(GetDlgItemText(IDC_MINUTE)),
+                                 ParseTimeField(GetDlgItemText(IDC_SECOND))};
+    return schedule;
+}
+
+bool CMainDialog::WindowScheduleStarted() const {
+    const std::optional<JobState> state = scheduler_->State(kWindowJob);
+    return state && state->started;
+}
+
+std::optional<std::time_t> CMainDialog::PendingRetry() const {
+    const std::optional<JobState> state = scheduler_->State(kWindowJob);
+    return state ? state->retryDue : std::nullopt;
+}
+
+void CMainDialog::ConnectScheduler() {
+    scheduler_ = new CScheduler(this);
+    scheduler_->SetJob(kWindowJob, JobSource{[this] { return FieldSchedule(); },
+                                             [this] { return GatherSettings(); }});
+    connect(scheduler_, &CScheduler::RunStarted, this,
+            [this](const std::string& name, UpdateTrigger) {
+                if (name != kWindowJob) {
+                    return;
+                }
+                // No tick while the window's own run goes on: the due second it ran for is
+                // past once the run reports back.
+                KillTimer(kScheduleTimer);
+                updating_ = true;
+                updateStage_.clear();
+                RefreshStatus();
+            });
+    connect(scheduler_, &CScheduler::StageChanged, this,
+            [this](const std::string& name, const std::string& stage) {
+                if (name == kWindowJob) {
+                    OnUpdateStage(reinterpret_cast<WPARAM>(stage.c_str()), 0);
+                }
+            });
+    connect(scheduler_, &CScheduler::RunFinished, this,
+            [this](const std::string& name, const UpdateOutcome& outcome) {
+                if (name == kWindowJob) {
+                    OnUploadStatus(reinterpret_cast<WPARAM>(outcome.Completed() ? kUploadCompleted
+                                                                                : kUploadError),
+                                   reinterpret_cast<LPARAM>(&outcome));
+                }
+            });
+    connect(scheduler_, &CScheduler::Changed, this, [this] { RefreshStatus(); });
+}
+
 void CMainDialog::RunJobFromWindow(UpdateTrigger trigger) {
-    JobSettings settings = GatherSettings();
-    KillTimer(kScheduleTimer);
-    RunUpdateJob(std::move(settings), trigger);
-    updating_ = true;
-    updateStage_.clear();
+    if (scheduler_->RunNow(kWindowJob, trigger)) {
+        updating_ = true;
+    }
     RefreshStatus();
 }
 
 void CMainDialog::StartScheduleTimer() {
-    // A restart of a running timer is no tick: the last tick stays the previous one, so the
-    // tick after the restart still finds a due second that lies between the two.
-    if (!IsTimerRunning(kScheduleTimer)) {
-        previousTickTime_ = CurrentTime();
-    }
     SetTimer(kScheduleTimer, kSchedulePeriodMs);
 }
 
@@ -80,6 +122,7 @@ void CMainDialog::OnGoUpdate() {
     if (!CheckSettings()) {
         return;
     }
+    scheduler_->Start(kWindowJob);
     StartScheduleTimer();
     SetDlgItemText(IDC_GO_UPDATE, "Timing");
     EnableDlgItem(IDC_GO_UPDATE, false);
@@ -87,39 +130,8 @@ void CMainDialog::OnGoUpdate() {
 }
 
 void CMainDialog::OnTimer(int) {
-    TickSchedule();
+    scheduler_->Tick();
     RefreshStatus();
-}
-
-void CMainDialog::TickSchedule() {
-    const std::time_t now = CurrentTime();
-    const std::time_t previous = previousTickTime_;
-    previousTickTime_ = now;
-
-    if (retryDue_ && now >= *retryDue_) {
-        retryDue_.reset();
-        ++retriesRun_;
-        RunJobFromWindow(UpdateTrigger::Retry);
-        return;
-    }
-
-    const ScheduleMode mode = ScheduleModeFromCaption(GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
-    const ScheduleTime time{ParseTimeField(GetDlgItemText(IDC_HOUR)),
-                            ParseTimeField(GetDlgItemText(IDC_MINUTE)),
-                            ParseTimeField(GetDlgItemText(IDC_SECOND))};
-    const std::optional<std::time_t> due = FindDueSecond(mode, time, previous, now);
-    // One run per due second, even when the clock is set back over seconds that already ran.
-    if (!due || scheduledRuns_.count(*due) != 0) {
-        return;
-    }
-    scheduledRuns_.insert(*due);
-    if (scheduledRuns_.size() > kRememberedRuns) {
-        scheduledRuns_.erase(scheduledRuns_.begin());
-    }
-    // A due run starts afresh: the retries of an earlier failure are no longer needed.
-    retryDue_.reset();
-    retriesRun_ = 0;
-    RunJobFromWindow(UpdateTrigger::Schedule);
 }
 
 void CMainDialog::OnUpdateImmediately() {

@@ -7,6 +7,7 @@
 #include "resources/resource_ids.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
+#include "ui/plain_text.h"
 #include "ui/system_tray.h"
 #include "ui/trust_prompt.h"
 #include "workflow/settings_file.h"
@@ -23,8 +24,7 @@ LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
     if (outcome != 0) {
         const UpdateOutcome& reported = *reinterpret_cast<const UpdateOutcome*>(outcome);
         lastOutcome_ = reported;
-        goUpdateButton->setToolTip(FromBytes(DescribeLastUpdate(reported)));
-        PlanRetry(reported);
+        goUpdateButton->setToolTip(PlainTextForDisplay(FromBytes(DescribeLastUpdate(reported))));
         // A scheduled run fails while nobody may be looking at the window: the desktop says so.
         if (!reported.Completed() && (reported.trigger == UpdateTrigger::Schedule ||
                                       reported.trigger == UpdateTrigger::Retry)) {
@@ -40,36 +40,16 @@ LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
         }
         // A server whose key was refused: the user may trust it after seeing its fingerprint.
         if (reported.refusedPeer && !reported.refusedPeer->changed) {
-            QTimer::singleShot(0, this, [this, peer = *reported.refusedPeer] {
-                AskToTrustPeer(this, peer, SettingsFilePath());
-            });
+            QTimer::singleShot(
+                0, this, [this, peer = *reported.refusedPeer] { AskToTrustPeer(this, peer); });
         }
     }
-    StartScheduleTimer();
+    // Only a started schedule goes on after a run: an immediate run never starts it.
+    if (WindowScheduleStarted()) {
+        StartScheduleTimer();
+    }
     RefreshStatus();
     return 0;
-}
-
-void CMainDialog::PlanRetry(const UpdateOutcome& outcome) {
-    const bool scheduled =
-        outcome.trigger == UpdateTrigger::Schedule || outcome.trigger == UpdateTrigger::Retry;
-    if (outcome.Completed() || (scheduled && outcome.failure != FailureKind::Network)) {
-        retryDue_.reset();
-        retriesRun_ = 0;
-        return;
-    }
-    if (!scheduled || outcome.failure != FailureKind::Network) {
-        return;  // a failed immediate run leaves the schedule's retries as they were
-    }
-    if (outcome.trigger == UpdateTrigger::Schedule) {
-        retriesRun_ = 0;
-    }
-    constexpr int kRetryCount = static_cast<int>(std::size(kRetryDelaysSeconds));
-    if (retriesRun_ >= kRetryCount) {
-        retryDue_.reset();  // the retries are used up: the next due time comes as usual
-        return;
-    }
-    retryDue_ = CurrentTime() + kRetryDelaysSeconds[retriesRun_];
 }
 
 LRESULT CMainDialog::OnUpdateStage(WPARAM stageName, LPARAM) {

@@ -19,16 +19,12 @@ ScheduleStatus CMainDialog::CurrentScheduleStatus() const {
     status.timing = IsTimerRunning(kScheduleTimer);
     status.updating = updating_;
     status.stage = updateStage_;
-    status.retryDue = retryDue_;
+    status.retryDue = PendingRetry();
     status.lastOutcome = lastOutcome_;
     if (status.timing) {
         // Read from the fields as the next tick reads them, so a changed time shows at once.
-        const ScheduleMode mode =
-            ScheduleModeFromCaption(GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
-        const ScheduleTime time{ParseTimeField(GetDlgItemText(IDC_HOUR)),
-                                ParseTimeField(GetDlgItemText(IDC_MINUTE)),
-                                ParseTimeField(GetDlgItemText(IDC_SECOND))};
-        status.nextDue = NextDueSecond(mode, time, CurrentTime());
+        const JobSchedule schedule = FieldSchedule();
+        status.nextDue = NextDueSecond(schedule.mode, schedule.time, CurrentTime());
     }
     return status;
 }
@@ -50,9 +46,8 @@ void CMainDialog::RefreshStatus() {
 }
 
 void CMainDialog::OnStopSchedule() {
+    scheduler_->Stop(kWindowJob);
     KillTimer(kScheduleTimer);
-    retryDue_.reset();
-    retriesRun_ = 0;
     EnableDlgItem(IDC_GO_UPDATE, true);
     SetDlgItemText(IDC_GO_UPDATE, "Go Update");
     RefreshStatus();

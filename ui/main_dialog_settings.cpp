@@ -2,6 +2,8 @@
 // of Setting.ini.
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/profile.h"
@@ -9,6 +11,7 @@
 #include "resources/resource_ids.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
+#include "workflow/pinned_key.h"
 #include "workflow/settings_file.h"
 
 namespace {
@@ -63,26 +66,46 @@ void CMainDialog::OnReadSetting() {
 }
 
 void CMainDialog::ReadSettingsFrom(const std::string& path) {
-    const auto read = [&path](const char* key) {
-        return GetPrivateProfileString(kSettingsSection, key, "", kSettingValueBufferSize, path);
-    };
-    for (const SettingKey& setting : kFieldKeys) {
-        SetDlgItemText(setting.control, read(setting.key));
+    // Every value is read, whole, before any field changes: a file that cannot be read, or holds
+    // a value too long to be a setting, leaves the window as it was.
+    std::vector<std::pair<int, std::string>> fields;
+    std::string replacementMode;
+    std::string scheduleMode;
+    std::string replaceEnabled;
+    bool holdsPin = false;
+    try {
+        const SettingsReader reader = SettingsReader::Load(path);
+        for (const SettingKey& setting : kFieldKeys) {
+            fields.emplace_back(setting.control, reader.Value(setting.key));
+        }
+        for (const SettingKey& setting : kAccountKeys) {
+            fields.emplace_back(setting.control, reader.Value(setting.key));
+        }
+        replacementMode = reader.Value(kReplacementModeKey);
+        scheduleMode = reader.Value(kScheduleModeKey);
+        replaceEnabled = reader.Value(kReplaceEnabledKey);
+        holdsPin = reader.Has(kPinnedKeySetting);
+    } catch (const CFileException& error) {
+        AfxMessageBox("Read Setting Failed!\n" + error.Describe(), MessageBoxIcon::Error);
+        return;
     }
-    for (const SettingKey& setting : kAccountKeys) {
-        SetDlgItemText(setting.control, read(setting.key));
+    for (const auto& [control, value] : fields) {
+        SetDlgItemText(control, value);
+    }
+    // A pin in a settings file is no longer followed; the user hears so once per session.
+    static bool pinNoteShown = false;
+    if (holdsPin && !pinNoteShown) {
+        pinNoteShown = true;
+        AfxMessageBox(PinnedKeySettingNote(path));
     }
     // The choices come back when the file holds them; an older file leaves them as they are.
-    const std::string replacementMode = read(kReplacementModeKey);
     if (replacementMode == "Once" || replacementMode == "ALL") {
         CheckRadioButton(IDC_REPLACE_ONCE, IDC_REPLACE_ALL,
                          replacementMode == "Once" ? IDC_REPLACE_ONCE : IDC_REPLACE_ALL);
     }
-    const std::string scheduleMode = read(kScheduleModeKey);
     if (scheduleMode == "Daily" || scheduleMode == "Hours") {
         CheckRadioButton(IDC_DAILY, IDC_HOURS, scheduleMode == "Daily" ? IDC_DAILY : IDC_HOURS);
     }
-    const std::string replaceEnabled = read(kReplaceEnabledKey);
     if (replaceEnabled == "1" || replaceEnabled == "0") {
         replaceFlag = replaceEnabled == "1" ? 1 : 0;
         UpdateData(false);

@@ -1,0 +1,324 @@
+#include "workflow/scheduler.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "platform/local_clock.h"
+#include "platform/secret_wipe.h"
+#include "platform/upload_mutex.h"
+#include "workflow/run_log.h"
+#include "workflow/update_run.h"
+
+namespace {
+
+/// How many due seconds a job remembers: with one run an hour, the last six weeks.
+constexpr std::size_t kRememberedRuns = 1000;
+
+/// Runs `call` on the thread of the application's event loop, after the calls posted before it.
+template <typename Call>
+void PostToEventLoop(Call call) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+}
+
+bool IsScheduled(UpdateTrigger trigger) {
+    return trigger == UpdateTrigger::Schedule || trigger == UpdateTrigger::Retry;
+}
+
+}  // namespace
+
+std::string DescribeJobSchedule(const JobSchedule& schedule) {
+    char text[48];
+    if (schedule.mode == ScheduleMode::Hours) {
+        std::snprintf(text, sizeof text, "Hourly at :%02d:%02d", schedule.time.minute,
+                      schedule.time.second);
+    } else {
+        std::snprintf(text, sizeof text, "Daily %02d:%02d:%02d", schedule.time.hour,
+                      schedule.time.minute, schedule.time.second);
+    }
+    return text;
+}
+
+CScheduler::CScheduler(QObject* parent) : QObject(parent) {
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+CScheduler::~CScheduler() = default;
+
+void CScheduler::SetJob(const std::string& name, JobSource source) {
+    jobs_[name].source = std::move(source);
+    emit Changed();
+}
+
+void CScheduler::RemoveJob(const std::string& name) {
+    if (jobs_.erase(name) == 0) {
+        return;
+    }
+    std::erase_if(queue_, [&name](const QueuedRun& run) { return run.name == name; });
+    emit Changed();
+}
+
+bool CScheduler::HasJob(const std::string& name) const {
+    return jobs_.count(name) != 0;
+}
+
+std::vector<std::string> CScheduler::JobNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, job] : jobs_) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+void CScheduler::Start(const std::string& name) {
+    const auto found = jobs_.find(name);
+    if (found == jobs_.end()) {
+        return;
+    }
+    if (!found->second.started) {
+        found->second.started = true;
+        found->second.previousTick = CurrentTime();
+    }
+    emit Changed();
+}
+
+void CScheduler::Stop(const std::string& name) {
+    const auto found = jobs_.find(name);
+    if (found == jobs_.end()) {
+        return;
+    }
+    Job& job = found->second;
+    job.started = false;
+    job.retryDue.reset();
+    job.retriesRun = 0;
+    // A scheduled run still waiting in the queue belongs to the stopped schedule.
+    std::erase_if(queue_, [&name](const QueuedRun& run) {
+        return run.name == name && IsScheduled(run.trigger);
+    });
+    emit Changed();
+}
+
+bool CScheduler::RunNow(const std::string& name, UpdateTrigger trigger) {
+    if (!HasJob(name) || IsQueued(name)) {
+        return false;
+    }
+    Enqueue(name, trigger);
+    StartNext();
+    return true;
+}
+
+bool CScheduler::IsQueued(const std::string& name) const {
+    for (const QueuedRun& run : queue_) {
+        if (run.name == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CScheduler::Enqueue(const std::string& name, UpdateTrigger trigger) {
+    queue_.push_back({name, trigger});
+    emit Changed();
+}
+
+void CScheduler::Tick() {
+    const std::time_t now = CurrentTime();
+    for (auto& [name, job] : jobs_) {
+        // A job whose run waits or goes on keeps its last tick: the seconds in between are
+        // looked at once it has run, so a due time that came meanwhile is not lost.
+        if (!job.started || IsQueued(name) || running_ == name) {
+            continue;
+        }
+        const std::time_t previous = job.previousTick;
+        job.previousTick = now;
+        if (job.retryDue && now >= *job.retryDue) {
+            job.retryDue.reset();
+            ++job.retriesRun;
+            Enqueue(name, UpdateTrigger::Retry);
+            continue;
+        }
+        JobSchedule schedule;
+        try {
+            schedule = job.source.schedule();
+        } catch (const std::exception&) {
+            continue;  // a job that cannot say when it runs does not run by itself
+        }
+        const std::optional<std::time_t> due =
+            FindDueSecond(schedule.mode, schedule.time, previous, now);
+        // One run per due second, even when the clock is set back over seconds that ran.
+        if (!due || job.scheduledRuns.count(*due) != 0) {
+            continue;
+        }
+        job.scheduledRuns.insert(*due);
+        if (job.scheduledRuns.size() > kRememberedRuns) {
+            job.scheduledRuns.erase(job.scheduledRuns.begin());
+        }
+        // A due run starts afresh: the retries of an earlier failure are no longer needed.
+        job.retryDue.reset();
+        job.retriesRun = 0;
+        Enqueue(name, UpdateTrigger::Schedule);
+    }
+    StartNext();
+}
+
+void CScheduler::StartTicking(int periodMs) {
+    timer_.start(periodMs);
+}
+
+void CScheduler::StopTicking() {
+    timer_.stop();
+}
+
+void CScheduler::StartNext() {
+    while (!running_ && !queue_.empty()) {
+        const QueuedRun run = queue_.front();
+        queue_.pop_front();
+        const auto found = jobs_.find(run.name);
+        if (found == jobs_.end()) {
+            continue;
+        }
+        Job& job = found->second;
+        JobSettings settings;
+        std::string problem;
+        try {
+            settings = job.source.settings();
+        } catch (const std::exception& error) {
+            problem = error.what();
+        }
+        running_ = run.name;
+        job.stage.clear();
+        emit RunStarted(run.name, run.trigger);
+        emit Changed();
+        if (!problem.empty()) {
+            UpdateOutcome outcome;
+            outcome.trigger = run.trigger;
+            outcome.failure = FailureKind::File;
+            outcome.reason = problem;
+            outcome.started = CurrentTime();
+            outcome.job = run.name;
+            AppendRunLog(outcome);
+            OnFinished(run.name, outcome);
+            continue;
+        }
+        QPointer<CScheduler> self(this);
+        std::thread worker([self, name = run.name, trigger = run.trigger,
+                            settings = std::move(settings)]() mutable {
+            UpdateOutcome outcome;
+            {
+                // Runs of every kind, also those started elsewhere in the process, never overlap.
+                const std::lock_guard<std::mutex> lock(UploadMutex());
+                outcome = RunUpdate(settings, trigger, [self, name](UpdateStage stage) {
+                    PostToEventLoop([self, name, stage] {
+                        if (self) {
+                            self->OnStage(name, StageName(stage));
+                        }
+                    });
+                });
+                WipeSecret(settings.ftpPassword);
+                outcome.job = name;
+                AppendRunLog(outcome);
+            }
+            PostToEventLoop([self, name, outcome] {
+                if (self) {
+                    self->OnFinished(name, outcome);
+                }
+            });
+        });
+        worker.detach();
+    }
+}
+
+void CScheduler::OnStage(const std::string& name, const std::string& stage) {
+    const auto found = jobs_.find(name);
+    if (found != jobs_.end() && running_ == name) {
+        found->second.stage = stage;
+    }
+    emit StageChanged(name, stage);
+    emit Changed();
+}
+
+void CScheduler::OnFinished(const std::string& name, const UpdateOutcome& outcome) {
+    if (running_ == name) {
+        running_.reset();
+    }
+    const auto found = jobs_.find(name);
+    if (found != jobs_.end()) {
+        Job& job = found->second;
+        job.stage.clear();
+        job.lastOutcome = outcome;
+        PlanRetry(job, outcome);
+    }
+    emit RunFinished(name, outcome);
+    emit Changed();
+    StartNext();
+}
+
+void CScheduler::PlanRetry(Job& job, const UpdateOutcome& outcome) {
+    const bool scheduled = IsScheduled(outcome.trigger);
+    if (outcome.Completed() || (scheduled && outcome.failure != FailureKind::Network)) {
+        job.retryDue.reset();
+        job.retriesRun = 0;
+        return;
+    }
+    // A failed immediate run leaves the schedule's retries as they were, and a stopped
+    // schedule plans none.
+    if (!scheduled || !job.started) {
+        return;
+    }
+    if (outcome.trigger == UpdateTrigger::Schedule) {
+        job.retriesRun = 0;
+    }
+    constexpr int kRetryCount = static_cast<int>(std::size(kRetryDelaysSeconds));
+    if (job.retriesRun >= kRetryCount) {
+        job.retryDue.reset();  // the retries are used up: the next due time comes as usual
+        return;
+    }
+    job.retryDue = CurrentTime() + kRetryDelaysSeconds[job.retriesRun];
+}
+
+JobState CScheduler::Describe(const std::string& name, const Job& job) const {
+    JobState state;
+    state.name = name;
+    state.started = job.started;
+    state.queued = IsQueued(name);
+    state.running = running_ == name;
+    state.stage = job.stage;
+    try {
+        state.schedule = job.source.schedule();
+        if (job.started) {
+            state.nextDue = NextDueSecond(state.schedule.mode, state.schedule.time, CurrentTime());
+        }
+    } catch (const std::exception&) {
+    }
+    state.retryDue = job.retryDue;
+    state.lastOutcome = job.lastOutcome;
+    return state;
+}
+
+std::optional<JobState> CScheduler::State(const std::string& name) const {
+    const auto found = jobs_.find(name);
+    if (found == jobs_.end()) {
+        return std::nullopt;
+    }
+    return Describe(name, found->second);
+}
+
+std::vector<JobState> CScheduler::States() const {
+    std::vector<JobState> states;
+    for (const auto& [name, job] : jobs_) {
+        states.push_back(Describe(name, job));
+    }
+    return states;
+}
+
+void CScheduler::SetKnownOutcome(const std::string& name, const UpdateOutcome& outcome) {
+    const auto found = jobs_.find(name);
+    if (found != jobs_.end() && !found->second.lastOutcome) {
+        found->second.lastOutcome = outcome;
+        emit Changed();
+    }
+}
