@@ -181,16 +181,20 @@ void CScheduler::StartNext() {
         if (found == jobs_.end()) {
             continue;
         }
-        Job& job = found->second;
+        // Taken before the settings are gathered: gathering them may wait for the keyring in a
+        // nested event loop, whose ticks must not start a second run.
+        running_ = run.name;
         JobSettings settings;
         std::string problem;
         try {
-            settings = job.source.settings();
+            const JobSource source = found->second.source;  // the job may go meanwhile
+            settings = source.settings();
         } catch (const std::exception& error) {
             problem = error.what();
         }
-        running_ = run.name;
-        job.stage.clear();
+        if (jobs_.count(run.name) != 0) {
+            jobs_[run.name].stage.clear();
+        }
         emit RunStarted(run.name, run.trigger);
         emit Changed();
         if (!problem.empty()) {
