@@ -2,8 +2,7 @@
 // engines are compared on work they all do the same way, never on a pattern whose reading
 // differs between them by design (for example `$` before a final line feed, which PCRE2 is
 // told not to do, or an alternation inside a greedy repetition, which Tidewell backtracks in
-// its own order). For the same reason the patterns spell out blanks as space, tab, CR and LF
-// instead of `\s`, which in PCRE2 also takes vertical tab and form feed.
+// its own order). The patterns spell out blanks as space, tab, CR and LF.
 
 #include "bench/bench_cases.h"
 

@@ -9,9 +9,38 @@ namespace {
 constexpr double kMegabyte = 1024.0 * 1024.0;
 /// A search case slower than this against PCRE2's interpreter is named under the table.
 constexpr double kRatioWorthNoting = 2.0;
+/// A search case slower than this against PCRE2's JIT is named under the table.
+constexpr double kJitRatioWorthNoting = 3.0;
 
 double Ratio(const CaseResult& result) {
     return result.tidewellSeconds / result.pcre2Seconds;
+}
+
+double JitRatio(const CaseResult& result) {
+    return result.tidewellSeconds / result.jitSeconds;
+}
+
+double GeometricMean(const std::vector<CaseResult>& results, double (*ratio)(const CaseResult&)) {
+    double logSum = 0;
+    for (const CaseResult& result : results) {
+        logSum += std::log(ratio(result));
+    }
+    return std::exp(logSum / static_cast<double>(results.size()));
+}
+
+/// The search cases whose `ratio` is above `limit`, with their ratios.
+std::string SlowCases(const std::vector<CaseResult>& results, double (*ratio)(const CaseResult&),
+                      double limit) {
+    std::string slow;
+    for (const CaseResult& result : results) {
+        if (!result.isReplace && ratio(result) > limit) {
+            char entry[96];
+            std::snprintf(entry, sizeof entry, "%s%s (%.2f)", slow.empty() ? "" : ", ",
+                          result.name.c_str(), ratio(result));
+            slow += entry;
+        }
+    }
+    return slow;
 }
 
 void PrintHeading(std::FILE* out, const ReportHeading& heading) {
@@ -22,7 +51,8 @@ void PrintHeading(std::FILE* out, const ReportHeading& heading) {
     std::fprintf(out,
                  "MB/s per engine; std::regex runs on the first %.1f MB only. ratio = Tidewell "
                  "time / PCRE2\n"
-                 "interpreter time. count = matches, or replacements for a replace case. agree = "
+                 "interpreter time, jit ratio = Tidewell time / PCRE2-JIT time. count = matches, "
+                 "or replacements for a replace case. agree = "
                  "Tidewell and\n"
                  "PCRE2-JIT found exactly what the PCRE2 interpreter found (every match position, "
                  "or the output\n"
@@ -31,8 +61,9 @@ void PrintHeading(std::FILE* out, const ReportHeading& heading) {
                  "be no more than after one period of the repeated text (no growth per "
                  "match).\n\n",
                  static_cast<double>(heading.stdTextBytes) / kMegabyte);
-    std::fprintf(out, "%-30s %9s %9s %10s %11s %7s %8s  %-5s %7s\n", "case", "Tidewell", "PCRE2",
-                 "PCRE2-JIT", "std::regex", "ratio", "count", "agree", "ctx KB");
+    std::fprintf(out, "%-30s %9s %9s %10s %11s %7s %9s %8s  %-5s %7s\n", "case", "Tidewell",
+                 "PCRE2", "PCRE2-JIT", "std::regex", "ratio", "jit ratio", "count", "agree",
+                 "ctx KB");
 }
 
 void PrintRow(std::FILE* out, const CaseResult& result, double megabytes) {
@@ -44,32 +75,25 @@ void PrintRow(std::FILE* out, const CaseResult& result, double megabytes) {
     if (result.contextBytes >= 0) {
         std::snprintf(context, sizeof context, "%.1f", result.contextBytes / 1024.0);
     }
-    std::fprintf(out, "%-30s %9.1f %9.1f %10.1f %11s %7.2f %8d  %-5s %7s\n", result.name.c_str(),
-                 megabytes / result.tidewellSeconds, megabytes / result.pcre2Seconds,
-                 megabytes / result.jitSeconds, standard, Ratio(result), result.count,
-                 result.agree ? "yes" : "NO", context);
+    std::fprintf(out, "%-30s %9.1f %9.1f %10.1f %11s %7.2f %9.2f %8d  %-5s %7s\n",
+                 result.name.c_str(), megabytes / result.tidewellSeconds,
+                 megabytes / result.pcre2Seconds, megabytes / result.jitSeconds, standard,
+                 Ratio(result), JitRatio(result), result.count, result.agree ? "yes" : "NO",
+                 context);
 }
 
-/// The geometric mean of the ratios, the slow search cases, and every note.
+/// The geometric means of both ratios, the slow search cases, and every note.
 void PrintSummary(std::FILE* out, const std::vector<CaseResult>& results) {
-    double logSum = 0;
-    for (const CaseResult& result : results) {
-        logSum += std::log(Ratio(result));
-    }
-    std::fprintf(out, "\nGeometric mean of the ratios: %.2f\n",
-                 std::exp(logSum / static_cast<double>(results.size())));
-
-    std::string slow;
-    for (const CaseResult& result : results) {
-        if (!result.isReplace && Ratio(result) > kRatioWorthNoting) {
-            char entry[96];
-            std::snprintf(entry, sizeof entry, "%s%s (%.2f)", slow.empty() ? "" : ", ",
-                          result.name.c_str(), Ratio(result));
-            slow += entry;
-        }
-    }
+    std::fprintf(out, "\nGeometric mean of the ratios: %.2f\n", GeometricMean(results, Ratio));
+    std::fprintf(out, "Geometric mean of the jit ratios: %.2f\n", GeometricMean(results, JitRatio));
+    const std::string slow = SlowCases(results, Ratio, kRatioWorthNoting);
     if (!slow.empty()) {
         std::fprintf(out, "Search cases above %.1f: %s\n", kRatioWorthNoting, slow.c_str());
+    }
+    const std::string slowJit = SlowCases(results, JitRatio, kJitRatioWorthNoting);
+    if (!slowJit.empty()) {
+        std::fprintf(out, "Search cases above %.1f against the JIT: %s\n", kJitRatioWorthNoting,
+                     slowJit.c_str());
     }
     for (const CaseResult& result : results) {
         if (!result.note.empty()) {

@@ -20,7 +20,8 @@ void SplitDirectory(const std::string& path, std::string& directory, std::string
 
 }  // namespace
 
-void ReplaceFileContent(const std::string& path, const char* data, std::size_t size) {
+void ReplaceFileContent(const std::string& path, const char* data, std::size_t size,
+                        FileIdentity* written) {
     std::string directory;
     std::string name;
     SplitDirectory(path, directory, name);
@@ -40,6 +41,14 @@ void ReplaceFileContent(const std::string& path, const char* data, std::size_t s
         temporary.Write(data, size);
         temporary.Flush();
         temporary.Close();
+        if (written != nullptr) {
+            struct stat status;
+            if (::lstat(temporaryPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+                throw CFileException(path, "write", "the new file was replaced while written");
+            }
+            written->device = static_cast<unsigned long long>(status.st_dev);
+            written->inode = static_cast<unsigned long long>(status.st_ino);
+        }
         CFile::Rename(temporaryPath, path);
     } catch (const CFileException& error) {
         CFile::Remove(temporaryPath);

@@ -44,6 +44,8 @@ void CRegex::Clear() {
     root = nullptr;
     groupCount = 0;
     searchPlan = CSearchPlan();
+    memoRows = 0;
+    memoRunSlots = 0;
     for (CNode*& stock : stockNodes) {
         stock = nullptr;
     }

@@ -117,6 +117,12 @@ public:
     /// Where the search driver may skip attempts, as decided by the last Compile; the empty
     /// plan, which skips nothing, while nothing is compiled.
     const CSearchPlan& SearchPlan() const { return searchPlan; }
+    /// Rows of remembered failures a search of this pattern may keep per text position (see
+    /// regex/nodes/memo.h); 0 when the pattern never remembers (back-references, calls,
+    /// conditions, the search-start anchor, or nothing compiled).
+    int MemoRows() const { return memoRows; }
+    /// One-byte loops whose runs a remembering search keeps (see `CMatchContext::memoRuns`).
+    int MemoRunSlots() const { return memoRunSlots; }
 
 private:
     friend class CPatternCompiler;
@@ -145,4 +151,7 @@ private:
     CNode* stockNodes[kStockNodeCount] = {};
     /// The search shortcuts decided by Compile from the finished graph.
     CSearchPlan searchPlan;
+    /// Rows of remembered failures, decided by Compile.
+    int memoRows = 0;
+    int memoRunSlots = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "regex/nodes/memo.h"
 #include "regex/nodes/node.h"
 #include "regex/nodes/node_steps.h"
 #include "regex/regex.h"
@@ -20,6 +21,46 @@ std::int64_t SearchBudget(const CWorkLimits& limits, int length) {
     }
     if (length > 0 && perByte > (kNoWorkLimit - base) / length) {
         return kNoWorkLimit;
+    }
+    return base + perByte * length;
+}
+
+/// Most bits of remembered failures one context keeps (256 MB); a longer text times more rows
+/// searches without remembering.
+constexpr std::int64_t kMostMemoBits = std::int64_t{1} << 31;
+
+/// Sets `ctx` up to remember failed states of `regex` from the next attempt on; false when the
+/// pattern cannot remember or the table would be too large.
+bool StartRemembering(const CRegex& regex, CMatchContext& ctx) {
+    const int rows = regex.MemoRows();
+    if (rows <= 0 || ctx.memoActive) {
+        return false;
+    }
+    const std::int64_t stride = static_cast<std::int64_t>(ctx.textLength) + 1;
+    const std::int64_t bits = stride * rows;
+    if (bits > kMostMemoBits) {
+        return false;
+    }
+    ctx.memoBits.assign(static_cast<std::size_t>((bits + 63) / 64), 0);
+    ctx.memoStride = static_cast<int>(stride);
+    ctx.memoRuns.assign(static_cast<std::size_t>(regex.MemoRunSlots()), CMatchContext::ByteRun());
+    ctx.memoActive = true;
+    ctx.memoMode = 0;
+    ctx.memoPassStart = kMemoNoPassStart;
+    ctx.memoItem = nullptr;
+    return true;
+}
+
+/// The steps after which the searches over a text of `length` bytes start remembering;
+/// `kNoWorkLimit` for never.
+std::int64_t RememberAfter(const CWorkLimits& limits, int length) {
+    const std::int64_t base = std::max<std::int64_t>(limits.memoAfterSteps, 0);
+    const std::int64_t perByte = std::max<std::int64_t>(limits.memoAfterStepsPerByte, 0);
+    if (base == kNoWorkLimit || perByte == kNoWorkLimit) {
+        return kNoWorkLimit;
+    }
+    if (length > 0 && perByte > (kNoWorkLimit - 1 - base) / length) {
+        return kNoWorkLimit - 1;
     }
     return base + perByte * length;
 }
@@ -65,14 +106,45 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
         *ctx.captureIndex.ItemPtr(0) = 0;
         ctx.PushCapture(0, attemptStart, -1, 0);
 
-        // The attempt may take its own budget, but no more than the search sequence has left.
-        const std::int64_t granted = std::min(ctx.attemptStepLimit, ctx.searchStepsLeft);
+        const std::int64_t rememberAfter = RememberAfter(regex.WorkLimits(), ctx.textLength);
+        const bool mayRemember = !ctx.memoActive && !ctx.memoRefused && regex.MemoRows() > 0 &&
+                                 rememberAfter != kNoWorkLimit;
+        if (mayRemember && ctx.stepsTaken >= rememberAfter) {
+            // The searches have done a lot of work: from here on they remember what failed.
+            ctx.memoRefused = !StartRemembering(regex, ctx);
+        }
+        // The attempt may take its own budget, but no more than the search sequence has left;
+        // while remembering keeps its time linear, only the search sequence's budget holds.
+        std::int64_t granted = ctx.memoActive ? ctx.searchStepsLeft
+                                              : std::min(ctx.attemptStepLimit, ctx.searchStepsLeft);
+        // An attempt that could remember gets a first budget of `memoAfterSteps`: one that
+        // needs more is run again remembering, so that little work is lost before it.
+        const std::int64_t firstBudget =
+            std::max<std::int64_t>(regex.WorkLimits().memoAfterSteps, 1);
+        const bool tryFirst =
+            mayRemember && !ctx.memoActive && !ctx.memoRefused && firstBudget < granted;
+        if (tryFirst) {
+            granted = firstBudget;
+        }
         ctx.stepsLeft = granted;
         const int matched = MatchStep(root, ctx);
+        const std::int64_t used = std::min(granted, granted - ctx.stepsLeft);
         if (ctx.searchStepsLeft != kNoWorkLimit) {
-            ctx.searchStepsLeft -= std::min(granted, granted - ctx.stepsLeft);
+            ctx.searchStepsLeft -= used;
         }
+        ctx.stepsTaken += used;
         ctx.stepsLeft = kNoWorkLimit;
+        if (ctx.workLimitReached && ctx.searchStepsLeft > 0 && mayRemember && !ctx.memoActive &&
+            !ctx.memoRefused) {
+            // The attempt ran out of steps before remembering began: run it again remembering,
+            // from emptied stacks, or with its whole budget when the table cannot be had.
+            ctx.memoRefused = !StartRemembering(regex, ctx);
+            if (ctx.memoActive || tryFirst) {
+                ctx.workLimitReached = false;
+                ctx.pos = attemptStart;
+                continue;
+            }
+        }
         if (ctx.workLimitReached) {
             // Whatever the attempt returned was decided with sub-nodes refused, so it proves
             // nothing: the search stops undecided.
@@ -130,6 +202,9 @@ CMatchContext* CRegex::Prepare(const char* text, int length, int start,
     context->requiredSearchedFrom = -1;
     context->requiredFoundAt = -1;
     context->attemptFailed = false;
+    context->stepsTaken = 0;
+    context->memoActive = false;
+    context->memoRefused = false;
     return context;
 }
 

@@ -39,4 +39,14 @@ struct CWorkLimits {
     std::int64_t searchBaseSteps = 100'000'000;
     /// Further steps of a search sequence per byte of the text searched.
     std::int64_t searchStepsPerByte = 100;
+    /// Steps after which the searches on one context of a pattern without back-references,
+    /// calls and conditions start remembering the states that failed, so that their time
+    /// stays linear in the text (see regex/nodes/memo.h): `memoAfterSteps` plus
+    /// `memoAfterStepsPerByte` x text length, well above what ordinary patterns take, so that
+    /// they never pay for the table. An attempt that reaches the attempt limit first is run
+    /// again remembering. While they remember, an attempt is bounded by the search sequence's
+    /// budget alone. 0 and 0 remember from the first attempt; `kNoWorkLimit` in either never,
+    /// leaving such patterns to the limits above.
+    std::int64_t memoAfterSteps = 1'000'000;
+    std::int64_t memoAfterStepsPerByte = 64;
 };

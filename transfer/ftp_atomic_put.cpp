@@ -201,7 +201,7 @@ private:
 
     void Note(const std::string& text) {
         if (notes_ != nullptr) {
-            notes_->push_back(handle_.Hide(text));
+            notes_->push_back(text);
         }
     }
 
@@ -238,7 +238,8 @@ bool CFtpConnection::PutFileAtomically(const std::string& localPath, const std::
         return Fail("The remote file name " + QuotedName(remoteName) + " is not valid");
     }
     std::string reason;
-    UploadSource source = OpenUploadSource(localPath, reason);
+    UploadSource source =
+        OpenUploadSource(localPath, reason, expectedLocal_ ? &*expectedLocal_ : nullptr);
     if (!source.file) {
         return Fail(reason);
     }

@@ -2,9 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "transfer/pinned_keys.h"
 
 namespace {
 
@@ -97,6 +101,14 @@ std::string RefusedPeerReason(const FtpFailureFacts& facts, const UntrustedPeer&
                peer.keyType + " " + peer.fingerprint + ", which " + facts.knownHostsPath +
                " does not hold";
     }
+    if (peer.verifiedBefore) {
+        const std::string problem =
+            !facts.chainProblem.empty() ? facts.chainProblem : PrintableName(facts.libraryText);
+        return "The certificate of " + peer.hostAndPort +
+               " has changed: it passed the trust store's check before and now fails it (" +
+               problem + "); the SHA-256 of its public key is now " + peer.fingerprint +
+               "; the connection was refused (the server may be an impostor)";
+    }
     if (peer.changed) {
         return "The certificate of " + peer.hostAndPort +
                " has changed: the SHA-256 of its public key is now " + peer.fingerprint +
@@ -104,8 +116,14 @@ std::string RefusedPeerReason(const FtpFailureFacts& facts, const UntrustedPeer&
     }
     const std::string problem =
         !facts.chainProblem.empty() ? facts.chainProblem : PrintableName(facts.libraryText);
-    return "The certificate of " + peer.hostAndPort + " is not trusted (" + problem +
-           "); the SHA-256 of its public key is " + peer.fingerprint;
+    std::string reason = "The certificate of " + peer.hostAndPort + " is not trusted (" + problem +
+                         "); the SHA-256 of its public key is " + peer.fingerprint +
+                         "; to trust it, add the line \"" + peer.server + " " + peer.fingerprint +
+                         "\" to " + PinnedKeysPath();
+    if (!facts.pinnedKeysProblem.empty()) {
+        reason += " (" + facts.pinnedKeysProblem + ")";
+    }
+    return reason;
 }
 
 }  // namespace
@@ -209,21 +227,33 @@ std::string DurationText(std::chrono::milliseconds duration) {
 }
 
 std::string HidePassword(std::string text, const std::string& password) {
-    // A password of stars alone cannot be told from the mask; any other password loses one of
-    // its other characters with every replacement, so the passes end.
-    if (password.find_first_not_of('*') == std::string::npos) {
+    if (password.empty() || text.size() < password.size()) {
         return text;
     }
-    // Replacing can join the mask and the text around it into a new occurrence ("a*" in
-    // "aa*"), hence one more pass until none is left.
-    std::size_t at;
-    while ((at = text.find(password)) != std::string::npos) {
-        do {
-            text.replace(at, password.size(), "***");
-            at = text.find(password, at + 3);
-        } while (at != std::string::npos);
+    // Every byte of every occurrence, overlapping ones too, is covered in the text as it came;
+    // each run of covered bytes becomes one mask. The masks are never searched again, so a
+    // password of stars is masked like any other.
+    std::vector<bool> covered(text.size(), false);
+    bool any = false;
+    for (std::size_t at = text.find(password); at != std::string::npos;
+         at = text.find(password, at + 1)) {
+        std::fill(covered.begin() + static_cast<std::ptrdiff_t>(at),
+                  covered.begin() + static_cast<std::ptrdiff_t>(at + password.size()), true);
+        any = true;
     }
-    return text;
+    if (!any) {
+        return text;
+    }
+    std::string hidden;
+    hidden.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!covered[i]) {
+            hidden += text[i];
+        } else if (i == 0 || !covered[i - 1]) {
+            hidden += "***";
+        }
+    }
+    return hidden;
 }
 
 std::string PrintableName(const std::string& text) {

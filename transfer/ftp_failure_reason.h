@@ -32,6 +32,8 @@ struct FtpFailureFacts {
     std::chrono::milliseconds stallTimeout{0};
     /// Why the TLS library did not trust the certificate chain; empty when it did.
     std::string chainProblem;
+    /// Why the user's pinned keys file was ignored; empty when it was read or is missing.
+    std::string pinnedKeysProblem;
     /// The known_hosts file an SFTP host key was checked against.
     std::string knownHostsPath;
     /// Why an SFTP host key could not be checked at all (known_hosts unreadable); empty else.
@@ -47,8 +49,10 @@ std::string DescribeFtpFailure(const FtpFailureFacts& facts);
 /// "30 s", "1.5 s": a timeout as a reason names it.
 std::string DurationText(std::chrono::milliseconds duration);
 
-/// `text` with every occurrence of a non-empty `password` replaced by "***": the last guard that
-/// keeps the password out of every text the program shows or logs.
+/// `text` with every occurrence of a non-empty `password` replaced by "***" (overlapping
+/// occurrences become one mask). Applied to what a server or the transfer library says, whole,
+/// before it is cut or quoted; never to the program's own text, where a short password would
+/// hide words that do not come from it.
 std::string HidePassword(std::string text, const std::string& password);
 
 /// `text` with each control character replaced by "?", so that a name typed by the user keeps

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "platform/secret_wipe.h"
+#include "transfer/pinned_keys.h"
+
 namespace {
 
 struct SlistDeleter {
@@ -14,6 +17,7 @@ FtpHandle::~FtpHandle() {
     if (curl != nullptr) {
         curl_easy_cleanup(curl);
     }
+    WipeSecret(password);
 }
 
 CURLcode FtpHandle::Perform() {
@@ -125,7 +129,11 @@ std::optional<UntrustedPeer> FtpHandle::RefusedPeer(CURLcode code) const {
         return std::nullopt;
     }
     peer.kind = UntrustedPeer::Kind::kCertificate;
-    peer.changed = code == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+    // A server whose certificate passed the trust store's check before is no first meeting:
+    // its failure now is a changed certificate, never offered for trust.
+    peer.verifiedBefore = code == CURLE_PEER_FAILED_VERIFICATION && pinnedKey.empty() &&
+                          WasVerifiedBefore(peer.server);
+    peer.changed = code == CURLE_SSL_PINNEDPUBKEYNOTMATCH || peer.verifiedBefore;
     peer.keyType = "certificate public key";
     peer.fingerprint = tlsPeer.publicKeyPin;
     peer.trustEntry = tlsPeer.publicKeyPin;
@@ -138,7 +146,8 @@ std::string FtpHandle::Reason(FtpStep step, CURLcode code, const std::string& su
     FtpFailureFacts facts;
     facts.step = step;
     facts.code = code;
-    facts.libraryText = error[0] != '\0' ? error : curl_easy_strerror(code);
+    // What the library and the server say is masked; the program's own text never is.
+    facts.libraryText = Hide(error[0] != '\0' ? error : curl_easy_strerror(code));
     facts.systemError = systemError;
     facts.errorReply = replies.LastErrorReply();
     facts.protocol = ProtocolName(address.scheme);
@@ -156,7 +165,8 @@ std::string FtpHandle::Reason(FtpStep step, CURLcode code, const std::string& su
                 break;
         }
     }
-    facts.chainProblem = tlsPeer.chainProblem;
+    facts.chainProblem = Hide(tlsPeer.chainProblem);
+    facts.pinnedKeysProblem = pinnedKeysProblem;
     facts.knownHostsPath = hostKey.knownHostsPath;
     if (hostKey.match == SshHostKeyRecord::Match::kUnreadable) {
         facts.hostKeyProblem = hostKey.problem;
@@ -167,7 +177,7 @@ std::string FtpHandle::Reason(FtpStep step, CURLcode code, const std::string& su
     facts.subject = subject;
     facts.connectTimeout = timeouts.connect;
     facts.stallTimeout = timeouts.stall;
-    return Hide(DescribeFtpFailure(facts));
+    return DescribeFtpFailure(facts);
 }
 
 long WholeSeconds(std::chrono::milliseconds duration) {

@@ -46,7 +46,7 @@ struct FtpHandle {
     /// The server whose identity the last request refused with `code`, if that is why it
     /// failed.
     std::optional<UntrustedPeer> RefusedPeer(CURLcode code) const;
-    /// `text` without the password.
+    /// `text`, said by the server or the transfer library, without the password.
     std::string Hide(const std::string& text) const { return HidePassword(text, password); }
 
     CURL* curl = nullptr;
@@ -55,7 +55,7 @@ struct FtpHandle {
     FtpServerAddress address;
     /// The host as reasons show it: the URL's host with an IPv6 zone unencoded.
     std::string displayHost;
-    /// Kept only to hide it in every reason and note.
+    /// Kept only to hide it in what the server and the library say; wiped with the handle.
     std::string password;
     /// The timeouts as they are applied (the stall timeout in whole seconds).
     FtpTimeouts timeouts;
@@ -66,6 +66,8 @@ struct FtpHandle {
     SshHostKeyRecord hostKey;
     /// The public key the certificate must have ("sha256//..."); empty for the trust store.
     std::string pinnedKey;
+    /// Why the user's pinned keys file was ignored; empty when it was read or is missing.
+    std::string pinnedKeysProblem;
 };
 
 /// `duration` in whole seconds, rounded up, at least 1: the transfer library's stall timeouts

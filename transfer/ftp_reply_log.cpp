@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "transfer/ftp_failure_reason.h"
+
 namespace {
 
 /// Replies longer than this are cut: a reason is one readable line.
@@ -41,7 +43,8 @@ std::string PrintableLine(std::string_view line) {
 
 }  // namespace
 
-void FtpReplyLog::Attach(CURL* curl) {
+void FtpReplyLog::Attach(CURL* curl, const std::string* password) {
+    password_ = password;
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &FtpReplyLog::OnDebug);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
     // The debug function is called only in verbose mode; it replaces the library's own output.
@@ -86,6 +89,8 @@ void FtpReplyLog::Add(std::string_view line) {
     lastCode_ = code;
     transferAnnounced_ = transferAnnounced_ || code == 125 || code == 150;
     if (code >= 400 && code < 600) {
-        lastErrorReply_ = PrintableLine(line);
+        // Masked whole first: a cut through the password would leave its first characters.
+        lastErrorReply_ = PrintableLine(
+            password_ != nullptr ? HidePassword(std::string(line), *password_) : std::string(line));
     }
 }

@@ -11,7 +11,9 @@
 class FtpReplyLog {
 public:
     /// Makes `curl` hand every incoming reply line to this log; the log must outlive the handle.
-    void Attach(CURL* curl);
+    /// A reply is kept with every occurrence of `*password` masked (see HidePassword) before it
+    /// is cut to a readable length; `password` (may be null) must outlive the log.
+    void Attach(CURL* curl, const std::string* password = nullptr);
     /// Forgets the replies of earlier requests.
     void Clear();
     /// The last reply line with a 4xx or 5xx code since `Clear`, one printable line; empty when
@@ -27,6 +29,7 @@ private:
     static int OnDebug(CURL* curl, curl_infotype type, char* data, size_t size, void* log);
     void Add(std::string_view line);
 
+    const std::string* password_ = nullptr;
     std::string lastErrorReply_;
     int lastCode_ = 0;
     bool transferAnnounced_ = false;

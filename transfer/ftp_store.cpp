@@ -1,6 +1,8 @@
 #include "transfer/ftp_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,16 +21,37 @@ size_t ReadFromFile(char* buffer, size_t size, size_t count, void* stream) {
 
 }  // namespace
 
-UploadSource OpenUploadSource(const std::string& localPath, std::string& reason) {
+UploadSource OpenUploadSource(const std::string& localPath, std::string& reason,
+                              const FileIdentity* expected) {
     UploadSource source;
-    // "e": not inherited by child processes.
-    source.file.reset(std::fopen(localPath.c_str(), "rbe"));
+    // A symbolic link or a FIFO swapped in where the file was written is never followed or
+    // waited on: the upload would publish whatever it names.
+    const int fd = ::open(localPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     struct stat status;
-    if (!source.file || ::fstat(fileno(source.file.get()), &status) != 0) {
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
         const int error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        reason = "Cannot read the local file " + QuotedName(localPath) + ": " +
+                 (error == ELOOP ? std::string("it is a symbolic link") : std::strerror(error));
+        return source;
+    }
+    if (!S_ISREG(status.st_mode) ||
+        (expected != nullptr &&
+         (static_cast<unsigned long long>(status.st_dev) != expected->device ||
+          static_cast<unsigned long long>(status.st_ino) != expected->inode))) {
+        ::close(fd);
+        reason = "The local file " + QuotedName(localPath) +
+                 " is no longer the file just written (it was replaced); nothing was uploaded";
+        return source;
+    }
+    source.file.reset(::fdopen(fd, "rb"));
+    if (!source.file) {
+        const int error = errno;
+        ::close(fd);
         reason =
             "Cannot read the local file " + QuotedName(localPath) + ": " + std::strerror(error);
-        source.file.reset();
         return source;
     }
     source.size = static_cast<long long>(status.st_size);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_replacement.h"
+
 #include "transfer/ftp_handle.h"
 
 /// A local file opened for an upload, with its size when it was opened.
@@ -15,8 +17,11 @@ struct UploadSource {
     long long size = 0;
 };
 
-/// Opens `localPath` for reading; on failure returns an empty source and sets `reason`.
-UploadSource OpenUploadSource(const std::string& localPath, std::string& reason);
+/// Opens `localPath` for reading, never through a symbolic link and only as a regular file; with
+/// `expected`, only when it is still that very file. On failure returns an empty source and sets
+/// `reason`.
+UploadSource OpenUploadSource(const std::string& localPath, std::string& reason,
+                              const FileIdentity* expected = nullptr);
 
 /// Uploads `source` from its first byte, in binary, to `urlPath` (below the login directory) in
 /// the handle's mode. `sent` receives the number of bytes the server took.

@@ -6,10 +6,12 @@
 
 #include <mutex>
 
+#include "platform/secret_wipe.h"
 #include "transfer/ftp_handle.h"
 #include "transfer/ftp_store.h"
 #include "transfer/graceful_close.h"
 #include "transfer/netrc.h"
+#include "transfer/pinned_keys.h"
 #include "transfer/transfer_trust.h"
 #include "transfer/user_home.h"
 
@@ -140,11 +142,14 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     if (!address) {
         const std::string problem = ServerFieldProblem(server);
         throw CInternetException(
-            -1, HidePassword(problem.empty() ? "Server name " + QuotedName(server) + " is not valid"
-                                             : problem,
-                             password));
+            -1, problem.empty() ? "Server name " + QuotedName(server) + " is not valid" : problem);
     }
     std::string loginPassword = password;
+    // Wiped however this ends; the handle keeps its own copy, wiped with it.
+    struct WipeOnExit {
+        std::string& secret;
+        ~WipeOnExit() { WipeSecret(secret); }
+    } wipeLoginPassword{loginPassword};
     if (loginPassword.empty()) {
         loginPassword = NetrcPassword(PlainHost(*address), user).value_or("");
         if (HoldsControlCharacter(loginPassword)) {
@@ -165,12 +170,19 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     // encrypted PORT command to let the server's connection in anyway.
     handle->passive = passive || !IsFtpFamily(address->scheme) || UsesTls(address->scheme);
     handle->pinnedKey = pinnedKey_;
+    // A server over TLS without a pin given by the caller takes the one the user pinned for it
+    // in the user's own pinned keys file, and nothing from anywhere else.
+    if (UsesTls(address->scheme) && handle->pinnedKey.empty()) {
+        const PinnedKeyLookup pinned = LookUpPinnedKey(CanonicalServer(*address));
+        handle->pinnedKey = pinned.key;
+        handle->pinnedKeysProblem = pinned.problem;
+    }
     const FtpTimeouts timeouts = GetFtpTimeouts();
     handle->timeouts.connect = timeouts.connect;
     handle->timeouts.stall = std::chrono::seconds(WholeSeconds(timeouts.stall));
     CURL* curl = handle->curl;
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle->error);
-    handle->replies.Attach(curl);
+    handle->replies.Attach(curl, &handle->password);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // Only the scheme's own protocol: a redirect or a typo never falls back to another.
     const std::string baseUrl = FtpBaseUrl(*address);
@@ -226,6 +238,9 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
         throw CInternetException(result, handle->Reason(FtpStep::kLogin, result),
                                  handle->RefusedPeer(result));
     }
+    if (UsesTls(address->scheme) && handle->pinnedKey.empty()) {
+        RememberVerifiedServer(CanonicalServer(*address), handle->tlsPeer.publicKeyPin);
+    }
     return std::unique_ptr<CFtpConnection>(new CFtpConnection(std::move(handle)));
 }
 
@@ -235,7 +250,7 @@ CFtpConnection::CFtpConnection(std::unique_ptr<FtpHandle> handle)
 CFtpConnection::~CFtpConnection() = default;
 
 bool CFtpConnection::Fail(const std::string& reason) {
-    lastError_ = handle_ ? handle_->Hide(reason) : reason;
+    lastError_ = reason;
     return false;
 }
 
@@ -246,6 +261,14 @@ bool CFtpConnection::SetCurrentDirectory(const std::string& directory) {
     }
     if (HoldsControlCharacter(directory)) {
         return Fail("The folder name " + QuotedName(directory) + " holds a control character");
+    }
+    // The transfer library reads "/~" at the start of an SFTP path as the login folder in its
+    // URLs but not in its rename and delete commands: the upload and its replacement would go
+    // to two different folders.
+    if (handle_->address.scheme == TransferScheme::kSftp && directory.rfind("/~", 0) == 0) {
+        return Fail("The SFTP folder " + QuotedName(directory) +
+                    " starts with \"/~\", which is not one folder for every step of an upload; "
+                    "name it from the login folder without \"/~/\" (relative) or from the root");
     }
     const std::string path = DirectoryUrlPath(handle_->address.scheme, directory);
     handle_->SetUrlPath(path);
@@ -269,7 +292,8 @@ bool CFtpConnection::PutFile(const std::string& localPath, const std::string& re
         return Fail("The remote file name " + QuotedName(remoteName) + " is not valid");
     }
     std::string reason;
-    UploadSource source = OpenUploadSource(localPath, reason);
+    UploadSource source =
+        OpenUploadSource(localPath, reason, expectedLocal_ ? &*expectedLocal_ : nullptr);
     if (!source.file) {
         return Fail(reason);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replacement.h"
 #include "transfer/ftp_url.h"
 #include "transfer/untrusted_peer.h"
 
@@ -126,6 +127,10 @@ public:
     /// Returns true when `remoteName` holds the new file.
     bool PutFileAtomically(const std::string& localPath, const std::string& remoteName,
                            std::vector<std::string>* notes = nullptr);
+    /// Makes the uploads take the local file only while its path still names the file with
+    /// `identity` (the one the caller just wrote): a file swapped in at that path since, in a
+    /// folder others may write to, is never uploaded.
+    void RequireLocalFile(const FileIdentity& identity) { expectedLocal_ = identity; }
     /// Why the last operation failed, one line in the user's terms with the server's last
     /// refusal where there is one; empty after an operation that succeeded. Never holds the
     /// password.
@@ -145,4 +150,5 @@ private:
     /// The current remote directory as the user named it (empty for the login directory).
     std::string directory_;
     std::string lastError_;
+    std::optional<FileIdentity> expectedLocal_;
 };

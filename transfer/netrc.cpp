@@ -1,11 +1,15 @@
 #include "transfer/netrc.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 #include <vector>
 
+#include "platform/secret_wipe.h"
 #include "transfer/ftp_url.h"
 #include "transfer/user_home.h"
 
@@ -93,6 +97,36 @@ std::optional<std::string> PasswordOf(const NetrcEntry& entry, const std::string
     return entry.password;
 }
 
+/// Reads the whole file at `path` into `text`; false when it is missing, cannot be read or is
+/// not a regular file (a FIFO put in its place is never waited on).
+bool ReadNetrc(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status;
+    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (ok) {
+        // Room for the whole file at once: a growing string would leave copies behind.
+        text.reserve(static_cast<std::size_t>(status.st_size) + 1);
+    }
+    char buffer[4096];
+    while (ok) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    WipeBytes(buffer, sizeof buffer);
+    ::close(fd);
+    return ok;
+}
+
 }  // namespace
 
 std::string NetrcPath() {
@@ -101,26 +135,40 @@ std::string NetrcPath() {
 
 std::optional<std::string> NetrcPassword(const std::string& host, const std::string& user,
                                          const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string text;
+    if (!ReadNetrc(path, text)) {
+        WipeSecret(text);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    const std::vector<NetrcEntry> entries = Entries(Tokens(text.str()));
+    std::vector<std::string> tokens = Tokens(text);
+    WipeSecret(text);
+    std::vector<NetrcEntry> entries = Entries(tokens);
+    for (std::string& token : tokens) {
+        WipeSecret(token);
+    }
+    std::optional<std::string> found;
     for (const NetrcEntry& entry : entries) {
         if (!entry.isDefault && SameHost(entry.machine, host)) {
-            if (std::optional<std::string> password = PasswordOf(entry, user)) {
-                return password;
+            if ((found = PasswordOf(entry, user))) {
+                break;
             }
         }
     }
-    for (const NetrcEntry& entry : entries) {
-        if (entry.isDefault) {
-            return PasswordOf(entry, user);
+    if (!found) {
+        for (const NetrcEntry& entry : entries) {
+            if (entry.isDefault) {
+                found = PasswordOf(entry, user);
+                break;
+            }
         }
     }
-    return std::nullopt;
+    // Every password of the file but the one returned is wiped before its memory goes back.
+    for (NetrcEntry& entry : entries) {
+        if (entry.password) {
+            WipeSecret(*entry.password);
+        }
+    }
+    return found;
 }
 
 std::optional<std::string> NetrcPassword(const std::string& host, const std::string& user) {

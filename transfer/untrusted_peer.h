@@ -13,6 +13,9 @@ struct UntrustedPeer {
     /// True when another key is known or pinned for this server: the server may be an impostor,
     /// and the new key is never trusted by a question.
     bool changed = false;
+    /// True for a certificate that failed the trust store's check although the server's
+    /// certificate passed it before (`changed` is then true too).
+    bool verifiedBefore = false;
     /// True when the host key is one known_hosts lists as revoked (`changed` is then true too).
     bool revoked = false;
     /// For a changed or revoked host key, where known_hosts holds the entry that decided:

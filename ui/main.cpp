@@ -1,3 +1,5 @@
+#include <sys/prctl.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +83,9 @@ int main(int argc, char** argv) {
         Exit(SetJobPassword(command.job, std::cin, std::cout, std::cerr));
     }
     if (command.runOnce) {
+        // The run holds the password in memory: no core dump may write it to disk, and no
+        // other process of the user may read it through ptrace.
+        ::prctl(PR_SET_DUMPABLE, 0);
         // No window and no display: the core application gives the program its name only.
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));

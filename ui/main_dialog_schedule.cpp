@@ -3,7 +3,6 @@
 #include "transfer/netrc.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
-#include "workflow/pinned_key.h"
 #include "workflow/schedule.h"
 #include "workflow/settings_file.h"
 #include "workflow/upload_status_message.h"
@@ -52,7 +51,6 @@ JobSettings CMainDialog::GatherSettings() {
     settings.ftpPassword = GetDlgItemText(IDC_FTP_PASSWORD);
     settings.ftpServer = GetDlgItemText(IDC_FTP_SERVER);
     settings.ftpDirectory = GetDlgItemText(IDC_FTP_PATH);
-    settings.pinnedKey = PinnedKeyFor(settings.ftpServer, SettingsFilePath());
     return settings;
 }
 

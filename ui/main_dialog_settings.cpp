@@ -11,6 +11,7 @@
 #include "resources/resource_ids.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
+#include "workflow/pinned_key.h"
 #include "workflow/settings_file.h"
 
 namespace {
@@ -71,6 +72,7 @@ void CMainDialog::ReadSettingsFrom(const std::string& path) {
     std::string replacementMode;
     std::string scheduleMode;
     std::string replaceEnabled;
+    bool holdsPin = false;
     try {
         const SettingsReader reader = SettingsReader::Load(path);
         for (const SettingKey& setting : kFieldKeys) {
@@ -82,12 +84,19 @@ void CMainDialog::ReadSettingsFrom(const std::string& path) {
         replacementMode = reader.Value(kReplacementModeKey);
         scheduleMode = reader.Value(kScheduleModeKey);
         replaceEnabled = reader.Value(kReplaceEnabledKey);
+        holdsPin = reader.Has(kPinnedKeySetting);
     } catch (const CFileException& error) {
         AfxMessageBox("Read Setting Failed!\n" + error.Describe(), MessageBoxIcon::Error);
         return;
     }
     for (const auto& [control, value] : fields) {
         SetDlgItemText(control, value);
+    }
+    // A pin in a settings file is no longer followed; the user hears so once per session.
+    static bool pinNoteShown = false;
+    if (holdsPin && !pinNoteShown) {
+        pinNoteShown = true;
+        AfxMessageBox(PinnedKeySettingNote(path));
     }
     // The choices come back when the file holds them; an older file leaves them as they are.
     if (replacementMode == "Once" || replacementMode == "ALL") {

@@ -14,6 +14,7 @@
 #include "resources/resource_ids.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
+#include "ui/plain_text.h"
 #include "ui/system_tray.h"
 #include "workflow/settings_file.h"
 
@@ -48,7 +49,7 @@ void CMainDialog::SetUpTray() {
 
 void CMainDialog::ShowStatusInTray() {
     if (trayIcon_ != nullptr) {
-        trayIcon_->setToolTip(FromBytes(CurrentStatusLine().OneLine()));
+        trayIcon_->setToolTip(PlainTextForDisplay(FromBytes(CurrentStatusLine().OneLine())));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "resources/resource_ids.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
+#include "ui/plain_text.h"
 #include "ui/system_tray.h"
 #include "ui/trust_prompt.h"
 #include "workflow/settings_file.h"
@@ -23,7 +24,7 @@ LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
     if (outcome != 0) {
         const UpdateOutcome& reported = *reinterpret_cast<const UpdateOutcome*>(outcome);
         lastOutcome_ = reported;
-        goUpdateButton->setToolTip(FromBytes(DescribeLastUpdate(reported)));
+        goUpdateButton->setToolTip(PlainTextForDisplay(FromBytes(DescribeLastUpdate(reported))));
         // A scheduled run fails while nobody may be looking at the window: the desktop says so.
         if (!reported.Completed() && (reported.trigger == UpdateTrigger::Schedule ||
                                       reported.trigger == UpdateTrigger::Retry)) {
@@ -39,9 +40,8 @@ LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
         }
         // A server whose key was refused: the user may trust it after seeing its fingerprint.
         if (reported.refusedPeer && !reported.refusedPeer->changed) {
-            QTimer::singleShot(0, this, [this, peer = *reported.refusedPeer] {
-                AskToTrustPeer(this, peer, SettingsFilePath());
-            });
+            QTimer::singleShot(
+                0, this, [this, peer = *reported.refusedPeer] { AskToTrustPeer(this, peer); });
         }
     }
     // Only a started schedule goes on after a run: an immediate run never starts it.

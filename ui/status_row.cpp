@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/byte_text.h"
+#include "ui/plain_text.h"
 
 CStatusRow::CStatusRow(QWidget* parent)
     : QWidget(parent), last_(new QLabel(this)), next_(new QLabel(this)) {
@@ -42,7 +43,7 @@ void CStatusRow::SetLine(const StatusLine& line) {
     if (!line.next.empty()) {
         tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + FromBytes(line.next);
     }
-    setToolTip(tip);
+    setToolTip(PlainTextForDisplay(tip));
     ElideLast();
 }
 

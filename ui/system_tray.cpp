@@ -3,6 +3,7 @@
 #include <QSystemTrayIcon>
 
 #include "platform/byte_text.h"
+#include "ui/plain_text.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ void ShowDesktopNotification(QSystemTrayIcon* tray, const std::string& title,
         return;
     }
     if (tray != nullptr) {
-        tray->showMessage(FromBytes(title), FromBytes(text), QSystemTrayIcon::Warning,
-                          kNotificationMs);
+        tray->showMessage(FromBytes(title), PlainTextForDisplay(FromBytes(text)),
+                          QSystemTrayIcon::Warning, kNotificationMs);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/byte_text.h"
+#include "transfer/pinned_keys.h"
 #include "ui/message_box.h"
 #include "workflow/pinned_key.h"
 
@@ -46,10 +47,10 @@ std::string TrustQuestionText(const UntrustedPeer& peer) {
            " is not trusted.\n\nThe SHA-256 of its public key is:\n" + peer.fingerprint +
            "\n\nTrust this key only if it matches the one the server's owner gives you. Trust "
            "this key for " +
-           peer.server + " from now on?";
+           peer.server + " from now on? It is kept in " + PinnedKeysPath() + ".";
 }
 
-bool AskToTrustPeer(QWidget* parent, const UntrustedPeer& peer, const std::string& settingsPath) {
+bool AskToTrustPeer(QWidget* parent, const UntrustedPeer& peer) {
     if (peer.changed || peer.fingerprint.empty() ||
         !AskedKeys().insert(peer.server + " " + peer.fingerprint).second) {
         return false;
@@ -57,7 +58,7 @@ bool AskToTrustPeer(QWidget* parent, const UntrustedPeer& peer, const std::strin
     if (!Ask(parent, TrustQuestionText(peer))) {
         return false;
     }
-    const std::string problem = TrustPeer(peer, settingsPath);
+    const std::string problem = TrustPeer(peer);
     if (!problem.empty()) {
         AfxMessageBox("The key could not be trusted: " + problem, MessageBoxIcon::Error);
         return false;

@@ -24,7 +24,4 @@ struct JobSettings {
     std::string ftpServer;
     /// Remote directory that receives the file (edit 1013).
     std::string ftpDirectory;
-    /// The certificate key the user trusted for the server ("sha256//..."), from the settings
-    /// file's PINNEDKEY; empty when none is pinned.
-    std::string pinnedKey;
 };

@@ -11,6 +11,7 @@
 #include "platform/file_exception.h"
 #include "platform/secret_wipe.h"
 #include "transfer/internet_session.h"
+#include "workflow/pinned_key.h"
 #include "workflow/run_log.h"
 #include "workflow/settings_file.h"
 #include "workflow/update_run.h"
@@ -36,7 +37,9 @@ std::string SystemReason(int error) {
 }  // namespace
 
 std::string ReadPasswordFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Not blocking: a FIFO put where the file belongs is refused by the check below, never
+    // waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         throw std::runtime_error("Cannot read the password file \"" + path +
                                  "\": " + SystemReason(errno));
@@ -52,6 +55,8 @@ std::string ReadPasswordFile(const std::string& path) {
         problem = "others may read or change it (chmod 600 it)";
     }
     std::string content;
+    // Room for one read and more: a growing string would leave copies of the password behind.
+    content.reserve(8192);
     if (problem.empty()) {
         char buffer[4096];
         for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
@@ -67,6 +72,7 @@ std::string ReadPasswordFile(const std::string& path) {
                 break;
             }
         }
+        WipeBytes(buffer, sizeof buffer);
     }
     ::close(fd);
     if (!problem.empty()) {
@@ -87,6 +93,13 @@ int RunOnce(const std::string& settingsPath, const std::string& passwordFile, st
     } catch (const CFileException& error) {
         progress << "tidewell: " << error.Describe() << "\n";
         return kExitUsage;
+    }
+    try {
+        if (SettingsReader::Load(settingsPath).Has(kPinnedKeySetting)) {
+            progress << "tidewell: " << PinnedKeySettingNote(settingsPath) << "\n";
+        }
+    } catch (const CFileException&) {
+        // Read a moment ago; a file gone since then fails the run's own steps.
     }
     for (const RequiredSetting& required : kRequiredSettings) {
         if ((settings.*required.field).empty()) {

@@ -8,7 +8,6 @@
 #include "platform/file_exception.h"
 #include "platform/process_paths.h"
 #include "platform/profile.h"
-#include "workflow/pinned_key.h"
 
 namespace {
 
@@ -85,6 +84,5 @@ JobSettings ReadJobSettings(const std::string& path) {
     settings.ftpUser = read("FTPUSER");
     settings.ftpServer = read("FTPS");
     settings.ftpDirectory = read("FTPDIR");
-    settings.pinnedKey = PinnedKeyFor(settings.ftpServer, path);
     return settings;
 }

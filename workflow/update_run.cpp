@@ -28,18 +28,6 @@ std::string ReadWholeFile(const std::string& path) {
     return text;
 }
 
-/// Replaces every occurrence of the password in `text` by "***": the last guard that keeps it
-/// out of the window, the log and standard output, whatever a server replied.
-void HidePassword(std::string& text, const std::string& password) {
-    if (password.empty()) {
-        return;
-    }
-    for (std::size_t at = text.find(password); at != std::string::npos;
-         at = text.find(password, at + 3)) {
-        text.replace(at, password.size(), "***");
-    }
-}
-
 void Notify(const StageObserver& onStage, UpdateStage stage) {
     if (onStage) {
         onStage(stage);
@@ -62,7 +50,8 @@ void RunSteps(const JobSettings& settings, UpdateOutcome& outcome, const StageOb
         settings.targetDirectory + "/" + SourceFileName(settings.sourcePath);
     // The new content replaces the target in one step, so a failed write leaves the previous
     // target in place, and a target that is the source itself is never lost.
-    ReplaceFileContent(targetPath, page.text.data(), page.text.size());
+    FileIdentity written;
+    ReplaceFileContent(targetPath, page.text.data(), page.text.size(), &written);
 
     Notify(onStage, UpdateStage::Uploading);
     UploadJob job;
@@ -70,8 +59,8 @@ void RunSteps(const JobSettings& settings, UpdateOutcome& outcome, const StageOb
     job.ftpPassword = settings.ftpPassword;
     job.ftpDirectory = settings.ftpDirectory;
     job.ftpServer = settings.ftpServer;
-    job.pinnedKey = settings.pinnedKey;
     job.localPath = targetPath;
+    job.localIdentity = written;
     job.baseName = SplitSourceFileName(settings.sourcePath, job.extension);
     UploadResult upload = UploadFile(job);
     outcome.notes = std::move(upload.notes);
@@ -126,10 +115,6 @@ UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,
         // A page too large for the engine, or memory running out.
         outcome.failure = FailureKind::File;
         outcome.reason = error.what();
-    }
-    HidePassword(outcome.reason, settings.ftpPassword);
-    for (std::string& note : outcome.notes) {
-        HidePassword(note, settings.ftpPassword);
     }
     outcome.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - began);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "platform/file_replacement.h"
 
 /// What one upload needs: the FTP account and the local file. The update run fills it for
 /// UploadFile after the target file is written.
@@ -15,10 +18,10 @@ struct UploadJob {
     std::string ftpPassword;
     std::string ftpDirectory;
     std::string ftpServer;
-    /// The certificate key trusted for the server ("sha256//..."); empty for the trust store.
-    std::string pinnedKey;
     /// Full path of the target file just written.
     std::string localPath;
+    /// Which file was written there; the upload takes that file only.
+    std::optional<FileIdentity> localIdentity;
     /// The source file's name without its extension.
     std::string baseName;
     /// The source file's extension without the dot; empty for a name without a dot.

@@ -46,9 +46,11 @@ UploadResult UploadFile(const UploadJob& job) {
             return Failed(serverProblem);
         }
         CInternetSession session(QCoreApplication::applicationName().toStdString());
-        session.SetPinnedPublicKey(job.pinnedKey);
         std::unique_ptr<CFtpConnection> connection =
             session.GetFtpConnection(job.ftpServer, job.ftpUser, job.ftpPassword, 0, false);
+        if (job.localIdentity) {
+            connection->RequireLocalFile(*job.localIdentity);
+        }
         UploadResult result;
         if (!connection->SetCurrentDirectory(job.ftpDirectory)) {
             result.reason = connection->LastError();

@@ -22,6 +22,7 @@ CNode* CPatternCompiler::CompilePattern(CStrRef patternText, int flags) {
     regex.root = BuildAlternation(flags);
     ResolveReferences();
     PlanSearch();
+    PlanMemo();
     return regex.root;
 }
 

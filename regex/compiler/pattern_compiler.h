@@ -138,6 +138,8 @@ private:
     /// Decides the regex's search plan and gives nodes their fast loops, from the finished
     /// graph; leaves both plain while the shortcuts are switched off (regex/search_shortcuts.h).
     void PlanSearch();
+    /// Decides where searches may remember failed states (regex/compiler/plan_memo.cpp).
+    void PlanMemo();
 
     // ---- Node registry (stock_nodes.cpp) ----
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "regex/base/buffer.h"
+
+class CNode;
 
 /// Layout of a capture record: four consecutive ints of `captureStack`, starting at an offset
 /// that is a multiple of four.
@@ -56,6 +59,8 @@ public:
     /// Set when an attempt ran out of steps: the search stopped without deciding whether the
     /// text holds a match. Cleared by `Prepare`.
     bool workLimitReached = false;
+    /// Steps the attempts since the last `Prepare` have taken.
+    std::int64_t stepsTaken = 0;
 
     /// Where the search driver last looked for the bytes every match requires (see
     /// `CSearchPlan`): the position it searched from, -1 when not yet; and what it found there
@@ -66,6 +71,49 @@ public:
     /// driver look ahead for the required bytes, so a search whose first attempt succeeds never
     /// scans the rest of the text for them.
     bool attemptFailed = false;
+
+    /// Remembered failures (see regex/nodes/memo.h): while `memoActive` is set, bit
+    /// `row * memoStride + pos` of `memoBits` records that the state of row `row` at `pos` has
+    /// failed and will fail again. Set up by the search driver, cleared by `Prepare`.
+    bool memoActive = false;
+    /// Set when the table could not be had (too large a text times the pattern's rows).
+    bool memoRefused = false;
+    std::vector<std::uint64_t> memoBits;
+    int memoStride = 0;
+    /// The phase of the remembering loop whose pass is running (see regex/nodes/memo.h):
+    /// 0 to n-1 for mandatory pass n, `kMemoTakeMode` while an optional pass looks for its first
+    /// way, and the loop's last mode index while an optional pass is reworked.
+    int memoMode = 0;
+    /// Where the running optional pass began; -2 during mandatory passes.
+    int memoPassStart = -2;
+    /// The item a sequence is about to run, and the first row of that item's loop-end marks.
+    const CNode* memoItem = nullptr;
+    int memoItemRow = -1;
+    int memoItemTailRow = -1;
+    bool memoItemConsult = false;
+    int memoItemPassStart = -2;
+
+    bool MemoTest(int row, int position) const {
+        const std::int64_t bit = static_cast<std::int64_t>(row) * memoStride + position;
+        return ((memoBits[static_cast<std::size_t>(bit >> 6)] >> (bit & 63)) & 1U) != 0;
+    }
+    void MemoSet(int row, int position) {
+        const std::int64_t bit = static_cast<std::int64_t>(row) * memoStride + position;
+        memoBits[static_cast<std::size_t>(bit >> 6)] |= std::uint64_t{1} << (bit & 63);
+    }
+
+    /// Per one-byte loop that remembers: the last run of its bytes it scanned, from `first`
+    /// to `end` (exclusive in the loop's direction), so that a loop starting inside that run
+    /// finds its end at once.
+    struct ByteRun {
+        int first = -1;
+        int end = -1;
+    };
+    std::vector<ByteRun> memoRuns;
+
+    /// The first position from `from` to `to` (inclusive, either order of scan given by
+    /// `step`) whose bit in `row` is set, or -1.
+    int MemoFindFirst(int row, int from, int to, int step) const;
 
     CMatchContext() = default;
     CMatchContext(const CMatchContext&) = delete;

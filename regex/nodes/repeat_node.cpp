@@ -40,7 +40,7 @@ int CRepeatNode::Match(CMatchContext& ctx) const {
                    ? 1
                    : 0;
     }
-    return MatchCount(ctx);
+    return Remembering(ctx) ? MatchCountRemembering(ctx) : MatchCount(ctx);
 }
 
 int CRepeatNode::MatchNext(CMatchContext& ctx) const {
@@ -48,7 +48,7 @@ int CRepeatNode::MatchNext(CMatchContext& ctx) const {
         ctx.pos -= repeatCount * passStep;
         return 0;
     }
-    return MatchCountNext(ctx);
+    return Remembering(ctx) ? MatchCountNextRemembering(ctx) : MatchCountNext(ctx);
 }
 
 int CRepeatNode::CountBytePasses(const CMatchContext& ctx, int limit) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "regex/base/byte_set.h"
+#include "regex/nodes/match_context.h"
 #include "regex/nodes/node.h"
 
 /// Repeats one sub-node exactly `repeatCount` times, and is the base of the range repetitions
@@ -33,6 +34,17 @@ public:
     int hasFollowerBytes = 0;
     CByteSet followerBytes;
 
+    /// Remembered failures (regex/nodes/memo.h): nonzero when this loop tells the sequences of
+    /// its body which phase each pass is in; the row of "every way of the optional passes from
+    /// here fails" (greedy loops outside other loops, without a maximum), or -1; and whether a
+    /// one-byte greedy loop without a maximum may read and write the ends its sequence
+    /// remembers.
+    int memoLoop = 0;
+    int memoPhaseRow = -1;
+    int memoTail = 0;
+    /// Index of the loop's entry in `CMatchContext::memoRuns` when `memoTail` is set.
+    int memoRunSlot = -1;
+
     CRepeatNode(CNode* node, int repeatCount) : node(node), repeatCount(repeatCount) {}
 
     int Match(CMatchContext& ctx) const override;
@@ -56,6 +68,18 @@ public:
     /// Pops the count of optional passes and reworks the last one, or drops it when it has no
     /// other way; pushes the new count and returns 1. Returns 0 when no optional pass is left.
     int GreedyGiveBack(CMatchContext& ctx) const;
+
+    /// The same four with remembered failures, for a loop with `memoLoop` set while the
+    /// context remembers: each pass is announced in its phase, the optional passes' starts are
+    /// kept on `backtrackStack` under each pass's count, with a flag telling a reworked last
+    /// pass, and optional passes known to fail are skipped. `GreedyTakeRemembering` returns 0,
+    /// with nothing pushed, when every optional way from `ctx.pos` is known to fail.
+    int MatchCountRemembering(CMatchContext& ctx) const;
+    int MatchCountNextRemembering(CMatchContext& ctx) const;
+    int GreedyTakeRemembering(CMatchContext& ctx, int extra) const;
+    int GreedyGiveBackRemembering(CMatchContext& ctx) const;
+    /// Whether this loop remembers in the search running on `ctx`.
+    bool Remembering(const CMatchContext& ctx) const { return memoLoop != 0 && ctx.memoActive; }
 
     /// Whether what follows the loop may start at `ctx.pos` (always, without `followerBytes`).
     bool FollowerMayStart(const CMatchContext& ctx) const;

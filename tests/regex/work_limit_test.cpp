@@ -102,10 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Found among random patterns of the syntax: recursion without end on tiny texts.
         RunawayCase{"RecursionOfTheWholePattern", "\\w*(?R)+(?'n'\\E{1,2}\\b++{1,}+?", "bb11"},
         RunawayCase{"LazyRecursion", "b?\?(?R){1,2}(?g)?\?", "(bb(a "},
-        // Nested repetitions that split a run in ways that grow with its length.
-        RunawayCase{"WordsToTheEndOfALongLine", "(\\w+\\s?)+$", Repeated("a", 2000, "!")},
-        RunawayCase{"NestedPlusOnAMegabyte", "(x+x+)+y", Repeated("x", kMegabyte)},
-        RunawayCase{"AlternativesOnAMegabyte", "(a|aa)+b", Repeated("a", kMegabyte)}),
+        // Nested repetitions that split a run in ways that grow with its length; the
+        // back-reference keeps the search from remembering failed states (without it these
+        // answer, see remembering_test.cpp).
+        RunawayCase{"WordsToTheEndOfALongLine", "(\\w+\\s?)+$\\1", Repeated("a", 2000, "!")},
+        RunawayCase{"NestedPlusOnAMegabyte", "(x+x+)+y\\1", Repeated("x", kMegabyte)},
+        RunawayCase{"AlternativesOnAMegabyte", "(a|aa)+b\\1", Repeated("a", kMegabyte)}),
     [](const ::testing::TestParamInfo<RunawayCase>& info) { return info.param.name; });
 
 TEST(WorkLimit, OrdinaryPatternOnALargeTextIsNotStopped) {
@@ -136,9 +138,15 @@ TEST(WorkLimit, OrdinaryPatternOnALargeTextIsNotStopped) {
 
 TEST(WorkLimit, LowAttemptLimitStopsAnOrdinarySearch) {
     CRegex regex("a+b", 0);
-    // One attempt over "aaaaab" takes a step for the root, one per a and one for the b.
-    regex.SetWorkLimits(Limits(5, kNoWorkLimit, 0));
+    // One attempt over "aaaaab" takes a step for the root, one per a and one for the b. Plain
+    // backtracking stops there; a search that remembers failed states after the stop is
+    // bounded by the search budget alone and finishes.
+    CWorkLimits plain = Limits(5, kNoWorkLimit, 0);
+    plain.memoAfterSteps = kNoWorkLimit;
+    regex.SetWorkLimits(plain);
     EXPECT_TRUE(SearchAll(regex, "aaaaab").stopped);
+    regex.SetWorkLimits(Limits(5, kNoWorkLimit, 0));
+    EXPECT_FALSE(SearchAll(regex, "aaaaab").stopped);
     regex.SetWorkLimits(Limits(100, kNoWorkLimit, 0));
     const SearchOutcome outcome = SearchAll(regex, "aaaaab");
     EXPECT_FALSE(outcome.stopped);
@@ -182,7 +190,7 @@ TEST(WorkLimit, LimitsBelongToTheRegexAndOutliveCompile) {
 }
 
 TEST(WorkLimit, PrepareGivesAStoppedContextAFreshBudget) {
-    CRegex runaway("(x+x+)+y", 0);
+    CRegex runaway("(x+x+)+y\\1", 0);
     CRegex plain("x", 0);
     const std::string text = Repeated("x", 200);
     CMatchContext context;
@@ -200,11 +208,32 @@ TEST(WorkLimit, PrepareGivesAStoppedContextAFreshBudget) {
 TEST(WorkLimit, StopInsideALookAroundIsNotTakenForItsOutcome) {
     // The negative look-ahead's body runs out of steps; had the refusal been read as "the body
     // does not match", the look-ahead would hold and the x after it would match.
-    CRegex regex("(?!(x+x+)+y)x", 0);
+    CRegex regex("(?!(x+x+)+y\\1)x", 0);
     regex.SetWorkLimits(Limits(2000, kNoWorkLimit, 0));
     const SearchOutcome outcome = SearchAll(regex, Repeated("x", 100));
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(outcome.matches, 0);
+}
+
+TEST(WorkLimit, RememberingLiftsTheAttemptLimitButNotTheSearchBudget) {
+    const std::string text = Repeated("x", 3000);
+    CRegex regex("(x+x+)+y", 0);
+    // The attempt limit stops the first attempt; the search then remembers and answers.
+    regex.SetWorkLimits(Limits(1000, kNoWorkLimit, 0));
+    SearchOutcome outcome = SearchAll(regex, text);
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_EQ(outcome.matches, 0);
+    // Switched off, the same search stops as plain backtracking does.
+    CWorkLimits plain = Limits(1000, kNoWorkLimit, 0);
+    plain.memoAfterSteps = kNoWorkLimit;
+    regex.SetWorkLimits(plain);
+    EXPECT_TRUE(SearchAll(regex, text).stopped);
+    // The search budget holds while remembering.
+    CWorkLimits small = Limits(kNoWorkLimit, 2000, 0);
+    small.memoAfterSteps = 0;
+    small.memoAfterStepsPerByte = 0;
+    regex.SetWorkLimits(small);
+    EXPECT_TRUE(SearchAll(regex, text).stopped);
 }
 
 TEST(WorkLimit, ReplaceReportsItsOutcome) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/file_replacement.h"
 #include "tests/transfer/ftp_server_fixture.h"
 
 namespace transfer_test {
@@ -39,6 +40,33 @@ TEST_F(AtomicPutTest, ReplacesTheLiveFileByteForByteAndLeavesNothingElse) {
     // The live name was never written to: the file arrived under the temporary name.
     EXPECT_EQ(CountEvents("STOR-BEGIN index.htm"), 0);
     EXPECT_EQ(CountEvents("STOR-END .index.htm.tidewell-part"), 2);
+}
+
+TEST_F(AtomicPutTest, OnlyTheFileJustWrittenIsUploadedNeverOneSwappedInAtItsPath) {
+    StartServer();
+    const std::unique_ptr<CFtpConnection> connection = Connect();
+    ASSERT_TRUE(connection);
+    const std::string path = local / "index.htm";
+    FileIdentity written;
+    ReplaceFileContent(path, "page", 4, &written);
+    connection->RequireLocalFile(written);
+    ASSERT_TRUE(connection->PutFileAtomically(path, "index.htm")) << connection->LastError();
+    EXPECT_EQ(ReadFile(RemotePath("index.htm")), "page");
+
+    // Another user of a shared target folder swaps in another file, or a link to a secret.
+    WriteFile(local / "secret", "machine x password secret");
+    std::filesystem::copy_file(local / "secret", local / "swap");
+    std::filesystem::rename(local / "swap", path);
+    EXPECT_FALSE(connection->PutFileAtomically(path, "index.htm"));
+    EXPECT_NE(connection->LastError().find("no longer the file just written"), std::string::npos)
+        << connection->LastError();
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(local / "secret", path);
+    EXPECT_FALSE(connection->PutFileAtomically(path, "index.htm"));
+    EXPECT_NE(connection->LastError().find("symbolic link"), std::string::npos)
+        << connection->LastError();
+    EXPECT_EQ(ReadFile(RemotePath("index.htm")), "page");
+    EXPECT_EQ(RemoteNames(), std::set<std::string>{"index.htm"});
 }
 
 TEST_F(AtomicPutTest, OverwritesATemporaryFileLeftByAnEarlierRun) {

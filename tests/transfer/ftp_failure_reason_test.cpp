@@ -131,7 +131,46 @@ TEST_F(FtpFailureReasonTest, EveryFailureHasItsOwnReadableReasonWithoutThePasswo
     }
 }
 
-TEST(HidePasswordTest, ReplacesEveryOccurrenceAndLeavesNoneBehind) {
+TEST_F(FtpFailureReasonTest, OnlyWhatTheServerSaysIsMaskedAndItIsMaskedWhole) {
+    struct Case {
+        const char* name;
+        bool echoServer;  // else a closed port
+        std::string password;
+        std::string reason;
+    };
+    const std::string longPassword(180, 'p');
+    const Case cases[] = {
+        // A short password is hidden in the server's reply, never in the program's own text.
+        {"password 127, closed port", false, "127", "Connection to {address} refused"},
+        {"password 0.0, closed port", false, "0.0", "Connection to {address} refused"},
+        {"password 127, echoed", true, "127",
+         "Login refused by 127.0.0.1: 530 Login incorrect for password ***."},
+        // The reply is masked before it is cut: no first characters of the password remain.
+        {"echoed across the cut", true, longPassword,
+         "Login refused by 127.0.0.1: 530 Login incorrect for password ***."},
+        {"password of one star", true, "*",
+         "Login refused by 127.0.0.1: 530 Login incorrect for password ***."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string address = ClosedPortAddress();
+        if (c.echoServer) {
+            StartServer({"--echo-password"});
+            address = server->address();
+        }
+        std::string reason = "(no failure)";
+        try {
+            CInternetSession session("Tidewell test");
+            session.GetFtpConnection(address, kUser, c.password);
+        } catch (const CInternetException& error) {
+            reason = error.what();
+        }
+        EXPECT_EQ(reason, Expand(c.reason, address));
+        EXPECT_EQ(reason.find("pp"), std::string::npos);
+    }
+}
+
+TEST(HidePasswordTest, MasksEveryByteOfEveryOccurrenceOnce) {
     const struct {
         const char* text;
         const char* password;
@@ -139,10 +178,15 @@ TEST(HidePasswordTest, ReplacesEveryOccurrenceAndLeavesNoneBehind) {
     } cases[] = {
         {"530 bad password s3cret for s3cret", "s3cret", "530 bad password *** for ***"},
         {"no password here", "", "no password here"},
-        {"aaa", "aa", "***a"},
-        // Replacing joins the mask with the text before it into a new occurrence.
-        {"aa*", "a*", "*****"},
+        // Overlapping occurrences make one mask.
+        {"aaa", "aa", "***"},
+        {"xaaay", "aa", "x***y"},
+        // The masks are never searched again: what is left of the text stays as it was.
+        {"aa*", "a*", "a***"},
         {"***", "**", "***"},
+        // A password of stars is masked like any other.
+        {"530 password * refused", "*", "530 password *** refused"},
+        {"530 password ** refused", "*", "530 password *** refused"},
     };
     for (const auto& c : cases) {
         const std::string hidden = HidePassword(c.text, c.password);

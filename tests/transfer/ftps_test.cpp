@@ -3,12 +3,15 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "support/environment_scope.h"
 #include "support/test_certificates.h"
 #include "tests/transfer/ftp_server_fixture.h"
 #include "tests/transfer/trust_scope.h"
+#include "transfer/pinned_keys.h"
 #include "transfer/sha256_text.h"
 #include "transfer/transfer_trust.h"
 
@@ -63,6 +66,9 @@ protected:
     }
 
     TestCertificateAuthority authority;
+    /// The user's pinned keys file is read from here, never from the developer's own.
+    TemporaryDirectory config;
+    EnvironmentVariableScope configScope{"XDG_CONFIG_HOME", config.path().c_str()};
 };
 
 struct TlsMode {
@@ -140,7 +146,9 @@ TEST_F(FtpsTest, UntrustedCertificatesFailWithTheirKeyFingerprintBeforeTheLogin)
         EXPECT_EQ(reason,
                   "The certificate of " + server->address() + " is not trusted (" +
                       reason.substr(reason.find('(') + 1, reason.find(')') - reason.find('(') - 1) +
-                      "); the SHA-256 of its public key is " + pin);
+                      "); the SHA-256 of its public key is " + pin +
+                      "; to trust it, add the line \"ftpes://" + server->address() + " " + pin +
+                      "\" to " + (config / "tidewell/pinned-keys"));
         EXPECT_NE(reason.find(c.problem), std::string::npos) << reason;
         ASSERT_TRUE(failure.refusedPeer().has_value());
         EXPECT_EQ(failure.refusedPeer()->kind, UntrustedPeer::Kind::kCertificate);
@@ -187,6 +195,62 @@ TEST_F(FtpsTest, PinnedKeyIsTheOnlyKeyAcceptedForTheServer) {
                   ", not the pinned key; the connection was refused (the server may be an "
                   "impostor)");
     EXPECT_EQ(CountEvents("COMMAND USER"), 0);
+}
+
+TEST_F(FtpsTest, AServerThatPassedTheTrustStoreBeforeAndNowFailsItHasChanged) {
+    const std::string certificate = authority.IssueServerCertificate("127.0.0.1");
+    StartTlsServer("explicit", certificate);
+    {
+        const TrustScope trust(authority.caFile());
+        CInternetSession session("Tidewell test");
+        try {
+            session.GetFtpConnection(Field("ftpes"), kUser, kPassword);
+        } catch (const CInternetException& error) {
+            FAIL() << error.what();
+        }
+        EXPECT_EQ(ReadFile(config / "tidewell/verified-servers"),
+                  Field("ftpes") + " " + PublicKeyPinOf(certificate) + "\n");
+    }
+    // The same server no longer passes the check: no first meeting to trust, a changed one.
+    TestCertificateAuthority strangers;
+    const TrustScope trust(strangers.caFile());
+    CInternetSession session("Tidewell test");
+    const CInternetException refused = ConnectionFailure(session, Field("ftpes"));
+    ASSERT_TRUE(refused.refusedPeer().has_value()) << refused.what();
+    EXPECT_TRUE(refused.refusedPeer()->changed);
+    const std::string reason = refused.what();
+    EXPECT_EQ(reason.rfind("The certificate of " + server->address() +
+                               " has changed: it passed the trust store's check before",
+                           0),
+              0u)
+        << reason;
+    EXPECT_EQ(CountEvents("COMMAND PASS"), 1);  // the first, verified login only
+}
+
+TEST_F(FtpsTest, APinInTheUsersOwnFileIsUsedAndOneOthersMayChangeIsIgnored) {
+    const std::string certificate = authority.IssueServerCertificate("127.0.0.1", true);
+    StartTlsServer("explicit", certificate);
+    const std::string pins = config / "tidewell/pinned-keys";
+    ASSERT_EQ(AddPinnedKey(Field("ftpes"), PublicKeyPinOf(certificate)), "");
+    ::chmod(pins.c_str(), 0660);
+    CInternetSession session("Tidewell test");
+    const std::string ignored = ConnectionFailure(session, Field("ftpes")).what();
+    EXPECT_NE(ignored.find("(the pinned keys in " + pins + " are ignored: others may change"),
+              std::string::npos)
+        << ignored;
+    EXPECT_EQ(CountEvents("COMMAND USER"), 0);
+
+    ::chmod(pins.c_str(), 0600);
+    std::unique_ptr<CFtpConnection> connection;
+    try {
+        connection = session.GetFtpConnection(Field("ftpes"), kUser, kPassword);
+    } catch (const CInternetException& error) {
+        FAIL() << error.what();
+    }
+    ASSERT_TRUE(connection->SetCurrentDirectory(kFolder)) << connection->LastError();
+    ASSERT_TRUE(connection->PutFileAtomically(LocalFile("index.htm", "pinned"), "index.htm"))
+        << connection->LastError();
+    EXPECT_EQ(ReadFile(RemotePath("index.htm")), "pinned");
 }
 
 TEST_F(FtpsTest, ExplicitTlsToAServerWithoutTlsStopsBeforeTheLogin) {

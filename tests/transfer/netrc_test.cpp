@@ -2,6 +2,7 @@
 #include "transfer/netrc.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/environment_scope.h"
 #include "tests/transfer/ftp_server_fixture.h"
@@ -40,6 +41,9 @@ TEST(NetrcTest, FindsThePasswordOfTheMatchingEntry) {
         EXPECT_EQ(NetrcPassword(c.host, c.user, path), c.password) << c.host << " " << c.user;
     }
     EXPECT_EQ(NetrcPassword("ftp.example.com", "alice", folder / "missing"), std::nullopt);
+    // A FIFO in the file's place is not waited on.
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(NetrcPassword("ftp.example.com", "alice", folder / "fifo"), std::nullopt);
 }
 
 using NetrcLoginTest = FtpServerTest;
@@ -79,9 +83,13 @@ TEST_F(NetrcLoginTest, EmptyPasswordFieldLogsInWithThePasswordFromNetrc) {
     ASSERT_TRUE(connection->PutFileAtomically(LocalFile("index.htm", page), "index.htm"))
         << connection->LastError();
     EXPECT_TRUE(ReadFile(RemotePath("index.htm")) == page);
-    // The password from the file is kept out of reasons as a typed one is.
+    // The password from the file is kept out of what the server says as a typed one is; the
+    // folder itself is named as the caller named it.
     EXPECT_FALSE(connection->SetCurrentDirectory(kPassword));
-    EXPECT_EQ(connection->LastError().find(kPassword), std::string::npos);
+    const std::string reason = connection->LastError();
+    const std::size_t reply = reason.find(" not found on the server");
+    ASSERT_NE(reply, std::string::npos) << reason;
+    EXPECT_EQ(reason.find(kPassword, reply), std::string::npos) << reason;
 }
 
 }  // namespace

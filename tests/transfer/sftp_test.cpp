@@ -368,6 +368,13 @@ TEST_F(SftpTest, MissingFolderAndRefusedLoginSayWhy) {
     EXPECT_NE(connection->LastError().find("Folder \"no such folder\" not found on the server"),
               std::string::npos)
         << connection->LastError();
+    // "/~" names the login folder in some steps of an upload and a folder "~" in others.
+    for (const char* folder : {"/~/site", "/~"}) {
+        EXPECT_FALSE(connection->SetCurrentDirectory(folder)) << folder;
+        EXPECT_NE(connection->LastError().find("starts with \"/~\""), std::string::npos)
+            << connection->LastError();
+    }
+    EXPECT_TRUE(connection->SetCurrentDirectory("site")) << connection->LastError();
 
     // Without a key the server takes, the login is refused.
     std::filesystem::remove(home / ".ssh/id_ed25519");

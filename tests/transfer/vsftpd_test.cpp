@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <set>
 
+#include "support/environment_scope.h"
+#include "support/temporary_directory.h"
 #include "support/test_certificates.h"
 #include "support/transfer_test_data.h"
 #include "support/vsftpd_test_server.h"
@@ -17,6 +19,10 @@ namespace {
 
 class VsftpdTest : public testing::Test {
 protected:
+    /// The user's trust files are read and written here, never in the developer's own.
+    TemporaryDirectory config;
+    EnvironmentVariableScope configScope{"XDG_CONFIG_HOME", config.path().c_str()};
+
     void SetUp() override {
         if (!account.ok()) {
             GTEST_SKIP() << "vsftpd logs in system accounts only: " << account.whyNot();

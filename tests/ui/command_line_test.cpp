@@ -186,8 +186,18 @@ TEST_F(ProgramTest, RunOnceWithAWrongPasswordExitsOneWithTheLoginReason) {
 }
 
 // A server run against vsftpd with explicit TLS and a certificate no public authority signed:
-// the first run refuses it and shows the key's fingerprint; once the user has pinned that key
-// in the settings file, the run goes through.
+// the first run refuses it and shows the key's fingerprint and the line that trusts it; a pin
+// planted in the settings file gets no login through; once the user has pinned that key in
+// their own pinned keys file, the run goes through.
+TEST_F(ProgramTest, APasswordThatIsPartOfTheProgramsTextHidesNothingOfIt) {
+    WriteFile(site / "index.html", "page");
+    const std::string address = ClosedPortAddress();
+    const ProgramRun run = Run({"--run-once", "--settings", WriteSettings(address),
+                                "--password-file", WritePasswordFile("127", 0600)});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "Error: Connection to " + address + " refused\n");
+}
+
 TEST_F(ProgramTest, RunOnceOverExplicitTlsTrustsACertificateOnlyOnceItsKeyIsPinned) {
     TemporaryDirectory ftpHome;
     TestAccount account(ftpHome.path());
@@ -217,8 +227,24 @@ TEST_F(ProgramTest, RunOnceOverExplicitTlsTrustsACertificateOnlyOnceItsKeyIsPinn
     EXPECT_FALSE(std::filesystem::exists(ftpHome / "www/index.html"));
     EXPECT_EQ(server.Log().find("OK LOGIN"), std::string::npos) << server.Log();
 
-    const std::string key = refused.out.substr(pin, refused.out.find_first_of(", \n", pin) - pin);
-    WriteFile(settings, ReadFile(settings) + "PINNEDKEY=" + field + " " + key + "\r\n");
+    const std::string key = refused.out.substr(pin, refused.out.find_first_of(";, \n", pin) - pin);
+    const std::string pinnedKeys = home / ".config/tidewell/pinned-keys";
+    const std::string line = "ftpes://" + server.address() + " " + key;
+    EXPECT_NE(refused.out.find("add the line \"" + line + "\" to " + pinnedKeys), std::string::npos)
+        << refused.out;
+
+    WriteFile(settings, ReadFile(settings) + "PINNEDKEY=" + line + "\r\n");
+    const ProgramRun planted =
+        Run({"--run-once", "--settings", settings, "--password-file", passwordFile});
+    EXPECT_EQ(planted.status, 1) << planted.err;
+    EXPECT_NE(planted.err.find("PINNEDKEY"), std::string::npos) << planted.err;
+    EXPECT_NE(planted.err.find(pinnedKeys), std::string::npos) << planted.err;
+    EXPECT_FALSE(std::filesystem::exists(ftpHome / "www/index.html"));
+    EXPECT_EQ(server.Log().find("OK LOGIN"), std::string::npos) << server.Log();
+
+    std::filesystem::create_directories(home / ".config/tidewell");
+    WriteFile(pinnedKeys, line + "\n");
+    ::chmod(pinnedKeys.c_str(), 0600);
     const ProgramRun pinned =
         Run({"--run-once", "--settings", settings, "--password-file", passwordFile});
     EXPECT_EQ(pinned.status, 0) << pinned.out << pinned.err;
@@ -234,6 +260,8 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
     };
     WriteFile(site / "index.html", "page");
     const std::string settings = WriteSettings(ClosedPortAddress());
+    const std::string fifo = home / "fifo";
+    ::mkfifo(fifo.c_str(), 0600);
     const std::string overlong = site / "overlong.ini";
     WriteFile(overlong, "[Setting]\r\nFTPUSER=" + std::string(40 * 1024, 'u') + "\r\n");
     const Case cases[] = {
@@ -244,6 +272,9 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
          {"--run-once", "--settings", settings, "--password-file",
           WritePasswordFile(kPassword, 0644)},
          "chmod 600"},
+        {"password file that is a FIFO",
+         {"--run-once", "--settings", settings, "--password-file", fifo},
+         "not a regular file"},
         {"missing password file",
          {"--run-once", "--settings", settings, "--password-file", home / "nothing"},
          "password file"},

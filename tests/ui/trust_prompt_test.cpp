@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/environment_scope.h"
 #include "support/message_box_recorder.h"
 #include "support/temporary_directory.h"
+#include "transfer/pinned_keys.h"
 #include "workflow/pinned_key.h"
 
 namespace {
@@ -34,7 +37,9 @@ UntrustedPeer HostKey(const std::string& fingerprint) {
     peer.hostAndPort = "127.0.0.1:2222";
     peer.keyType = "ssh-ed25519";
     peer.fingerprint = fingerprint;
-    peer.trustEntry = "[127.0.0.1]:2222 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAI" + fingerprint;
+    peer.trustEntry =
+        "[127.0.0.1]:2222 ssh-ed25519 "
+        "AAAAC3NzaC1lZDI1NTE5AAAAIAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8g";
     return peer;
 }
 
@@ -53,51 +58,62 @@ class TrustPromptTest : public testing::Test {
 protected:
     TemporaryDirectory home;
     EnvironmentVariableScope homeScope{"HOME", home.path().c_str()};
-    std::string settings = home / "Setting.ini";
+    EnvironmentVariableScope configScope{"XDG_CONFIG_HOME", (home / "config").c_str()};
+    std::string pinnedKeys = home / "config/tidewell/pinned-keys";
     MessageBoxRecorder boxes;
 };
 
 TEST_F(TrustPromptTest, YesAddsTheHostKeyToKnownHostsAfterShowingItsFingerprint) {
     TrustAnswers answers(true);
     const UntrustedPeer peer = HostKey("SHA256:yesKey");
-    EXPECT_TRUE(AskToTrustPeer(nullptr, peer, settings));
+    EXPECT_TRUE(AskToTrustPeer(nullptr, peer));
     ASSERT_EQ(answers.questions.size(), 1u);
     EXPECT_NE(answers.questions[0].find("ssh-ed25519 SHA256:yesKey"), std::string::npos);
     EXPECT_EQ(ReadFile(home / ".ssh/known_hosts"), peer.trustEntry + "\n");
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{
                                  "The key of 127.0.0.1:2222 is trusted; the next update uses it."});
     // Asked once: the same key does not come back as a question.
-    EXPECT_FALSE(AskToTrustPeer(nullptr, peer, settings));
+    EXPECT_FALSE(AskToTrustPeer(nullptr, peer));
     EXPECT_EQ(answers.questions.size(), 1u);
 }
 
-TEST_F(TrustPromptTest, YesPinsTheCertificateKeyForItsServerInTheSettings) {
+TEST_F(TrustPromptTest, YesPinsTheCertificateKeyForItsServerInTheUsersOwnFile) {
     TrustAnswers answers(true);
-    WriteFile(settings, "[Setting]\r\nFTPS=ftpes://files.example\r\n");
-    const UntrustedPeer peer = Certificate("sha256//pinnedKeyBase64=");
-    EXPECT_TRUE(AskToTrustPeer(nullptr, peer, settings));
+    const std::string pin = "sha256//ZGVmZ2hpamtsbW5vcHFyc3R1dnd4eXp7fH1+f4CBgoM=";
+    const UntrustedPeer peer = Certificate(pin);
+    EXPECT_TRUE(AskToTrustPeer(nullptr, peer));
     ASSERT_EQ(answers.questions.size(), 1u);
-    EXPECT_NE(answers.questions[0].find("sha256//pinnedKeyBase64="), std::string::npos);
-    EXPECT_EQ(PinnedKeyFor("ftpes://FILES.example:21", settings), "sha256//pinnedKeyBase64=");
+    EXPECT_NE(answers.questions[0].find(pin), std::string::npos);
+    EXPECT_NE(answers.questions[0].find(pinnedKeys), std::string::npos);
+    EXPECT_EQ(ReadFile(pinnedKeys), "ftpes://files.example:21 " + pin + "\n");
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(pinnedKeys).permissions() & perms::all,
+              perms::owner_read | perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(home / "config/tidewell").permissions() & perms::all,
+              perms::owner_all);
+    EXPECT_EQ(LookUpPinnedKey("ftpes://FILES.example:21").key, pin);
     // The pin belongs to its server and scheme alone.
-    EXPECT_EQ(PinnedKeyFor("ftps://files.example", settings), "");
-    EXPECT_EQ(PinnedKeyFor("ftpes://other.example", settings), "");
-    EXPECT_NE(ReadFile(settings).find("FTPS=ftpes://files.example"), std::string::npos);
+    EXPECT_EQ(LookUpPinnedKey("ftps://files.example").key, "");
+    EXPECT_EQ(LookUpPinnedKey("ftpes://other.example").key, "");
 }
 
 TEST_F(TrustPromptTest, NoAndChangedKeysTrustNothing) {
     TrustAnswers answers(false);
-    EXPECT_FALSE(AskToTrustPeer(nullptr, HostKey("SHA256:noKey"), settings));
-    EXPECT_FALSE(AskToTrustPeer(nullptr, Certificate("sha256//noKey="), settings));
+    EXPECT_FALSE(AskToTrustPeer(nullptr, HostKey("SHA256:noKey")));
+    EXPECT_FALSE(AskToTrustPeer(nullptr, Certificate("sha256//noKey=")));
     EXPECT_EQ(answers.questions.size(), 2u);
 
     TrustAnswers yes(true);
     UntrustedPeer changed = HostKey("SHA256:changedKey");
     changed.changed = true;
-    EXPECT_FALSE(AskToTrustPeer(nullptr, changed, settings));
+    EXPECT_FALSE(AskToTrustPeer(nullptr, changed));
+    UntrustedPeer revoked = HostKey("SHA256:revokedKey");
+    revoked.changed = true;
+    revoked.revoked = true;
+    EXPECT_FALSE(AskToTrustPeer(nullptr, revoked));
     EXPECT_TRUE(yes.questions.empty());
     EXPECT_FALSE(FileExists(home / ".ssh/known_hosts"));
-    EXPECT_FALSE(FileExists(settings));
+    EXPECT_FALSE(FileExists(pinnedKeys));
     EXPECT_TRUE(boxes.texts().empty());
 }
 

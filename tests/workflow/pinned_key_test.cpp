@@ -2,29 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include "support/environment_scope.h"
 #include "support/temporary_directory.h"
+#include "transfer/pinned_keys.h"
 #include "workflow/settings_file.h"
 
 namespace {
 
-TEST(PinnedKeyTest, ARunReadsThePinOnlyForTheServerItWasTrustedFor) {
+TEST(PinnedKeyTest, APinInASettingsFileIsNeverTrusted) {
     TemporaryDirectory folder;
+    const EnvironmentVariableScope config("XDG_CONFIG_HOME", (folder / "config").c_str());
     const std::string path = folder / "Setting.ini";
-    const struct {
-        const char* server;
-        const char* pinned;
-    } cases[] = {
-        {"ftps://files.example", "sha256//pinnedKey="},
-        {"FTPS://Files.Example:990", "sha256//pinnedKey="},
-        {"ftps://files.example:2990", ""},
-        {"ftpes://files.example:990", ""},
-        {"not a server", ""},
-    };
-    for (const auto& c : cases) {
-        WriteFile(path, std::string("[Setting]\r\nSource=/a.htm\r\nFTPS=") + c.server +
-                            "\r\nPINNEDKEY=ftps://files.example:990 sha256//pinnedKey=\r\n");
-        EXPECT_EQ(ReadJobSettings(path).pinnedKey, c.pinned) << c.server;
-    }
+    WriteFile(path,
+              "[Setting]\r\nSource=/a.htm\r\nFTPS=ftps://files.example\r\n"
+              "PINNEDKEY=ftps://files.example:990 "
+              "sha256//ZGVmZ2hpamtsbW5vcHFyc3R1dnd4eXp7fH1+f4CBgoM=\r\n");
+    EXPECT_EQ(ReadJobSettings(path).ftpServer, "ftps://files.example");
+    EXPECT_EQ(LookUpPinnedKey("ftps://files.example").key, "");
+    const std::string note = PinnedKeySettingNote(path);
+    EXPECT_NE(note.find(path), std::string::npos) << note;
+    EXPECT_NE(note.find(PinnedKeysPath()), std::string::npos) << note;
 }
 
 }  // namespace

@@ -179,14 +179,14 @@ private:
 TEST_F(PreviewTest, ShowsAStoppedPatternAndAFileErrorAsErrors) {
     TinyWorkLimits limits;
     WriteFile(sourcePath(), std::string(64 * 1024, 'a'));
-    SetReplacement("(a|aa)+b", "x");
+    SetReplacement("(a|aa)+b\\1", "x");
     dialog->PreviewItem()->trigger();
     // The rewrite runs off the window's thread: the window handles events meanwhile.
     EXPECT_TRUE(dialog->PreviewWindow()->Running());
     ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog->PreviewWindow()->Running(); }));
     const RewritePreview& stopped = *dialog->PreviewWindow()->Shown();
     EXPECT_TRUE(stopped.stopped);
-    EXPECT_EQ(Summary().rfind("Error: The pattern \"(a|aa)+b\" needed too much work", 0), 0u)
+    EXPECT_EQ(Summary().rfind("Error: The pattern \"(a|aa)+b\\1\" needed too much work", 0), 0u)
         << Summary();
 
     dialog->SetDlgItemText(IDC_SOURCE_FILE, work / "missing.htm");

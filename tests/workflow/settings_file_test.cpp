@@ -174,6 +174,19 @@ TEST_F(SettingsFileTest, AValueLongerThanTheBoundIsASettingsErrorThatChangesNoth
     EXPECT_EQ(ReadJobSettings(SettingsFile()).pattern, atBound);
 }
 
+TEST_F(SettingsFileTest, APinnedKeyInTheFileIsNotFollowedAndReadSettingSaysSoOnce) {
+    WriteFile(SettingsFile(),
+              "[Setting]\r\nFTPS=ftpes://files.example\r\nPINNEDKEY=ftpes://files.example:21 "
+              "sha256//ZGVmZ2hpamtsbW5vcHFyc3R1dnd4eXp7fH1+f4CBgoM=\r\n");
+    Click(IDC_READ_SETTING);
+    Click(IDC_READ_SETTING);
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_FTP_SERVER), "ftpes://files.example");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const std::string note = boxes.boxes()[0].text;
+    EXPECT_NE(note.find("PINNEDKEY"), std::string::npos) << note;
+    EXPECT_NE(note.find("tidewell/pinned-keys"), std::string::npos) << note;
+}
+
 TEST_F(SettingsFileTest, AnUnreadableSettingsFileShowsAnErrorAndKeepsTheFields) {
     std::filesystem::remove(SettingsFile());
     std::filesystem::create_directory(SettingsFile());

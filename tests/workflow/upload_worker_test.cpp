@@ -343,7 +343,7 @@ TEST_F(UploadTest, ARunawayPatternLeavesTheWindowResponsiveAndBothPagesUntouched
     WriteFile(RemoteFile(), "live page");
     FillForServer();
     dialog->GetDlgItemAs<QCheckBox>(IDC_REPLACE_CHECK)->click();
-    dialog->SetDlgItemText(IDC_REPLACE_PATTERN, "(a|aa)+b");
+    dialog->SetDlgItemText(IDC_REPLACE_PATTERN, "(a|aa)+b\\1");
     dialog->SetDlgItemText(IDC_REPLACE_TO, "x");
 
     // A timer of the window's thread keeps ticking while the run works on the pattern.
@@ -368,7 +368,8 @@ TEST_F(UploadTest, ARunawayPatternLeavesTheWindowResponsiveAndBothPagesUntouched
     EXPECT_EQ(dialog->LastOutcome()->failure, FailureKind::Pattern);
     ExpectButtons("Error", true, true);
     ASSERT_TRUE(ProcessEventsUntil([this] { return !boxes.boxes().empty(); }));
-    EXPECT_NE(boxes.boxes()[0].text.find("(a|aa)+b"), std::string::npos) << boxes.boxes()[0].text;
+    EXPECT_NE(boxes.boxes()[0].text.find("(a|aa)+b\\1"), std::string::npos)
+        << boxes.boxes()[0].text;
     EXPECT_EQ(ReadFile(targetPath()), "previous target");
     EXPECT_EQ(ReadFile(RemoteFile()), "live page");
     EXPECT_EQ(CountEvents("CONNECT"), 0);
