@@ -227,6 +227,13 @@ int ServeJobs(std::ostream& progress) {
         }
     });
 
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        progress << "tidewell: the jobs folder \"" << folder
+                 << "\" cannot be made: " << error.message() << "\n";
+        return kExitUsage;
+    }
     CSchedulerLock lock(folder, "tidewell --serve");
     const auto begin = [&] {
         progress << "tidewell: running the jobs of \"" << folder << "\"\n" << std::flush;

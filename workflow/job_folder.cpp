@@ -221,6 +221,20 @@ void CJobFolder::Rescan() {
         known.file = ReadJobFile(path.string());
         found[name] = std::move(known);
     }
+    if (observing_) {
+        const bool changed = found.size() != known_.size() ||
+                             !std::equal(found.begin(), found.end(), known_.begin(),
+                                         [](const auto& a, const auto& b) {
+                                             return a.first == b.first &&
+                                                    a.second.modified == b.second.modified &&
+                                                    a.second.size == b.second.size;
+                                         });
+        known_ = std::move(found);
+        if (changed) {
+            emit Changed();
+        }
+        return;
+    }
     bool changed = found.size() != known_.size();
     for (const auto& [name, known] : known_) {
         if (found.count(name) == 0 && scheduler_->HasJob(name)) {
@@ -268,12 +282,18 @@ void CJobFolder::Rescan() {
     }
 }
 
-void CJobFolder::Release() {
-    for (const auto& [name, known] : known_) {
-        scheduler_->RemoveJob(name);
+void CJobFolder::SetObserving(bool observing) {
+    if (observing_ == observing) {
+        return;
     }
-    known_.clear();
-    emit Changed();
+    observing_ = observing;
+    if (observing) {
+        for (const auto& [name, known] : known_) {
+            scheduler_->RemoveJob(name);
+        }
+    }
+    known_.clear();  // read every file afresh
+    Rescan();
 }
 
 std::vector<JobFile> CJobFolder::Jobs() const {

@@ -75,8 +75,10 @@ public:
     void Watch(int periodMs = 2000);
     /// Reads the folder now and brings the scheduler in step with it.
     void Rescan();
-    /// Takes every job out of the scheduler (another process runs them now).
-    void Release();
+    /// While observing, Rescan reads the files for Jobs but leaves the scheduler alone (another
+    /// process runs the jobs); ending it puts every job into the scheduler.
+    void SetObserving(bool observing);
+    bool Observing() const { return observing_; }
 
     const std::string& Folder() const { return folder_; }
     /// The jobs as last read, sorted by name.
@@ -97,4 +99,5 @@ private:
     PasswordLookup passwordLookup_;
     std::map<std::string, Known> known_;
     QTimer timer_;
+    bool observing_ = false;
 };

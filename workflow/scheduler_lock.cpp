@@ -23,8 +23,6 @@ bool CSchedulerLock::TryAcquire() {
     if (fd_ >= 0) {
         return true;
     }
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), error);
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         return false;

@@ -16,6 +16,7 @@ public:
     CSchedulerLock& operator=(const CSchedulerLock&) = delete;
 
     /// Takes the lock when no other process holds it; true when this process holds it now.
+    /// False too while the folder that holds the lock file does not exist.
     bool TryAcquire();
     bool Held() const { return fd_ >= 0; }
     /// Who holds the lock, as the holder wrote it ("process 1234, tidewell --serve"); empty
