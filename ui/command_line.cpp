@@ -17,6 +17,20 @@ const std::vector<CommandLineOption>& CommandLineOptions() {
         {"password-file", '\0', "PATH",
          "the FTP password is the first line of PATH, a file only\n"
          "its owner may read; without it ~/.netrc is used"},
+        {"job", '\0', "NAME",
+         "the job NAME of the jobs folder, the file\n"
+         "$XDG_CONFIG_HOME/tidewell/jobs/NAME.ini; for\n"
+         "--run-once or --set-password"},
+        {"all-jobs", '\0', "",
+         "with --run-once: every enabled job in turn, one outcome\n"
+         "line each"},
+        {"list-jobs", '\0', "", "list the jobs: schedule, next due time, last outcome"},
+        {"serve", '\0', "",
+         "run the schedules of every enabled job without a window\n"
+         "until SIGTERM or SIGINT"},
+        {"set-password", '\0', "",
+         "keep the line on standard input as the job's password\n"
+         "in the desktop keyring (with --job)"},
         {"help", 'h', "", "show this help and exit"},
         {"version", 'V', "", "show the version and exit"},
     };
@@ -54,7 +68,38 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     command.start = parser.isSet("start");
     command.settingsFile = parser.value("settings").toStdString();
     command.passwordFile = parser.value("password-file").toStdString();
+    command.job = parser.value("job").toStdString();
+    command.allJobs = parser.isSet("all-jobs");
+    command.listJobs = parser.isSet("list-jobs");
+    command.serve = parser.isSet("serve");
+    command.setPassword = parser.isSet("set-password");
     if (command.help || command.version) {
+        return command;
+    }
+    const bool jobs = parser.isSet("job") || command.allJobs;
+    const bool jobCommand = jobs || command.listJobs || command.serve || command.setPassword;
+    const int modes = (command.listJobs ? 1 : 0) + (command.serve ? 1 : 0) +
+                      (command.setPassword ? 1 : 0) + (command.runOnce ? 1 : 0);
+    if (jobCommand) {
+        if (!parser.positionalArguments().isEmpty()) {
+            command.error =
+                "Unexpected argument '" + parser.positionalArguments().first().toStdString() + "'.";
+        } else if (modes > 1) {
+            command.error =
+                "--run-once, --list-jobs, --serve and --set-password exclude each other.";
+        } else if (parser.isSet("job") && command.job.empty()) {
+            command.error = "--job needs a job name.";
+        } else if (parser.isSet("job") && command.allJobs) {
+            command.error = "--job and --all-jobs cannot be used together.";
+        } else if (command.allJobs && !command.runOnce) {
+            command.error = "--all-jobs is for --run-once.";
+        } else if (parser.isSet("job") && !command.runOnce && !command.setPassword) {
+            command.error = "--job is for --run-once or --set-password.";
+        } else if (command.setPassword && command.job.empty()) {
+            command.error = "--set-password needs --job NAME.";
+        } else if (parser.isSet("settings") || command.start || parser.isSet("password-file")) {
+            command.error = "The jobs' commands take no --settings, --start or --password-file.";
+        }
         return command;
     }
     if (!parser.positionalArguments().isEmpty()) {
@@ -81,6 +126,8 @@ std::string UsageText() {
     std::string text =
         "Usage: tidewell [--settings FILE [--start]]\n"
         "       tidewell --run-once --settings FILE [--password-file PATH]\n"
+        "       tidewell --run-once (--job NAME | --all-jobs)\n"
+        "       tidewell --list-jobs | --serve | --set-password --job NAME\n"
         "\n"
         "Keeps one published web page up to date: reads a source HTML file, rewrites\n"
         "it with a regular-expression replacement, writes it into a target folder and\n"
@@ -108,8 +155,8 @@ std::string UsageText() {
     }
     text +=
         "\n"
-        "Exit status: 0 when the update completed, 1 when it failed, 2 for a usage or\n"
-        "settings-file error.\n";
+        "Exit status: 0 when the update (every job) completed, 1 when it (any job)\n"
+        "failed, 2 for a usage or settings-file error.\n";
     return text;
 }
 

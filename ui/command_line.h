@@ -16,6 +16,16 @@ struct CommandLine {
     std::string settingsFile;
     /// --password-file PATH: where --run-once reads the password.
     std::string passwordFile;
+    /// --job NAME: the job of the jobs folder that --run-once runs or --set-password is for.
+    std::string job;
+    /// --all-jobs: --run-once runs every enabled job.
+    bool allJobs = false;
+    /// --list-jobs: prints the jobs with their schedules and last outcomes.
+    bool listJobs = false;
+    /// --serve: runs the schedules of the jobs without a window until SIGTERM or SIGINT.
+    bool serve = false;
+    /// --set-password: keeps the line on standard input as the job's password in the keyring.
+    bool setPassword = false;
     /// Why the command line cannot be used; empty when it can.
     std::string error;
 };

@@ -9,6 +9,7 @@
 #include "resources/app_icon.h"
 #include "ui/command_line.h"
 #include "ui/main_app.h"
+#include "workflow/job_commands.h"
 #include "workflow/run_once.h"
 #include "workflow/settings_file.h"
 
@@ -65,6 +66,22 @@ int main(int argc, char** argv) {
     const std::string settingsFile =
         command.settingsFile.empty() ? std::string() : Absolute(command.settingsFile);
 
+    if (command.runOnce && (!command.job.empty() || command.allJobs)) {
+        QCoreApplication application(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
+        Exit(RunJobsOnce(command.job, std::cout, std::cerr));
+    }
+    if (command.listJobs || command.serve || command.setPassword) {
+        QCoreApplication application(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
+        if (command.listJobs) {
+            Exit(ListJobs(std::cout, std::cerr));
+        }
+        if (command.serve) {
+            Exit(ServeJobs(std::cerr));
+        }
+        Exit(SetJobPassword(command.job, std::cin, std::cout, std::cerr));
+    }
     if (command.runOnce) {
         // The run holds the password in memory: no core dump may write it to disk, and no
         // other process of the user may read it through ptrace.

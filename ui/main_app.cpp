@@ -7,6 +7,7 @@
 #include "transfer/internet_session.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
+#include "workflow/job_folder.h"
 
 CMainApp::CMainApp(std::function<bool()> socketStartUp)
     : socketStartUp(socketStartUp ? std::move(socketStartUp) : AfxSocketInit) {}
@@ -22,6 +23,7 @@ bool CMainApp::InitInstance() {
     CMainDialog dialog;
     mainWindow = &dialog;
     dialog.InitDialog();
+    dialog.AttachJobs(JobsFolder());
     // Pressed as the user would, so that the handlers run behind the dialog's error boundary.
     if (readSettingsAtStart) {
         dialog.GetDlgItemAs<QPushButton>(IDC_READ_SETTING)->click();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -14,7 +16,11 @@
 #include "workflow/status_line.h"
 #include "workflow/update_outcome.h"
 
+class CJobFolder;
+class CJobsDialog;
 class CPreviewDialog;
+class CSchedulerLock;
+class QTimer;
 class CStatusRow;
 class QAction;
 class QCloseEvent;
@@ -88,6 +94,26 @@ public:
     QAction* PreviewItem() const { return previewItem_; }
     QAction* StopScheduleItem() const { return stopScheduleItem_; }
     QAction* OpenRunLogItem() const { return openRunLogItem_; }
+
+    /// Runs the jobs of `folder` beside the window's own settings, when no other process runs
+    /// them (the per-user lock); otherwise shows them and takes over when that process ends.
+    void AttachJobs(const std::string& folder);
+    /// The jobs folder, once attached; otherwise null.
+    CJobFolder* Jobs() const { return jobs_; }
+    /// Which other process runs the jobs ("process 1234, tidewell --serve"); empty while this
+    /// window runs them or none are attached.
+    std::string JobsRunner() const;
+    /// "Jobs…": opens the Jobs window (attaching the user's jobs folder if none is).
+    void OnJobs();
+    QAction* JobsItem() const { return jobsItem_; }
+    /// The Jobs window, once opened; otherwise null.
+    CJobsDialog* JobsWindow() const { return jobsWindow_; }
+    /// Writes the window's fields as the job `name` of `folder`; with a typed password, asks
+    /// (through `ask`) whether to keep it in the desktop keyring. Says so when it cannot.
+    void SaveAsJob(const std::string& folder, const std::string& name,
+                   const std::function<bool(const std::string&)>& ask);
+    /// Fills the window from the job file at `path`, which "Save Setting" then writes back to.
+    void OpenJob(const std::string& path);
 
     /// The preview window, once a preview was asked for; otherwise null.
     CPreviewDialog* PreviewWindow() const { return previewWindow_; }
@@ -226,6 +252,13 @@ private:
     QMenuBar* menuBar_ = nullptr;
     QAction* aboutItem_ = nullptr;
     CScheduler* scheduler_ = nullptr;
+    CJobFolder* jobs_ = nullptr;
+    std::shared_ptr<CSchedulerLock> jobsLock_;
+    QTimer* jobsLockTimer_ = nullptr;
+    CJobsDialog* jobsWindow_ = nullptr;
+    QAction* jobsItem_ = nullptr;
+    /// The keyring's absence was told once.
+    bool toldNoKeyring_ = false;
     std::optional<UpdateOutcome> lastOutcome_;
     /// The caption of "Go Update" before "Replacing" took its place.
     std::optional<std::string> captionBeforeStage_;

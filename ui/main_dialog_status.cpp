@@ -38,7 +38,19 @@ void CMainDialog::RefreshStatus() {
     if (statusRow_ == nullptr) {
         return;  // not initialised yet
     }
-    statusRow_->SetLine(DescribeScheduleStatus(CurrentScheduleStatus()));
+    StatusLine line = DescribeScheduleStatus(CurrentScheduleStatus());
+    // The jobs beside the window's own settings: the next one due and the last failure.
+    std::vector<JobState> jobs = scheduler_->States();
+    std::erase_if(jobs, [](const JobState& state) { return state.name == kWindowJob; });
+    std::string summary = DescribeJobsSummary(jobs);
+    const std::string runner = JobsRunner();
+    if (!runner.empty()) {
+        summary = "Jobs run in " + runner;
+    }
+    if (!summary.empty()) {
+        line.next += " | " + summary;
+    }
+    statusRow_->SetLine(line);
     if (stopScheduleItem_ != nullptr) {
         stopScheduleItem_->setEnabled(IsTimerRunning(kScheduleTimer));
     }

@@ -63,6 +63,9 @@ void CMainDialog::AppendScheduleMenu() {
     stopScheduleItem_ = scheduleMenu_->addAction(QStringLiteral("&Stop schedule"));
     stopScheduleItem_->setEnabled(false);
     openRunLogItem_ = scheduleMenu_->addAction(QStringLiteral("Open run &log"));
+    scheduleMenu_->addSeparator();
+    jobsItem_ = scheduleMenu_->addAction(QStringLiteral("&Jobs…"));
+    connect(jobsItem_, &QAction::triggered, this, [this] { RunHandler([this] { OnJobs(); }); });
     connect(previewItem_, &QAction::triggered, this,
             [this] { RunHandler([this] { OnPreview(); }); });
     connect(stopScheduleItem_, &QAction::triggered, this,

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 
 namespace {
 
@@ -125,4 +126,55 @@ bool AppendRunLog(const UpdateOutcome& outcome) {
     } catch (...) {
         return false;
     }
+}
+
+namespace {
+
+/// The value of the quoted field that starts at `from` (just after its opening quote), with
+/// the escapes undone.
+std::string Unquoted(const std::string& line, std::size_t from) {
+    std::string value;
+    for (std::size_t i = from; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            ++i;
+            if (line[i] == 'x' && i + 2 < line.size()) {
+                value += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+                continue;
+            }
+        }
+        value += line[i];
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string> LastRunOfJob(const std::string& job) {
+    const std::string path = RunLogPath();
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    const std::string field = " job=" + Quoted(job) + " ";
+    for (const std::string& file : {path, path + ".1"}) {
+        std::ifstream in(file);
+        std::string line;
+        std::string last;
+        while (std::getline(in, line)) {
+            if (line.find(field) != std::string::npos) {
+                last = line;
+            }
+        }
+        if (last.empty()) {
+            continue;
+        }
+        std::string text = last.substr(0, 19);
+        if (last.find(" outcome=Completed") != std::string::npos) {
+            return text + " Completed";
+        }
+        const std::size_t reason = last.find(" reason=\"");
+        return text + " Error: " +
+               (reason == std::string::npos ? std::string() : Unquoted(last, reason + 9));
+    }
+    return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "workflow/update_outcome.h"
@@ -25,3 +26,8 @@ std::string FormatRunLogLine(const UpdateOutcome& outcome);
 /// the line could not be written; never throws, so a log that cannot be written never stops an
 /// update.
 bool AppendRunLog(const UpdateOutcome& outcome);
+
+/// The latest run of the job `job` in the run log (or the rotated one before it), as
+/// "2026-12-13 03:00:00 Completed" or "2026-12-13 03:00:00 Error: <reason>"; nothing when the
+/// log holds no run of it.
+std::optional<std::string> LastRunOfJob(const std::string& job);

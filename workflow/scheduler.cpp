@@ -11,6 +11,7 @@
 #include "platform/secret_wipe.h"
 #include "platform/upload_mutex.h"
 #include "workflow/run_log.h"
+#include "workflow/status_line.h"
 #include "workflow/update_run.h"
 
 namespace {
@@ -40,6 +41,30 @@ std::string DescribeJobSchedule(const JobSchedule& schedule) {
                       schedule.time.minute, schedule.time.second);
     }
     return text;
+}
+
+std::string DescribeJobsSummary(const std::vector<JobState>& states) {
+    const JobState* next = nullptr;
+    const JobState* failed = nullptr;
+    for (const JobState& state : states) {
+        if (state.started && state.nextDue &&
+            (next == nullptr || *state.nextDue < *next->nextDue)) {
+            next = &state;
+        }
+        if (state.lastOutcome && !state.lastOutcome->Completed() &&
+            (failed == nullptr || state.lastOutcome->started > failed->lastOutcome->started)) {
+            failed = &state;
+        }
+    }
+    std::string summary;
+    if (next != nullptr) {
+        summary = "Next job: " + next->name + " " + DescribeMoment(*next->nextDue);
+    }
+    if (failed != nullptr) {
+        summary += (summary.empty() ? "" : " | ") + std::string("Last failure: ") + failed->name +
+                   ": " + failed->lastOutcome->reason;
+    }
+    return summary;
 }
 
 CScheduler::CScheduler(QObject* parent) : QObject(parent) {
@@ -181,16 +206,20 @@ void CScheduler::StartNext() {
         if (found == jobs_.end()) {
             continue;
         }
-        Job& job = found->second;
+        // Taken before the settings are gathered: gathering them may wait for the keyring in a
+        // nested event loop, whose ticks must not start a second run.
+        running_ = run.name;
         JobSettings settings;
         std::string problem;
         try {
-            settings = job.source.settings();
+            const JobSource source = found->second.source;  // the job may go meanwhile
+            settings = source.settings();
         } catch (const std::exception& error) {
             problem = error.what();
         }
-        running_ = run.name;
-        job.stage.clear();
+        if (jobs_.count(run.name) != 0) {
+            jobs_[run.name].stage.clear();
+        }
         emit RunStarted(run.name, run.trigger);
         emit Changed();
         if (!problem.empty()) {

@@ -24,6 +24,13 @@ struct JobSchedule {
 /// "Daily 03:00:00" or "Hourly at :15:00".
 std::string DescribeJobSchedule(const JobSchedule& schedule);
 
+struct JobState;
+/// What the tray and the status line say about the jobs `states` (the window's own settings
+/// left out by the caller): "Next job: NAME Mon 14 Dec 03:00:00", and "Last failure: NAME:
+/// <reason>" when the latest failed run is later than the latest completed one of that job;
+/// empty when no job is started.
+std::string DescribeJobsSummary(const std::vector<JobState>& states);
+
 /// What the scheduler asks of a job when it needs it. Both are called on the scheduler's
 /// thread: `schedule` at every tick (so a changed time counts at the next tick), `settings` when
 /// the job's run starts. `settings` may raise std::exception; the run then fails with its text

@@ -34,6 +34,19 @@ TEST(CommandLineTest, ReadsTheOptionsAndRefusesWhatMakesNoSense) {
         {{"tidewell", "--start"}, "--start needs --settings FILE"},
         {{"tidewell", "--run-once", "--start", "--settings", "a.ini"}, "cannot be used together"},
         {{"tidewell", "--settings", "a.ini", "--password-file", "p"}, "--password-file is for"},
+        {{"tidewell", "--run-once", "--job", "prices"}, ""},
+        {{"tidewell", "--run-once", "--all-jobs"}, ""},
+        {{"tidewell", "--list-jobs"}, ""},
+        {{"tidewell", "--serve"}, ""},
+        {{"tidewell", "--set-password", "--job=prices"}, ""},
+        {{"tidewell", "--job", "prices"}, "--job is for --run-once or --set-password"},
+        {{"tidewell", "--all-jobs"}, "--all-jobs is for --run-once"},
+        {{"tidewell", "--set-password"}, "--set-password needs --job NAME"},
+        {{"tidewell", "--set-password", "--all-jobs"}, "--all-jobs is for --run-once"},
+        {{"tidewell", "--serve", "--list-jobs"}, "exclude each other"},
+        {{"tidewell", "--run-once", "--job", "a", "--all-jobs"}, "cannot be used together"},
+        {{"tidewell", "--run-once", "--job", "a", "--settings", "s"}, "take no --settings"},
+        {{"tidewell", "--serve", "extra"}, "Unexpected argument 'extra'"},
     };
     for (const Case& c : cases) {
         const CommandLine command = ParseCommandLine(c.arguments);

@@ -1,0 +1,294 @@
+// The jobs' commands in processes started by the test, with no display: --run-once --job and
+// --all-jobs, --list-jobs, --serve and its signals, and --set-password with a real keyring.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/event_loop.h"
+#include "support/ftp_test_server.h"
+#include "support/run_program.h"
+#include "support/temporary_directory.h"
+
+namespace {
+
+constexpr const char* kUser = "webmaster";
+constexpr const char* kPassword = "pw-J0bs!only";
+
+/// A fresh home and XDG_CONFIG_HOME, the FTP server, and job files for it.
+class JobsProgramTest : public testing::Test {
+protected:
+    TemporaryDirectory home;
+    TemporaryDirectory site;
+    FtpTestServer server{kUser, kPassword};
+
+    void SetUp() override {
+        ASSERT_TRUE(server.running());
+        std::filesystem::create_directory(server.home() + "/www");
+        std::filesystem::create_directory(site / "out");
+        // The password of the good account comes from ~/.netrc; "intruder" gets a wrong one.
+        WriteFile(home / ".netrc", "machine 127.0.0.1 login " + std::string(kUser) + " password " +
+                                       kPassword +
+                                       "\nmachine 127.0.0.1 login intruder password nope\n");
+        ::chmod((home / ".netrc").c_str(), 0600);
+    }
+
+    std::vector<std::string> Environment() const {
+        return {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + (home / "config"),
+                "XDG_STATE_HOME=" + (home / "state"), "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+    }
+
+    ProgramRun Run(std::vector<std::string> arguments, std::string input = {}) const {
+        arguments.insert(arguments.begin(), TidewellProgram());
+        ProgramOptions options;
+        options.environment = Environment();
+        options.input = std::move(input);
+        return RunProgramCapturing(arguments, options);
+    }
+
+    /// The job `name` that uploads site/NAME.html with `content` as `user`.
+    void WriteJob(const std::string& name, const std::string& content,
+                  const std::string& extra = "", const std::string& user = kUser) const {
+        WriteFile(site / (name + ".html"), content);
+        std::filesystem::create_directories(home / "config/tidewell/jobs");
+        WriteFile(home / ("config/tidewell/jobs/" + name + ".ini"),
+                  "[Setting]\r\nSource=" + (site / (name + ".html")) +
+                      "\r\nTarget=" + (site / "out") + "\r\nFTPUSER=" + user +
+                      "\r\nFTPS=" + server.address() + "\r\nFTPDIR=www\r\n" + extra);
+    }
+
+    std::string Remote(const std::string& name) const {
+        const std::string path = server.home() + "/www/" + name + ".html";
+        return std::filesystem::exists(path) ? ReadFile(path) : std::string("(none)");
+    }
+};
+
+TEST_F(JobsProgramTest, RunOnceRunsOneJobOrEveryEnabledJobWithOneLineEach) {
+    const std::string page = std::string("<p>prices\0\xff</p>\r\n", 17);
+    WriteJob("prices", page);
+    WriteJob("refused", "<p>never</p>", "", "intruder");
+    WriteJob("resting", "<p>disabled</p>", "ENABLED=0\r\n");
+
+    const ProgramRun all = Run({"--run-once", "--all-jobs"});
+    EXPECT_EQ(all.status, 1) << all.err;
+    ASSERT_EQ(all.out.rfind("prices: Completed\nrefused: Error: Login refused", 0), 0u) << all.out;
+    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 2) << all.out;
+    EXPECT_TRUE(Remote("prices") == page);
+    EXPECT_EQ(Remote("refused"), "(none)");
+    EXPECT_EQ(Remote("resting"), "(none)");
+    EXPECT_NE(all.err.find("prices: Uploading"), std::string::npos) << all.err;
+
+    const ProgramRun one = Run({"--run-once", "--job", "resting"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "resting: Completed\n");
+
+    const ProgramRun list = Run({"--list-jobs"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("prices  Daily 00:00:00  next "), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(" Completed\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("Error: Login refused"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("resting  Daily 00:00:00  disabled  last "), std::string::npos)
+        << list.out;
+}
+
+TEST_F(JobsProgramTest, UnknownAndBrokenJobsAreUsageErrors) {
+    WriteJob("weekly", "<p></p>", "MODE=Weekly\r\n");
+    const struct {
+        std::vector<std::string> arguments;
+        const char* errorPart;
+    } cases[] = {
+        {{"--run-once", "--job", "nobody"}, "there is no job \"nobody\""},
+        {{"--run-once", "--job", "../etc"}, "is no job name"},
+        {{"--run-once", "--job", "weekly"}, "MODE=Weekly"},
+        {{"--set-password", "--job", "nobody"}, "there is no job \"nobody\""},
+        {{"--run-once", "--all-jobs", "--job", "weekly"}, "cannot be used together"},
+        {{"--serve", "--settings", "x.ini"}, "take no --settings"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = Run(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments[1];
+        EXPECT_NE(run.err.find(c.errorPart), std::string::npos) << run.err;
+    }
+    // A broken job among others fails alone.
+    WriteJob("fine", "<p>fine</p>");
+    const ProgramRun all = Run({"--run-once", "--all-jobs"});
+    EXPECT_EQ(all.status, 1);
+    EXPECT_NE(all.out.find("fine: Completed\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("weekly: Error: "), std::string::npos) << all.out;
+}
+
+/// `tidewell --serve` as a child process with its standard error in a file.
+class ServeProcess {
+public:
+    ServeProcess(const std::vector<std::string>& environment, const std::string& errFile) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::vector<char*> env;
+            for (const std::string& entry : environment) {
+                env.push_back(const_cast<char*>(entry.c_str()));
+            }
+            env.push_back(nullptr);
+            const std::string program = TidewellProgram();
+            char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--serve"),
+                            nullptr};
+            FILE* err = std::fopen(errFile.c_str(), "w");
+            if (err != nullptr) {
+                ::dup2(::fileno(err), 2);
+            }
+            ::execve(program.c_str(), argv, env.data());
+            ::_exit(127);
+        }
+    }
+    ~ServeProcess() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    /// Sends `signal` and waits for the exit status (-1 when killed or out of time).
+    int Stop(int signal) {
+        ::kill(pid_, signal);
+        int status = 0;
+        const bool ended = ProcessEventsUntil(
+            [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(10));
+        exited_ = ended;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+/// Local "MINUTE=..\r\nSECOND=..\r\n" of `moment`, for an Hours job.
+std::string HoursAt(std::time_t moment) {
+    std::tm parts{};
+    localtime_r(&moment, &parts);
+    char text[64];
+    std::snprintf(text, sizeof text, "MODE=Hours\r\nMINUTE=%02d\r\nSECOND=%02d\r\n", parts.tm_min,
+                  parts.tm_sec);
+    return text;
+}
+
+TEST_F(JobsProgramTest, ServeRunsEveryJobAtItsSecondAndEndsOnSigterm) {
+    const std::time_t now = std::time(nullptr);
+    WriteJob("first", "<p>first</p>", HoursAt(now + 4));
+    WriteJob("second", "<p>second</p>", HoursAt(now + 5));
+    ServeProcess serve(Environment(), home / "serve.err");
+    // A job dropped into the folder while it runs is picked up.
+    WriteJob("third", "<p>third</p>", HoursAt(now + 7));
+    const bool uploaded = ProcessEventsUntil(
+        [&] {
+            return Remote("first") != "(none)" && Remote("second") != "(none)" &&
+                   Remote("third") != "(none)";
+        },
+        std::chrono::seconds(40));
+    EXPECT_EQ(serve.Stop(SIGTERM), 0);
+    const std::string err = ReadFile(home / "serve.err");
+    ASSERT_TRUE(uploaded) << err;
+    EXPECT_EQ(Remote("second"), "<p>second</p>");
+    for (const char* line : {"first: Completed", "second: Completed", "third: Completed"}) {
+        EXPECT_NE(err.find(line), std::string::npos) << err;
+    }
+    const std::string log = ReadFile(home / "state/tidewell/tidewell.log");
+    EXPECT_NE(log.find("job=\"second\" trigger=\"schedule\""), std::string::npos) << log;
+}
+
+TEST_F(JobsProgramTest, SigtermDuringAnUploadLeavesTheLivePageAsItWas) {
+    FtpTestServer stuck(kUser, kPassword, {"--active", "ignore"});
+    ASSERT_TRUE(stuck.running());
+    std::filesystem::create_directory(stuck.home() + "/www");
+    WriteFile(stuck.home() + "/www/live.html", "<p>live</p>");
+    WriteFile(site / "live.html", "<p>new</p>");
+    std::filesystem::create_directories(home / "config/tidewell/jobs");
+    WriteFile(home / "config/tidewell/jobs/live.ini",
+              "[Setting]\r\nSource=" + (site / "live.html") + "\r\nTarget=" + (site / "out") +
+                  "\r\nFTPUSER=" + kUser + "\r\nFTPS=" + stuck.address() + "\r\nFTPDIR=www\r\n" +
+                  HoursAt(std::time(nullptr) + 3));
+    ServeProcess serve(Environment(), home / "serve.err");
+    const bool uploading = ProcessEventsUntil(
+        [&] { return ReadFile(home / "serve.err").find("live: Uploading") != std::string::npos; },
+        std::chrono::seconds(30));
+    ProcessEventsFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(serve.Stop(SIGINT), 0);
+    EXPECT_TRUE(uploading) << ReadFile(home / "serve.err");
+    EXPECT_EQ(ReadFile(stuck.home() + "/www/live.html"), "<p>live</p>");
+}
+
+TEST_F(JobsProgramTest, ASecondServeWaitsForTheFirst) {
+    WriteJob("page", "<p>page</p>");
+    ServeProcess first(Environment(), home / "first.err");
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return ReadFile(home / "first.err").find("running the jobs") != std::string::npos;
+    }));
+    ServeProcess second(Environment(), home / "second.err");
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return ReadFile(home / "second.err").find("waiting until it ends") != std::string::npos;
+    }));
+    EXPECT_NE(ReadFile(home / "second.err").find("tidewell --serve"), std::string::npos);
+    EXPECT_EQ(first.Stop(SIGTERM), 0);
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return ReadFile(home / "second.err").find("running the jobs") != std::string::npos;
+    }));
+    EXPECT_EQ(second.Stop(SIGTERM), 0);
+}
+
+/// Runs `script` with bash inside a private D-Bus session whose GNOME Keyring was unlocked
+/// with a known password, in the test's environment.
+ProgramRun InKeyringSession(const std::vector<std::string>& environment,
+                            const std::string& script) {
+    ProgramOptions options;
+    options.environment = environment;
+    options.timeout = std::chrono::seconds(90);
+    return RunProgramCapturing(
+        {"/usr/bin/dbus-run-session", "--", "/bin/bash", "-c",
+         "printf 'keyring-pw' | gnome-keyring-daemon --unlock --components=secrets "
+         ">/dev/null && " +
+             script},
+        options);
+}
+
+TEST_F(JobsProgramTest, PasswordsFromTheKeyringAndWithoutAKeyring) {
+    if (!std::filesystem::exists("/usr/bin/gnome-keyring-daemon") ||
+        !std::filesystem::exists("/usr/bin/dbus-run-session")) {
+        GTEST_SKIP() << "gnome-keyring and dbus are not installed";
+    }
+    std::filesystem::remove(home / ".netrc");  // the keyring alone holds the password
+    WriteJob("kept", "<p>kept</p>");
+    const std::string program = TidewellProgram();
+    const ProgramRun run = InKeyringSession(
+        Environment(), "printf '%s\\n' '" + std::string(kPassword) + "' | " + program +
+                           " --set-password --job kept && " + program + " --run-once --job kept");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("kept: Completed"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(Remote("kept"), "<p>kept</p>");
+    EXPECT_EQ(run.err.find(kPassword), std::string::npos);
+
+    // No keyring service at all: storing fails clearly; a run goes on without it.
+    std::vector<std::string> noBus = Environment();
+    noBus.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus"));
+    const auto runWithout = [&](std::vector<std::string> arguments, std::string input) {
+        arguments.insert(arguments.begin(), program);
+        ProgramOptions options;
+        options.environment = noBus;
+        options.input = std::move(input);
+        return RunProgramCapturing(arguments, options);
+    };
+    const ProgramRun store = runWithout({"--set-password", "--job", "kept"}, "secret\n");
+    EXPECT_EQ(store.status, 2);
+    EXPECT_NE(store.err.find("the password was not stored"), std::string::npos) << store.err;
+    WriteFile(home / ".netrc",
+              "machine 127.0.0.1 login " + std::string(kUser) + " password " + kPassword + "\n");
+    ::chmod((home / ".netrc").c_str(), 0600);
+    const ProgramRun fallback = runWithout({"--run-once", "--job", "kept"}, "");
+    EXPECT_EQ(fallback.status, 0) << fallback.err;
+    EXPECT_EQ(fallback.out, "kept: Completed\n");
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The Jobs window on the real main window, offscreen: it lists the jobs of a jobs folder, runs,
+// opens, saves, enables and removes them, and defers to another process that runs them.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <filesystem>
+
+#include "resources/resource_ids.h"
+#include "support/environment_scope.h"
+#include "support/event_loop.h"
+#include "support/ftp_test_server.h"
+#include "support/message_box_recorder.h"
+#include "support/temporary_directory.h"
+#include "ui/jobs_dialog.h"
+#include "ui/main_dialog.h"
+#include "workflow/job_folder.h"
+#include "workflow/scheduler_lock.h"
+#include "workflow/settings_file.h"
+
+namespace {
+
+class JobsWindowTest : public testing::Test {
+protected:
+    TemporaryDirectory work;
+    CurrentDirectoryScope inWork{work.path()};
+    EnvironmentVariableScope stateHome{"XDG_STATE_HOME", (work / "state").c_str()};
+    MessageBoxRecorder boxes;
+    FtpTestServer server{"user", "secret"};
+    std::vector<std::string> questions;
+    CJobsDialog::Question previousQuestion;
+    CJobsDialog::NamePrompt previousPrompt;
+    std::unique_ptr<CMainDialog> dialog;
+
+    std::string folder() const { return work / "config/tidewell/jobs"; }
+
+    void SetUp() override {
+        ASSERT_TRUE(server.running());
+        std::filesystem::create_directories(folder());
+        std::filesystem::create_directory(work / "out");
+        std::filesystem::create_directory(server.home() + "/www");
+        previousQuestion = CJobsDialog::SetQuestion([this](const std::string& text) {
+            questions.push_back(text);
+            return true;
+        });
+        previousPrompt = CJobsDialog::SetNamePrompt([](const std::string&) { return "saved"; });
+        dialog = std::make_unique<CMainDialog>();
+        dialog->InitDialog();
+    }
+
+    void TearDown() override {
+        ProcessEventsUntil([this] { return !dialog->Scheduler()->Busy(); });
+        dialog.reset();
+        SetSettingsFile("");
+        CJobsDialog::SetQuestion(previousQuestion);
+        CJobsDialog::SetNamePrompt(previousPrompt);
+    }
+
+    void WriteJob(const std::string& name, const std::string& extra) {
+        WriteFile(work / (name + ".html"), "<p>" + name + "</p>");
+        // No password in the file: a run takes it from the keyring or ~/.netrc.
+        WriteFile(
+            folder() + "/" + name + ".ini",
+            "[Setting]\r\nSource=" + (work / (name + ".html")) + "\r\nTarget=" + (work / "out") +
+                "\r\nFTPUSER=user\r\nFTPS=" + server.address() + "\r\nFTPDIR=www\r\n" + extra);
+    }
+
+    CJobsDialog* OpenJobsWindow() {
+        dialog->AttachJobs(folder());
+        dialog->OnJobs();
+        return dialog->JobsWindow();
+    }
+
+    std::string Cell(CJobsDialog* window, int row, int column) const {
+        QTableWidgetItem* item = window->Table()->item(row, column);
+        return item != nullptr ? item->text().toStdString() : std::string();
+    }
+};
+
+TEST_F(JobsWindowTest, ListsRunsOpensAndRemovesJobs) {
+    EnvironmentVariableScope home{"HOME", work.path().c_str()};
+    WriteFile(work / ".netrc", "machine 127.0.0.1 login user password secret\n");
+    std::filesystem::permissions(
+        work / ".netrc", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    WriteJob("prices", "HOUR=04\r\nMINUTE=30\r\nSECOND=00\r\n");
+    WriteJob("status", "MODE=Hours\r\nMINUTE=15\r\nSECOND=00\r\nENABLED=0\r\n");
+    CJobsDialog* window = OpenJobsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->Table()->rowCount(), 2);
+    EXPECT_EQ(Cell(window, 0, CJobsDialog::Name), "prices");
+    EXPECT_EQ(Cell(window, 0, CJobsDialog::Source), work / "prices.html");
+    EXPECT_EQ(Cell(window, 0, CJobsDialog::Server), server.address());
+    EXPECT_EQ(Cell(window, 0, CJobsDialog::Schedule), "Daily 04:30:00");
+    EXPECT_NE(Cell(window, 0, CJobsDialog::NextDue).find(" 04:30:00"), std::string::npos);
+    EXPECT_EQ(Cell(window, 1, CJobsDialog::Schedule), "Hourly at :15:00");
+    EXPECT_EQ(Cell(window, 1, CJobsDialog::NextDue), "disabled");
+    EXPECT_TRUE(window->RunnerLine()->isHidden());
+    // The status line names the next job due.
+    EXPECT_NE(dialog->CurrentStatusLine().next.find("Next job: prices"), std::string::npos)
+        << dialog->CurrentStatusLine().next;
+
+    // Run now: the page goes up and its outcome shows in its row.
+    ASSERT_TRUE(window->SelectJob("prices"));
+    window->RunButton()->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return Cell(window, 0, CJobsDialog::LastOutcome).find("Completed") != std::string::npos;
+    })) << Cell(window, 0, CJobsDialog::LastOutcome);
+    EXPECT_EQ(ReadFile(server.home() + "/www/prices.html"), "<p>prices</p>");
+
+    // Enable the disabled job.
+    ASSERT_TRUE(window->SelectJob("status"));
+    window->EnableButton()->click();
+    EXPECT_NE(Cell(window, 1, CJobsDialog::NextDue), "disabled");
+    EXPECT_NE(ReadFile(folder() + "/status.ini").find("ENABLED=1"), std::string::npos);
+
+    // Open a job into the window: "Save Setting" then writes back to its file.
+    ASSERT_TRUE(window->SelectJob("prices"));
+    window->OpenButton()->click();
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_SOURCE_FILE), work / "prices.html");
+    dialog->SetDlgItemText(IDC_FTP_PATH, "elsewhere");
+    dialog->GetDlgItemAs<QPushButton>(IDC_SAVE_SETTING)->click();
+    EXPECT_NE(ReadFile(folder() + "/prices.ini").find("FTPDIR=elsewhere"), std::string::npos);
+
+    // Remove, after asking.
+    window->RemoveButton()->click();
+    ASSERT_FALSE(questions.empty());
+    EXPECT_NE(questions.back().find("Remove the job \"prices\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder() + "/prices.ini"));
+    ASSERT_EQ(window->Table()->rowCount(), 1);
+    EXPECT_EQ(Cell(window, 0, CJobsDialog::Name), "status");
+}
+
+TEST_F(JobsWindowTest, SavesTheWindowsFieldsAsANewJob) {
+    CJobsDialog* window = OpenJobsWindow();
+    dialog->SetDlgItemText(IDC_SOURCE_FILE, work / "page.html");
+    dialog->SetDlgItemText(IDC_TARGET_PATH, work / "out");
+    dialog->SetDlgItemText(IDC_FTP_USER, "user");
+    dialog->SetDlgItemText(IDC_FTP_PASSWORD, "typed-secret");
+    dialog->SetDlgItemText(IDC_FTP_PATH, "www");
+    dialog->SetDlgItemText(IDC_FTP_SERVER, server.address());
+    CJobsDialog::SetQuestion([this](const std::string& text) {
+        questions.push_back(text);
+        return false;  // the password stays out of the keyring
+    });
+    window->SaveButton()->click();
+    const std::string saved = ReadFile(folder() + "/saved.ini");
+    EXPECT_NE(saved.find("FTPS=" + server.address()), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ENABLED=1"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("typed-secret"), std::string::npos) << saved;
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("keyring"), std::string::npos);
+    ASSERT_EQ(window->Table()->rowCount(), 1);
+    EXPECT_EQ(Cell(window, 0, CJobsDialog::Name), "saved");
+}
+
+TEST_F(JobsWindowTest, AnotherProcessRunsTheJobsUntilItEnds) {
+    WriteJob("prices", "");
+    auto other = std::make_unique<CSchedulerLock>(folder(), "tidewell --serve");
+    ASSERT_TRUE(other->TryAcquire());
+    CJobsDialog* window = OpenJobsWindow();
+    EXPECT_FALSE(dialog->Scheduler()->HasJob("prices"));  // not run a second time
+    ASSERT_EQ(window->Table()->rowCount(), 1);
+    EXPECT_FALSE(window->RunnerLine()->isHidden());
+    EXPECT_NE(window->RunnerLine()->text().toStdString().find("tidewell --serve"),
+              std::string::npos);
+    EXPECT_NE(dialog->CurrentStatusLine().next.find("Jobs run in process"), std::string::npos);
+
+    other.reset();  // that process ends
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dialog->Scheduler()->HasJob("prices"); }));
+    EXPECT_TRUE(dialog->Scheduler()->State("prices")->started);
+    EXPECT_TRUE(window->RunnerLine()->isHidden());
+}
+
+}  // namespace

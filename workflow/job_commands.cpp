@@ -1,0 +1,264 @@
+#include "workflow/job_commands.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <filesystem>
+
+#include "platform/local_clock.h"
+#include "platform/secret_wipe.h"
+#include "transfer/internet_session.h"
+#include "workflow/job_folder.h"
+#include "workflow/keyring.h"
+#include "workflow/run_log.h"
+#include "workflow/run_once.h"
+#include "workflow/scheduler.h"
+#include "workflow/scheduler_lock.h"
+#include "workflow/status_line.h"
+#include "workflow/update_run.h"
+
+namespace {
+
+/// The keyring's password for a job, or empty (a run then takes ~/.netrc or the SSH keys).
+/// Says once on `progress` why the keyring cannot be asked.
+std::string KeyringPassword(const std::string& name, std::ostream& progress) {
+    static bool toldNoKeyring = false;
+    KeyringAnswer answer = ReadJobPassword(name);
+    if (!answer.answered && !toldNoKeyring) {
+        toldNoKeyring = true;
+        progress << "tidewell: " << answer.problem << "; passwords come from ~/.netrc\n"
+                 << std::flush;
+    }
+    return answer.password.value_or(std::string());
+}
+
+int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress) {
+    if (!job.error.empty()) {
+        result << job.name << ": Error: " << job.error << "\n" << std::flush;
+        return kExitFailed;
+    }
+    JobSettings settings = job.settings;
+    settings.ftpPassword = KeyringPassword(job.name, progress);
+    UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::CommandLine, [&](UpdateStage stage) {
+        progress << "tidewell: " << job.name << ": " << StageName(stage) << "\n" << std::flush;
+    });
+    WipeSecret(settings.ftpPassword);
+    outcome.job = job.name;
+    if (!AppendRunLog(outcome)) {
+        progress << "tidewell: the run log \"" << RunLogPath() << "\" could not be written\n";
+    }
+    result << job.name << ": "
+           << (outcome.Completed() ? std::string("Completed") : DescribeOutcome(outcome)) << "\n"
+           << std::flush;
+    return outcome.Completed() ? kExitCompleted : kExitFailed;
+}
+
+std::string NoJobsFolder() {
+    return "tidewell: neither XDG_CONFIG_HOME nor HOME names a folder for the jobs\n";
+}
+
+int signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& progress) {
+    const std::string folder = JobsFolder();
+    if (folder.empty()) {
+        progress << NoJobsFolder();
+        return kExitUsage;
+    }
+    std::vector<JobFile> jobs;
+    if (!name.empty()) {
+        if (!IsValidJobName(name)) {
+            progress << "tidewell: \"" << name
+                     << "\" is no job name: use letters, digits, '-', '_' and '.'\n";
+            return kExitUsage;
+        }
+        const std::string path = JobFilePath(folder, name);
+        if (!std::filesystem::exists(path)) {
+            progress << "tidewell: there is no job \"" << name << "\" (no file \"" << path
+                     << "\")\n";
+            return kExitUsage;
+        }
+        JobFile job = ReadJobFile(path);
+        if (!job.error.empty()) {
+            progress << "tidewell: " << job.error << "\n";
+            return kExitUsage;
+        }
+        jobs.push_back(std::move(job));
+    } else {
+        for (JobFile& job : ListJobFiles(folder)) {
+            if (!job.error.empty() || job.enabled) {
+                jobs.push_back(std::move(job));
+            }
+        }
+        if (jobs.empty()) {
+            progress << "tidewell: there are no enabled jobs in \"" << folder << "\"\n";
+            return kExitUsage;
+        }
+    }
+    if (!AfxSocketInit()) {
+        progress << "tidewell: the network layer cannot be started\n";
+        return kExitFailed;
+    }
+    int status = kExitCompleted;
+    for (const JobFile& job : jobs) {
+        if (RunOneJob(job, result, progress) != kExitCompleted) {
+            status = kExitFailed;
+        }
+    }
+    return status;
+}
+
+int ListJobs(std::ostream& out, std::ostream& errors) {
+    const std::string folder = JobsFolder();
+    if (folder.empty()) {
+        errors << NoJobsFolder();
+        return kExitUsage;
+    }
+    const std::vector<JobFile> jobs = ListJobFiles(folder);
+    if (jobs.empty()) {
+        errors << "tidewell: there are no jobs in \"" << folder << "\"\n";
+        return kExitCompleted;
+    }
+    for (const JobFile& job : jobs) {
+        out << job.name << "  ";
+        if (!job.error.empty()) {
+            out << "Error: " << job.error << "\n";
+            continue;
+        }
+        out << DescribeJobSchedule(job.schedule) << "  ";
+        if (!job.enabled) {
+            out << "disabled";
+        } else if (const auto due =
+                       NextDueSecond(job.schedule.mode, job.schedule.time, CurrentTime())) {
+            out << "next " << DescribeMoment(*due);
+        } else {
+            out << "never due";
+        }
+        const std::optional<std::string> last = LastRunOfJob(job.name);
+        out << "  last " << (last ? *last : std::string("never")) << "\n";
+    }
+    return kExitCompleted;
+}
+
+int SetJobPassword(const std::string& name, std::istream& input, std::ostream& out,
+                   std::ostream& errors) {
+    const std::string folder = JobsFolder();
+    if (folder.empty()) {
+        errors << NoJobsFolder();
+        return kExitUsage;
+    }
+    if (!IsValidJobName(name) || !std::filesystem::exists(JobFilePath(folder, name))) {
+        errors << "tidewell: there is no job \"" << name << "\" in \"" << folder << "\"\n";
+        return kExitUsage;
+    }
+    std::string password;
+    if (!std::getline(input, password) || password.empty()) {
+        errors << "tidewell: no password on standard input (one line is read)\n";
+        return kExitUsage;
+    }
+    if (!password.empty() && password.back() == '\r') {
+        password.pop_back();
+    }
+    const KeyringAnswer answer = StoreJobPassword(name, password);
+    WipeSecret(password);
+    if (!answer.answered) {
+        errors << "tidewell: the password was not stored: " << answer.problem << "\n";
+        return kExitUsage;
+    }
+    out << "The password of the job \"" << name << "\" is in the keyring.\n";
+    return kExitCompleted;
+}
+
+int ServeJobs(std::ostream& progress) {
+    const std::string folder = JobsFolder();
+    if (folder.empty()) {
+        progress << NoJobsFolder();
+        return kExitUsage;
+    }
+    if (!AfxSocketInit()) {
+        progress << "tidewell: the network layer cannot be started\n";
+        return kExitFailed;
+    }
+    // SIGTERM and SIGINT reach the event loop through a pipe: the handler only writes a byte.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        progress << "tidewell: cannot watch for signals\n";
+        return kExitFailed;
+    }
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+
+    CScheduler scheduler;
+    CJobFolder jobs(&scheduler, folder);
+    jobs.SetPasswordLookup([&progress](const std::string& name, const JobSettings&) {
+        return KeyringPassword(name, progress);
+    });
+    QObject::connect(&scheduler, &CScheduler::StageChanged,
+                     [&progress](const std::string& name, const std::string& stage) {
+                         progress << "tidewell: " << name << ": " << stage << "\n" << std::flush;
+                     });
+    QObject::connect(&scheduler, &CScheduler::RunFinished,
+                     [&progress](const std::string& name, const UpdateOutcome& outcome) {
+                         progress << "tidewell: " << name << ": " << DescribeOutcome(outcome)
+                                  << " (" << TriggerName(outcome.trigger) << ")\n"
+                                  << std::flush;
+                     });
+    QObject::connect(&jobs, &CJobFolder::Changed, [&jobs, &progress] {
+        for (const JobFile& job : jobs.Jobs()) {
+            if (!job.error.empty()) {
+                progress << "tidewell: " << job.name << ": Error: " << job.error << "\n"
+                         << std::flush;
+            }
+        }
+    });
+
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        progress << "tidewell: the jobs folder \"" << folder
+                 << "\" cannot be made: " << error.message() << "\n";
+        return kExitUsage;
+    }
+    CSchedulerLock lock(folder, "tidewell --serve");
+    const auto begin = [&] {
+        progress << "tidewell: running the jobs of \"" << folder << "\"\n" << std::flush;
+        jobs.Rescan();
+        jobs.Watch();
+        scheduler.StartTicking();
+    };
+    QTimer waitForLock;
+    if (lock.TryAcquire()) {
+        begin();
+    } else {
+        const std::string holder = lock.Holder();
+        progress << "tidewell: the jobs are run by "
+                 << (holder.empty() ? std::string("another process") : holder)
+                 << "; waiting until it ends\n"
+                 << std::flush;
+        QObject::connect(&waitForLock, &QTimer::timeout, [&] {
+            if (lock.TryAcquire()) {
+                waitForLock.stop();
+                begin();
+            }
+        });
+        waitForLock.start(1000);
+    }
+    QCoreApplication::exec();
+    progress << "tidewell: stopped\n" << std::flush;
+    return kExitCompleted;
+}

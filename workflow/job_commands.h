@@ -1,0 +1,30 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+/// The commands of the jobs folder without a window. Each returns the program's exit status:
+/// kExitCompleted, kExitFailed or kExitUsage (workflow/run_once.h).
+
+/// Runs the job `name` (or, with `name` empty, every enabled job in turn by name) once, now:
+/// one line per step to `progress`, one outcome line per job to `result` ("NAME: Completed"
+/// or "NAME: Error: <reason>"). The password comes from the keyring, else ~/.netrc, else (SFTP)
+/// the keys and agent. kExitFailed when any job failed; kExitUsage when the named job does not
+/// exist or its file cannot be used, or there are no jobs at all.
+int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& progress);
+
+/// One line per job: name, schedule, next due time, last outcome from the run log; a disabled
+/// job says so, a broken one its reason.
+int ListJobs(std::ostream& out, std::ostream& errors);
+
+/// Reads one line from `input` and keeps it in the keyring as the password of the job `name`.
+int SetJobPassword(const std::string& name, std::istream& input, std::ostream& out,
+                   std::ostream& errors);
+
+/// Runs the schedules of every enabled job until SIGTERM or SIGINT, with no window: stage and
+/// outcome lines to `progress`, the run log as usual, retries as in the window. Job files
+/// added, changed or removed are picked up while it runs. While another process runs the jobs
+/// (the per-user lock), it waits and takes over when that one ends. Returns kExitCompleted
+/// after a signal.
+int ServeJobs(std::ostream& progress);
