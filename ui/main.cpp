@@ -66,6 +66,12 @@ int main(int argc, char** argv) {
     const std::string settingsFile =
         command.settingsFile.empty() ? std::string() : Absolute(command.settingsFile);
 
+    // A run without a window holds passwords in memory (typed on standard input, read from a
+    // file, the keyring or ~/.netrc): no core dump may write them to disk, and no other process
+    // of the user may read them through ptrace.
+    if (command.runOnce || command.serve || command.setPassword) {
+        ::prctl(PR_SET_DUMPABLE, 0);
+    }
     if (command.runOnce && (!command.job.empty() || command.allJobs)) {
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
@@ -83,9 +89,6 @@ int main(int argc, char** argv) {
         Exit(SetJobPassword(command.job, std::cin, std::cout, std::cerr));
     }
     if (command.runOnce) {
-        // The run holds the password in memory: no core dump may write it to disk, and no
-        // other process of the user may read it through ptrace.
-        ::prctl(PR_SET_DUMPABLE, 0);
         // No window and no display: the core application gives the program its name only.
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));

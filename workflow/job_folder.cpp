@@ -19,18 +19,6 @@ std::string EnvironmentFolder(const char* name) {
     return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
 }
 
-/// The required values of a job, with their keys: the fields the window requires.
-struct RequiredSetting {
-    const std::string JobSettings::*field;
-    const char* key;
-};
-
-constexpr RequiredSetting kRequiredSettings[] = {
-    {&JobSettings::sourcePath, "Source"}, {&JobSettings::targetDirectory, "Target"},
-    {&JobSettings::ftpUser, "FTPUSER"},   {&JobSettings::ftpDirectory, "FTPDIR"},
-    {&JobSettings::ftpServer, "FTPS"},
-};
-
 /// A time value of a job file: digits only, at most `highest`.
 std::optional<int> TimeValue(const std::string& text, int highest) {
     if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), [](char c) {
@@ -76,11 +64,9 @@ JobFile ReadJobFile(const std::string& path) {
     try {
         job.settings = ReadJobSettings(path);
         const SettingsReader reader = SettingsReader::Load(path);
-        for (const RequiredSetting& required : kRequiredSettings) {
-            if ((job.settings.*required.field).empty()) {
-                job.error = "the job file \"" + path + "\" has no " + required.key + " value";
-                return job;
-            }
+        if (const char* missing = MissingRequiredSetting(job.settings)) {
+            job.error = "the job file \"" + path + "\" has no " + missing + " value";
+            return job;
         }
         const std::string mode = reader.Value(kScheduleModeKey, "Daily");
         if (mode != "Daily" && mode != "Hours") {

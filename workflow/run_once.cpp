@@ -18,18 +18,6 @@
 
 namespace {
 
-/// A field the window requires and the settings file therefore must hold, with its key.
-struct RequiredSetting {
-    const std::string JobSettings::*field;
-    const char* key;
-};
-
-constexpr RequiredSetting kRequiredSettings[] = {
-    {&JobSettings::sourcePath, "Source"}, {&JobSettings::targetDirectory, "Target"},
-    {&JobSettings::ftpUser, "FTPUSER"},   {&JobSettings::ftpDirectory, "FTPDIR"},
-    {&JobSettings::ftpServer, "FTPS"},
-};
-
 std::string SystemReason(int error) {
     return std::strerror(error);
 }
@@ -101,12 +89,10 @@ int RunOnce(const std::string& settingsPath, const std::string& passwordFile, st
     } catch (const CFileException&) {
         // Read a moment ago; a file gone since then fails the run's own steps.
     }
-    for (const RequiredSetting& required : kRequiredSettings) {
-        if ((settings.*required.field).empty()) {
-            progress << "tidewell: the settings file \"" << settingsPath << "\" has no "
-                     << required.key << " value\n";
-            return kExitUsage;
-        }
+    if (const char* missing = MissingRequiredSetting(settings)) {
+        progress << "tidewell: the settings file \"" << settingsPath << "\" has no " << missing
+                 << " value\n";
+        return kExitUsage;
     }
     try {
         if (!passwordFile.empty()) {

@@ -86,3 +86,21 @@ JobSettings ReadJobSettings(const std::string& path) {
     settings.ftpDirectory = read("FTPDIR");
     return settings;
 }
+
+const char* MissingRequiredSetting(const JobSettings& settings) {
+    struct RequiredSetting {
+        const std::string JobSettings::*field;
+        const char* key;
+    };
+    static constexpr RequiredSetting kRequiredSettings[] = {
+        {&JobSettings::sourcePath, "Source"}, {&JobSettings::targetDirectory, "Target"},
+        {&JobSettings::ftpUser, "FTPUSER"},   {&JobSettings::ftpDirectory, "FTPDIR"},
+        {&JobSettings::ftpServer, "FTPS"},
+    };
+    for (const RequiredSetting& required : kRequiredSettings) {
+        if ((settings.*required.field).empty()) {
+            return required.key;
+        }
+    }
+    return nullptr;
+}

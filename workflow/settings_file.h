@@ -55,3 +55,7 @@ private:
 /// password is never stored, so it comes back empty. Raises CFileException when the file is
 /// missing or cannot be read, or a value is longer than kMaxSettingValueLength.
 JobSettings ReadJobSettings(const std::string& path);
+
+/// The key of the first value a run cannot do without (the fields the window requires: Source,
+/// Target, FTPUSER, FTPDIR, FTPS) that `settings` leaves empty; null when every one is there.
+const char* MissingRequiredSetting(const JobSettings& settings);
