@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "dist_test_tools.h"
@@ -13,7 +14,8 @@ namespace {
 /// What the completion offers for the command line `words`, the last word being the one the
 /// cursor ends, sorted; run in `directory`.
 std::vector<std::string> Complete(const std::vector<std::string>& words,
-                                  const std::string& directory) {
+                                  const std::string& directory,
+                                  const std::vector<std::string>& environment = {}) {
     std::vector<std::string> arguments = {
         "/bin/bash",
         "-c",
@@ -24,7 +26,7 @@ std::vector<std::string> Complete(const std::vector<std::string>& words,
         directory,
         SourceFile("dist/tidewell.bash-completion")};
     arguments.insert(arguments.end(), words.begin(), words.end());
-    const ProgramRun run = RunTool(arguments);
+    const ProgramRun run = RunTool(arguments, environment);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::vector<std::string> offered;
@@ -78,6 +80,33 @@ TEST(CompletionTest, CompletesFileNamesAfterTheOptionsThatTakeAFile) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Complete(c.words, directory.path()), c.expected) << c.name;
+    }
+}
+
+TEST(CompletionTest, CompletesJobNamesAfterJob) {
+    TemporaryDirectory directory;
+    const std::string jobs = directory / "config/tidewell/jobs";
+    std::filesystem::create_directories(jobs);
+    WriteFile(jobs + "/prices.ini", "");
+    WriteFile(jobs + "/prices-staging.ini", "");
+    WriteFile(jobs + "/timetable.ini", "");
+    WriteFile(jobs + "/notes.txt", "");
+    const std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + directory / "config"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"every job",
+         {"tidewell", "--run-once", "--job", ""},
+         {"prices", "prices-staging", "timetable"}},
+        {"by prefix", {"tidewell", "--run-once", "--job", "pri"}, {"prices", "prices-staging"}},
+        {"job=, one word", {"tidewell", "--set-password", "--job=ti"}, {"--job=timetable"}},
+        {"no such job", {"tidewell", "--run-once", "--job", "zz"}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Complete(c.words, directory.path(), environment), c.expected) << c.name;
     }
 }
 
