@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
@@ -105,6 +109,17 @@ void CByteScan::Assign(const CByteSet& set) {
     members = CByteTable(set);
     count = set.Count();
     set.Members(few, 3);
+    int low = -1;
+    int high = -1;
+    for (int b = 0; b < 256; ++b) {
+        if (set.Contains(static_cast<unsigned char>(b))) {
+            low = low < 0 ? b : low;
+            high = b;
+        }
+    }
+    isRange = count > 3 && high - low + 1 == count;
+    rangeLow = static_cast<unsigned char>(isRange ? low : 0);
+    rangeSpan = static_cast<unsigned char>(isRange ? high - low : 0);
 }
 
 int CByteScan::FindForward(const char* text, int from, int to) const {
@@ -116,6 +131,39 @@ int CByteScan::FindForward(const char* text, int from, int to) const {
         return found != nullptr ? static_cast<int>(static_cast<const char*>(found) - text) : -1;
     }
     int i = from;
+#if defined(__SSE2__)
+    if (count <= 3) {
+        // Sixteen bytes at a time; a member byte repeated fills the unused comparisons.
+        const __m128i a = _mm_set1_epi8(static_cast<char>(few[0]));
+        const __m128i b = _mm_set1_epi8(static_cast<char>(few[1]));
+        const __m128i c = _mm_set1_epi8(static_cast<char>(count > 2 ? few[2] : few[0]));
+        for (; i + 16 <= to; i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            const __m128i hits =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)),
+                             _mm_cmpeq_epi8(block, c));
+            const auto flags = static_cast<unsigned>(_mm_movemask_epi8(hits));
+            if (flags != 0) {
+                return i + std::countr_zero(flags);
+            }
+        }
+    }
+    if (isRange) {
+        // A byte is a member when its distance above the lowest member, wrapping below it,
+        // is at most the span: the unsigned minimum with the span then leaves it unchanged.
+        const __m128i low = _mm_set1_epi8(static_cast<char>(rangeLow));
+        const __m128i span = _mm_set1_epi8(static_cast<char>(rangeSpan));
+        for (; i + 16 <= to; i += 16) {
+            const __m128i block =
+                _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), low);
+            const auto flags = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, span), block)));
+            if (flags != 0) {
+                return i + std::countr_zero(flags);
+            }
+        }
+    }
+#endif
     if (kWordScan && count <= 3) {
         for (; i + 8 <= to; i += 8) {
             const std::uint64_t flags = EqualBytes(LoadWord(text + i), few, count);
@@ -196,6 +244,12 @@ void CLiteralScan::Assign(const std::string& bytes, const std::string& folds) {
             rareAt = i;
         }
     }
+    pairAt = rareAt;
+    for (int i = 0; i < static_cast<int>(literal.size()); ++i) {
+        if (i != rareAt && (pairAt == rareAt || share(i) < share(pairAt))) {
+            pairAt = i;
+        }
+    }
     CByteSet rare;
     if (!literal.empty()) {
         const auto byte = static_cast<unsigned char>(literal[static_cast<std::size_t>(rareAt)]);
@@ -240,10 +294,56 @@ int CLiteralScan::FindRareBackward(const char* text, int from, int to) const {
     return found != nullptr ? static_cast<int>(static_cast<const char*>(found) - text) : -1;
 }
 
+int CLiteralScan::FindPairForward(const char* text, int& from, int to) const {
+#if defined(__SSE2__)
+    const int length = static_cast<int>(literal.size());
+    // A byte that may stand in either case is compared with its lower-case bit set: for a
+    // lower-case letter that matches exactly the letter in both cases.
+    auto pattern = [this](int at, __m128i& mask) {
+        const auto index = static_cast<std::size_t>(at);
+        mask = _mm_set1_epi8(static_cast<char>(fold[index] != 0 ? 0x20 : 0));
+        return _mm_set1_epi8(literal[index]);
+    };
+    __m128i firstFold;
+    __m128i secondFold;
+    const __m128i first = pattern(rareAt, firstFold);
+    const __m128i second = pattern(pairAt, secondFold);
+    int start = from;
+    // Every candidate of a block lies wholly before `to`, so each byte loaded and compared does.
+    for (; start + 15 + length <= to; start += 16) {
+        const __m128i a = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + start + rareAt)), firstFold);
+        const __m128i b = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + start + pairAt)), secondFold);
+        auto flags = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+        while (flags != 0) {
+            const int candidate = start + std::countr_zero(flags);
+            if (LiesAt(text + candidate)) {
+                return candidate;
+            }
+            flags &= flags - 1;
+        }
+    }
+    from = start;
+#else
+    (void)text;
+    (void)from;
+    (void)to;
+#endif
+    return -1;
+}
+
 int CLiteralScan::FindForward(const char* text, int from, int to) const {
     const int length = static_cast<int>(literal.size());
     if (length == 0 || (length == 1 && !anyFold)) {
         return FindLiteralForward(text, from, to, literal.data(), length);
+    }
+    if (length >= 2) {
+        const int found = FindPairForward(text, from, to);
+        if (found >= 0) {
+            return found;
+        }
     }
     // Candidate starts run from `start`; the rare byte of the last one lies at to - length.
     int start = from;

@@ -30,6 +30,11 @@ private:
     int count = 0;
     /// The members when there are at most three of them.
     unsigned char few[3] = {};
+    /// Set when the members are one run of consecutive byte values, from `rangeLow` to
+    /// `rangeLow` + `rangeSpan`: that is one comparison per byte, sixteen at a time.
+    bool isRange = false;
+    unsigned char rangeLow = 0;
+    unsigned char rangeSpan = 0;
 };
 
 /// Finds a literal in a text: `memchr` for its byte that is rarest in ordinary text (or a scan
@@ -55,6 +60,9 @@ private:
     /// the last one, or -1.
     int FindRareForward(const char* text, int from, int to) const;
     int FindRareBackward(const char* text, int from, int to) const;
+    /// Candidate starts from `from` on, tested sixteen at a time on the bytes at `rareAt` and
+    /// `pairAt`: the first occurrence, or -1 with `from` moved to where the blocks stopped.
+    int FindPairForward(const char* text, int& from, int to) const;
 
     std::string literal;
     std::string fold;
@@ -62,6 +70,9 @@ private:
     bool anyFold = false;
     /// Offset in the literal of the byte the scan looks for.
     int rareAt = 0;
+    /// Offset of a second byte, as rare as can be among the others, tested beside `rareAt` by
+    /// the block scan; equal to `rareAt` for a literal of one byte.
+    int pairAt = 0;
     /// The scan for that byte in both cases, when it may stand in either.
     CByteScan rareScan;
 };

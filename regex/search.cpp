@@ -83,6 +83,7 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
     const int groupCount = regex.GroupCount();
     const CSearchPlan& plan = regex.SearchPlan();
     const bool skipping = plan.Active();
+    const std::int64_t rememberAfter = RememberAfter(regex.WorkLimits(), ctx.textLength);
 
     // Attempts run at every position from 0 to textLength inclusive, so an empty match at the
     // far end can be found. Once the position has left that range (one step past either end)
@@ -106,7 +107,6 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
         *ctx.captureIndex.ItemPtr(0) = 0;
         ctx.PushCapture(0, attemptStart, -1, 0);
 
-        const std::int64_t rememberAfter = RememberAfter(regex.WorkLimits(), ctx.textLength);
         const bool mayRemember = !ctx.memoActive && !ctx.memoRefused && regex.MemoRows() > 0 &&
                                  rememberAfter != kNoWorkLimit;
         if (mayRemember && ctx.stepsTaken >= rememberAfter) {
