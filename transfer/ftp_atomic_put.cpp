@@ -1,4 +1,11 @@
 #include <curl/curl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 
 #include "transfer/ftp_handle.h"
 #include "transfer/ftp_store.h"
@@ -20,6 +27,24 @@ bool ActiveModeFailed(CURLcode code, int lastReplyCode) {
            code == CURLE_FTP_ACCEPT_TIMEOUT || (code != CURLE_OK && lastReplyCode == 425);
 }
 
+/// A temporary name of its own for one upload of `remoteName`: ".<remoteName>.tidewell-part-"
+/// and 16 random hex digits, so that two uploads of one page at once (two processes, say) never
+/// write into, rename or delete each other's file.
+std::string UniqueTemporaryName(const std::string& remoteName) {
+    std::uint64_t random = 0;
+    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+        // No kernel randomness yet (early boot): the clock, the process and a counter still
+        // keep the names of this machine's uploads apart.
+        static std::atomic<std::uint64_t> counter{0};
+        random = static_cast<std::uint64_t>(
+                     std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                 (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++counter * 0x9e3779b97f4a7c15u);
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
+    return "." + remoteName + ".tidewell-part-" + digits;
+}
+
 /// One replacement of a remote file through a temporary file beside it. Every step either
 /// succeeds or leaves the live file as it was and says why in `reason()`.
 class AtomicReplacement {
@@ -30,7 +55,7 @@ public:
           directory_(std::move(directoryUrlPath)),
           directoryName_(std::move(directoryName)),
           remoteName_(std::move(remoteName)),
-          temporaryName_("." + remoteName_ + ".tidewell-part"),
+          temporaryName_(UniqueTemporaryName(remoteName_)),
           asideName_("." + remoteName_ + ".tidewell-old"),
           notes_(notes) {}
 

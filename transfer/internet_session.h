@@ -110,8 +110,10 @@ public:
     bool PutFile(const std::string& localPath, const std::string& remoteName);
     /// Replaces `remoteName` in the current remote directory with the local file so that the
     /// server holds either the old file or the whole new one, never a part: the file goes up in
-    /// binary under the temporary name ".<remoteName>.tidewell-part" (a leftover of an earlier
-    /// run is overwritten), its size on the server is compared with the local size, and only
+    /// binary under a temporary name of this upload's own, ".<remoteName>.tidewell-part-" and
+    /// 16 random hex digits (another upload of the same page at the same time has its own, and
+    /// leftovers of earlier runs are left alone), its size on the server is compared with the
+    /// local size, and only
     /// then is it renamed over `remoteName` (on SFTP with the protocol's own rename). On failure
     /// the temporary file is deleted when the server can still be reached, and `remoteName` is left
     /// as it was. `remoteName` is a plain file name: no "/", not "." or "..", no control

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/byte_text.h"
+#include "platform/printable_text.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
 #include "workflow/job_folder.h"
@@ -126,8 +127,10 @@ void CJobsDialog::Refresh() {
             next,
             last};
         for (int column = 0; column < ColumnCount; ++column) {
-            auto* item = new QTableWidgetItem(FromBytes(texts[column]));
-            item->setToolTip(FromBytes(texts[column]));
+            // Paths and reasons are the user's text: control characters show written out.
+            const QString shown = FromBytes(PrintableText(texts[column]));
+            auto* item = new QTableWidgetItem(shown);
+            item->setToolTip(shown);
             table_->setItem(row, column, item);
         }
         ++row;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/printable_text.h"
 #include "resources/app_icon.h"
 #include "ui/command_line.h"
 #include "ui/main_app.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     }
     const CommandLine command = ParseCommandLine(arguments);
     if (!command.error.empty()) {
-        std::cerr << "tidewell: " << command.error << "\n\n" << UsageText();
+        std::cerr << "tidewell: " << PrintableText(command.error) << "\n\n" << UsageText();
         Exit(kExitUsage);
     }
     if (command.help) {
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
         Exit(kExitUsage);
     }
     if (command.start && !std::filesystem::is_regular_file(settingsFile)) {
-        std::cerr << "tidewell: the settings file \"" << settingsFile << "\" cannot be read\n";
+        std::cerr << "tidewell: the settings file \"" << PrintableText(settingsFile)
+                  << "\" cannot be read\n";
         Exit(kExitUsage);
     }
     if (!settingsFile.empty()) {

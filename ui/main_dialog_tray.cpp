@@ -10,6 +10,7 @@
 
 #include "platform/byte_text.h"
 #include "platform/file_exception.h"
+#include "platform/printable_text.h"
 #include "platform/profile.h"
 #include "resources/resource_ids.h"
 #include "ui/main_dialog.h"
@@ -49,7 +50,8 @@ void CMainDialog::SetUpTray() {
 
 void CMainDialog::ShowStatusInTray() {
     if (trayIcon_ != nullptr) {
-        trayIcon_->setToolTip(PlainTextForDisplay(FromBytes(CurrentStatusLine().OneLine())));
+        trayIcon_->setToolTip(
+            PlainTextForDisplay(FromBytes(PrintableText(CurrentStatusLine().OneLine()))));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/byte_text.h"
 #include "platform/local_clock.h"
+#include "platform/printable_text.h"
 #include "resources/resource_ids.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
@@ -24,18 +25,19 @@ LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
     if (outcome != 0) {
         const UpdateOutcome& reported = *reinterpret_cast<const UpdateOutcome*>(outcome);
         lastOutcome_ = reported;
-        goUpdateButton->setToolTip(PlainTextForDisplay(FromBytes(DescribeLastUpdate(reported))));
+        goUpdateButton->setToolTip(
+            PlainTextForDisplay(FromBytes(PrintableText(DescribeLastUpdate(reported)))));
         // A scheduled run fails while nobody may be looking at the window: the desktop says so.
         if (!reported.Completed() && (reported.trigger == UpdateTrigger::Schedule ||
                                       reported.trigger == UpdateTrigger::Retry)) {
             ShowDesktopNotification(TrayIcon(), "Tidewell: the scheduled update failed",
-                                    DescribeLastUpdate(reported));
+                                    PrintableText(DescribeLastUpdate(reported)));
         }
         // File and pattern errors reach the user in an error box. It opens once this handler
         // has returned, so the worker never waits for the user to close it.
         if (reported.failure == FailureKind::File || reported.failure == FailureKind::Pattern) {
             QTimer::singleShot(0, this, [reason = reported.reason] {
-                AfxMessageBox(reason, MessageBoxIcon::Error);
+                AfxMessageBox(PrintableText(reason), MessageBoxIcon::Error);
             });
         }
         // A server whose key was refused: the user may trust it after seeing its fingerprint.

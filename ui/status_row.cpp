@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/byte_text.h"
+#include "platform/printable_text.h"
 #include "ui/plain_text.h"
 
 CStatusRow::CStatusRow(QWidget* parent)
@@ -37,11 +38,13 @@ QSize CStatusRow::sizeHint() const {
 
 void CStatusRow::SetLine(const StatusLine& line) {
     line_ = line;
-    next_->setText(FromBytes(line.next));
+    // A reason may quote a file name or a server reply: control characters show written out.
+    next_->setText(FromBytes(PrintableText(line.next)));
     next_->setFixedWidth(next_->fontMetrics().horizontalAdvance(next_->text()) + 2);
-    QString tip = FromBytes(line.last);
+    QString tip = FromBytes(PrintableText(line.last));
     if (!line.next.empty()) {
-        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + FromBytes(line.next);
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
+               FromBytes(PrintableText(line.next));
     }
     setToolTip(PlainTextForDisplay(tip));
     ElideLast();
@@ -53,7 +56,7 @@ void CStatusRow::resizeEvent(QResizeEvent* event) {
 }
 
 void CStatusRow::ElideLast() {
-    const QString whole = FromBytes(line_.last);
+    const QString whole = FromBytes(PrintableText(line_.last));
     // The label's own width is only known once the layout ran; before that, the row's width
     // less the next-step label's is the room it gets.
     const QMargins margins = layout()->contentsMargins();

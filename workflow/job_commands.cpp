@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/local_clock.h"
+#include "platform/printable_text.h"
 #include "platform/secret_wipe.h"
 #include "transfer/internet_session.h"
 #include "workflow/job_folder.h"
@@ -29,7 +30,8 @@ std::string KeyringPassword(const std::string& name, std::ostream& progress) {
     KeyringAnswer answer = ReadJobPassword(name);
     if (!answer.answered && !toldNoKeyring) {
         toldNoKeyring = true;
-        progress << "tidewell: " << answer.problem << "; passwords come from ~/.netrc\n"
+        progress << "tidewell: " << PrintableText(answer.problem)
+                 << "; passwords come from ~/.netrc\n"
                  << std::flush;
     }
     return answer.password.value_or(std::string());
@@ -37,7 +39,7 @@ std::string KeyringPassword(const std::string& name, std::ostream& progress) {
 
 int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress) {
     if (!job.error.empty()) {
-        result << job.name << ": Error: " << job.error << "\n" << std::flush;
+        result << job.name << ": Error: " << PrintableText(job.error) << "\n" << std::flush;
         return kExitFailed;
     }
     JobSettings settings = job.settings;
@@ -48,10 +50,13 @@ int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress) 
     WipeSecret(settings.ftpPassword);
     outcome.job = job.name;
     if (!AppendRunLog(outcome)) {
-        progress << "tidewell: the run log \"" << RunLogPath() << "\" could not be written\n";
+        progress << "tidewell: the run log \"" << PrintableText(RunLogPath())
+                 << "\" could not be written\n";
     }
     result << job.name << ": "
-           << (outcome.Completed() ? std::string("Completed") : DescribeOutcome(outcome)) << "\n"
+           << (outcome.Completed() ? std::string("Completed")
+                                   : PrintableText(DescribeOutcome(outcome)))
+           << "\n"
            << std::flush;
     return outcome.Completed() ? kExitCompleted : kExitFailed;
 }
@@ -78,19 +83,19 @@ int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& pro
     std::vector<JobFile> jobs;
     if (!name.empty()) {
         if (!IsValidJobName(name)) {
-            progress << "tidewell: \"" << name
+            progress << "tidewell: \"" << PrintableText(name)
                      << "\" is no job name: use letters, digits, '-', '_' and '.'\n";
             return kExitUsage;
         }
         const std::string path = JobFilePath(folder, name);
         if (!std::filesystem::exists(path)) {
-            progress << "tidewell: there is no job \"" << name << "\" (no file \"" << path
-                     << "\")\n";
+            progress << "tidewell: there is no job \"" << PrintableText(name) << "\" (no file \""
+                     << PrintableText(path) << "\")\n";
             return kExitUsage;
         }
         JobFile job = ReadJobFile(path);
         if (!job.error.empty()) {
-            progress << "tidewell: " << job.error << "\n";
+            progress << "tidewell: " << PrintableText(job.error) << "\n";
             return kExitUsage;
         }
         jobs.push_back(std::move(job));
@@ -101,7 +106,8 @@ int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& pro
             }
         }
         if (jobs.empty()) {
-            progress << "tidewell: there are no enabled jobs in \"" << folder << "\"\n";
+            progress << "tidewell: there are no enabled jobs in \"" << PrintableText(folder)
+                     << "\"\n";
             return kExitUsage;
         }
     }
@@ -126,13 +132,13 @@ int ListJobs(std::ostream& out, std::ostream& errors) {
     }
     const std::vector<JobFile> jobs = ListJobFiles(folder);
     if (jobs.empty()) {
-        errors << "tidewell: there are no jobs in \"" << folder << "\"\n";
+        errors << "tidewell: there are no jobs in \"" << PrintableText(folder) << "\"\n";
         return kExitCompleted;
     }
     for (const JobFile& job : jobs) {
         out << job.name << "  ";
         if (!job.error.empty()) {
-            out << "Error: " << job.error << "\n";
+            out << "Error: " << PrintableText(job.error) << "\n";
             continue;
         }
         out << DescribeJobSchedule(job.schedule) << "  ";
@@ -145,7 +151,7 @@ int ListJobs(std::ostream& out, std::ostream& errors) {
             out << "never due";
         }
         const std::optional<std::string> last = LastRunOfJob(job.name);
-        out << "  last " << (last ? *last : std::string("never")) << "\n";
+        out << "  last " << (last ? PrintableText(*last) : std::string("never")) << "\n";
     }
     return kExitCompleted;
 }
@@ -158,7 +164,8 @@ int SetJobPassword(const std::string& name, std::istream& input, std::ostream& o
         return kExitUsage;
     }
     if (!IsValidJobName(name) || !std::filesystem::exists(JobFilePath(folder, name))) {
-        errors << "tidewell: there is no job \"" << name << "\" in \"" << folder << "\"\n";
+        errors << "tidewell: there is no job \"" << PrintableText(name) << "\" in \""
+               << PrintableText(folder) << "\"\n";
         return kExitUsage;
     }
     std::string password;
@@ -172,7 +179,8 @@ int SetJobPassword(const std::string& name, std::istream& input, std::ostream& o
     const KeyringAnswer answer = StoreJobPassword(name, password);
     WipeSecret(password);
     if (!answer.answered) {
-        errors << "tidewell: the password was not stored: " << answer.problem << "\n";
+        errors << "tidewell: the password was not stored: " << PrintableText(answer.problem)
+               << "\n";
         return kExitUsage;
     }
     out << "The password of the job \"" << name << "\" is in the keyring.\n";
@@ -214,14 +222,16 @@ int ServeJobs(std::ostream& progress) {
                      });
     QObject::connect(&scheduler, &CScheduler::RunFinished,
                      [&progress](const std::string& name, const UpdateOutcome& outcome) {
-                         progress << "tidewell: " << name << ": " << DescribeOutcome(outcome)
-                                  << " (" << TriggerName(outcome.trigger) << ")\n"
+                         progress << "tidewell: " << name << ": "
+                                  << PrintableText(DescribeOutcome(outcome)) << " ("
+                                  << TriggerName(outcome.trigger) << ")\n"
                                   << std::flush;
                      });
     QObject::connect(&jobs, &CJobFolder::Changed, [&jobs, &progress] {
         for (const JobFile& job : jobs.Jobs()) {
             if (!job.error.empty()) {
-                progress << "tidewell: " << job.name << ": Error: " << job.error << "\n"
+                progress << "tidewell: " << job.name << ": Error: " << PrintableText(job.error)
+                         << "\n"
                          << std::flush;
             }
         }
@@ -230,13 +240,14 @@ int ServeJobs(std::ostream& progress) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        progress << "tidewell: the jobs folder \"" << folder
+        progress << "tidewell: the jobs folder \"" << PrintableText(folder)
                  << "\" cannot be made: " << error.message() << "\n";
         return kExitUsage;
     }
     CSchedulerLock lock(folder, "tidewell --serve");
     const auto begin = [&] {
-        progress << "tidewell: running the jobs of \"" << folder << "\"\n" << std::flush;
+        progress << "tidewell: running the jobs of \"" << PrintableText(folder) << "\"\n"
+                 << std::flush;
         jobs.Rescan();
         jobs.Watch();
         scheduler.StartTicking();

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <string_view>
+
+#include "platform/printable_text.h"
 
 namespace {
 
@@ -34,20 +37,16 @@ bool MakeFolders(const std::string& path, mode_t mode) {
 }
 
 /// `text` quoted for a key="value" field: quotes and backslashes escaped, control characters
-/// (a line break in a server reply, say) written as \xNN so that a run stays on one line.
+/// (a line break in a server reply, say) written out as PrintableText does, so that a run
+/// stays on one line.
 std::string Quoted(const std::string& text) {
     std::string quoted = "\"";
     for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             quoted += '\\';
             quoted += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            quoted += escape;
         } else {
-            quoted += c;
+            quoted += PrintableText(std::string_view(&c, 1));
         }
     }
     return quoted + "\"";
@@ -140,6 +139,11 @@ std::string Unquoted(const std::string& line, std::size_t from) {
             if (line[i] == 'x' && i + 2 < line.size()) {
                 value += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
                 i += 2;
+                continue;
+            }
+            const std::size_t named = std::string_view("rnt").find(line[i]);
+            if (named != std::string_view::npos) {
+                value += "\r\n\t"[named];
                 continue;
             }
         }

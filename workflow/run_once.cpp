@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/file_exception.h"
+#include "platform/printable_text.h"
 #include "platform/secret_wipe.h"
 #include "transfer/internet_session.h"
 #include "workflow/pinned_key.h"
@@ -79,19 +80,19 @@ int RunOnce(const std::string& settingsPath, const std::string& passwordFile, st
     try {
         settings = ReadJobSettings(settingsPath);
     } catch (const CFileException& error) {
-        progress << "tidewell: " << error.Describe() << "\n";
+        progress << "tidewell: " << PrintableText(error.Describe()) << "\n";
         return kExitUsage;
     }
     try {
         if (SettingsReader::Load(settingsPath).Has(kPinnedKeySetting)) {
-            progress << "tidewell: " << PinnedKeySettingNote(settingsPath) << "\n";
+            progress << "tidewell: " << PrintableText(PinnedKeySettingNote(settingsPath)) << "\n";
         }
     } catch (const CFileException&) {
         // Read a moment ago; a file gone since then fails the run's own steps.
     }
     if (const char* missing = MissingRequiredSetting(settings)) {
-        progress << "tidewell: the settings file \"" << settingsPath << "\" has no " << missing
-                 << " value\n";
+        progress << "tidewell: the settings file \"" << PrintableText(settingsPath) << "\" has no "
+                 << missing << " value\n";
         return kExitUsage;
     }
     try {
@@ -99,7 +100,7 @@ int RunOnce(const std::string& settingsPath, const std::string& passwordFile, st
             settings.ftpPassword = ReadPasswordFile(passwordFile);
         }
     } catch (const std::runtime_error& error) {
-        progress << "tidewell: " << error.what() << "\n";
+        progress << "tidewell: " << PrintableText(error.what()) << "\n";
         return kExitUsage;
     }
     if (!AfxSocketInit()) {
@@ -112,14 +113,14 @@ int RunOnce(const std::string& settingsPath, const std::string& passwordFile, st
             progress << "tidewell: " << StageName(stage);
             switch (stage) {
                 case UpdateStage::Reading:
-                    progress << " \"" << settings.sourcePath << "\"";
+                    progress << " \"" << PrintableText(settings.sourcePath) << "\"";
                     break;
                 case UpdateStage::Writing:
-                    progress << " into \"" << settings.targetDirectory << "\"";
+                    progress << " into \"" << PrintableText(settings.targetDirectory) << "\"";
                     break;
                 case UpdateStage::Uploading:
-                    progress << " to " << settings.ftpServer << " folder \""
-                             << settings.ftpDirectory << "\"";
+                    progress << " to " << PrintableText(settings.ftpServer) << " folder \""
+                             << PrintableText(settings.ftpDirectory) << "\"";
                     break;
                 case UpdateStage::Replacing:
                     break;
@@ -128,9 +129,12 @@ int RunOnce(const std::string& settingsPath, const std::string& passwordFile, st
         });
     WipeSecret(settings.ftpPassword);
     if (!AppendRunLog(outcome)) {
-        progress << "tidewell: the run log \"" << RunLogPath() << "\" could not be written\n";
+        progress << "tidewell: the run log \"" << PrintableText(RunLogPath())
+                 << "\" could not be written\n";
     }
-    result << (outcome.Completed() ? std::string("Completed") : DescribeOutcome(outcome)) << "\n"
+    result << (outcome.Completed() ? std::string("Completed")
+                                   : PrintableText(DescribeOutcome(outcome)))
+           << "\n"
            << std::flush;
     return outcome.Completed() ? kExitCompleted : kExitFailed;
 }

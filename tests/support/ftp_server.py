@@ -12,7 +12,7 @@ Options make the server behave as some real servers do, or fail on purpose:
                                (the upload stays incomplete; the reply is 426)
   --refuse-rename-over-existing  refuse RNTO onto a name that exists (550)
   --refuse-rename              refuse every RNTO (550)
-  --refuse-rename-from SUFFIX  refuse RNTO when the RNFR name ends with SUFFIX (550)
+  --refuse-rename-from TEXT    refuse RNTO when the RNFR name contains TEXT (550)
   --no-size                    answer SIZE with 502, as servers without the command do
   --active refuse              answer PORT and EPRT with 502
   --active fail                accept PORT and EPRT, then answer the transfer with 425
@@ -143,7 +143,7 @@ def main():
                 self.respond("550 Renaming is not allowed.")
                 return None
             if (self._rnfr and options.refuse_rename_from is not None
-                    and self._rnfr.endswith(options.refuse_rename_from)):
+                    and options.refuse_rename_from in os.path.basename(self._rnfr)):
                 self._rnfr = None
                 self.respond("550 Cannot rename this file.")
                 return None

@@ -69,15 +69,37 @@ TEST_F(AtomicPutTest, OnlyTheFileJustWrittenIsUploadedNeverOneSwappedInAtItsPath
     EXPECT_EQ(RemoteNames(), std::set<std::string>{"index.htm"});
 }
 
-TEST_F(AtomicPutTest, OverwritesATemporaryFileLeftByAnEarlierRun) {
+// A temporary file beside the page may belong to another upload going on at this moment: each
+// upload writes, renames and deletes only a temporary file of its own name.
+TEST_F(AtomicPutTest, EachUploadUsesATemporaryNameOfItsOwnAndLeavesOthersAlone) {
     StartServer();
-    WriteFile(RemotePath(".index.htm.tidewell-part"), std::string(100000, 'x'));
+    const std::string other = ".index.htm.tidewell-part-0123456789abcdef";
+    WriteFile(RemotePath(other), std::string(100000, 'x'));
+    WriteFile(RemotePath(".index.htm.tidewell-part"), "older run");
     const std::unique_ptr<CFtpConnection> connection = Connect();
     ASSERT_TRUE(connection);
-    ASSERT_TRUE(connection->PutFileAtomically(LocalFile("index.htm", "new"), "index.htm", nullptr))
-        << connection->LastError();
-    EXPECT_EQ(ReadFile(RemotePath("index.htm")), "new");
-    EXPECT_EQ(RemoteNames(), std::set<std::string>{"index.htm"});
+    for (const char* page : {"new", "newer"}) {
+        ASSERT_TRUE(connection->PutFileAtomically(LocalFile("index.htm", page), "index.htm"))
+            << connection->LastError();
+        EXPECT_EQ(ReadFile(RemotePath("index.htm")), page);
+    }
+    EXPECT_EQ(RemoteNames(),
+              (std::set<std::string>{"index.htm", other, ".index.htm.tidewell-part"}));
+    EXPECT_EQ(ReadFile(RemotePath(other)), std::string(100000, 'x'));
+
+    std::set<std::string> temporaryNames;
+    for (const std::string& line : server->Events()) {
+        if (line.rfind("STOR-END ", 0) == 0) {
+            temporaryNames.insert(line.substr(9));
+        }
+    }
+    ASSERT_EQ(temporaryNames.size(), 2u) << testing::PrintToString(temporaryNames);
+    for (const std::string& name : temporaryNames) {
+        EXPECT_EQ(name.size(), std::string(".index.htm.tidewell-part-").size() + 16) << name;
+        EXPECT_EQ(name.rfind(".index.htm.tidewell-part-", 0), 0u) << name;
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 25), std::string::npos) << name;
+        EXPECT_NE(name, other);
+    }
 }
 
 TEST_F(AtomicPutTest, UploadCutOffHalfwayKeepsTheLiveFileAndRemovesTheTemporaryFile) {

@@ -185,6 +185,32 @@ TEST_F(ProgramTest, RunOnceWithAWrongPasswordExitsOneWithTheLoginReason) {
     EXPECT_FALSE(std::filesystem::exists(server.home() + "/www/index.html"));
 }
 
+// A reason quotes the source path as the user wrote it; a carriage return or an escape
+// sequence in it must not overwrite or recolour the outcome line on the terminal.
+TEST_F(ProgramTest, ControlCharactersInAQuotedPathPrintWrittenOut) {
+    const std::string source = site / "in\rdex\x1b[2J.html";  // never created
+    const std::string settings = site / "site.ini";
+    WriteFile(settings, "[Setting]\r\nSource=" + source + "\r\nTarget=" + (site / "out") +
+                            "\r\nFTPUSER=" + kUser + "\r\nFTPS=" + ClosedPortAddress() +
+                            "\r\nFTPDIR=www\r\n");
+    std::filesystem::create_directory(site / "out");
+    const ProgramRun run = Run({"--run-once", "--settings", settings, "--password-file",
+                                WritePasswordFile(kPassword, 0600)});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(run.out.rfind("Error: ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("in\\rdex\\x1b[2J.html"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Reading \"" + (site / "in\\rdex\\x1b[2J.html") + "\""),
+              std::string::npos)
+        << run.err;
+    for (const std::string& printed : {run.out, run.err}) {
+        EXPECT_EQ(printed.find_first_of("\r\x1b"), std::string::npos) << printed;
+    }
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+    // The run log keeps the reason in its own quoting, with the path in it.
+    const std::string log = ReadFile(home / "state/tidewell/tidewell.log");
+    EXPECT_NE(log.find("in\\rdex\\x1b[2J.html"), std::string::npos) << log;
+}
+
 // A server run against vsftpd with explicit TLS and a certificate no public authority signed:
 // the first run refuses it and shows the key's fingerprint and the line that trusts it; a pin
 // planted in the settings file gets no login through; once the user has pinned that key in

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "support/environment_scope.h"
 #include "support/temporary_directory.h"
@@ -49,7 +50,7 @@ TEST(RunLogTest, OneLineHoldsEveryFieldAndAReplyStaysOnIt) {
     for (const char* field :
          {" trigger=\"retry\"", " source=\"/srv/site/index.html\"", " bytes=48213",
           " replacements=12", " duration=1.42s", " outcome=Error",
-          " reason=\"Login refused by 127.0.0.1: 530 \\\"Login\\\" incorrect.\\x0d\\x0abye\"",
+          " reason=\"Login refused by 127.0.0.1: 530 \\\"Login\\\" incorrect.\\r\\nbye\"",
           " note=\"renamed after deleting the live file\""}) {
         EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
     }
@@ -82,6 +83,19 @@ TEST(RunLogTest, AppendsLinesInAPrivateFolderAndRotatesOnceAtTheLimit) {
     EXPECT_LE(std::filesystem::file_size(path + ".1"), kRunLogLimit);
     EXPECT_LT(std::filesystem::file_size(path), kRunLogLimit);
     EXPECT_FALSE(FileExists(path + ".2"));
+}
+
+TEST(RunLogTest, TheLastRunOfAJobGivesBackTheReasonAsItWas) {
+    TemporaryDirectory state;
+    EnvironmentVariableScope stateHome("XDG_STATE_HOME", state.path().c_str());
+    EXPECT_FALSE(LastRunOfJob("prices").has_value());
+    UpdateOutcome failed = FailedRun();
+    failed.job = "prices";
+    failed.reason = "The file \"/srv/a\rb\x1b[2J\\c.html\" cannot be opened.\r\n\tbye";
+    ASSERT_TRUE(AppendRunLog(failed));
+    const std::optional<std::string> last = LastRunOfJob("prices");
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->substr(19), " Error: " + failed.reason);
 }
 
 TEST(RunLogTest, AnUnwritableLogIsReportedAndNeverThrows) {

@@ -3,6 +3,8 @@
 #include "workflow/status_line.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QUrl>
 #include <vector>
@@ -183,6 +185,38 @@ TEST_F(StatusLineTest, ShowsTheReasonOfARefusedLoginAndTheRetry) {
     EXPECT_EQ(last.find("wrong"), std::string::npos) << last;  // never the password
     ASSERT_TRUE(dialog->PendingRetry().has_value());
     EXPECT_EQ(Line().next, "Retry: " + DescribeMoment(*dialog->PendingRetry()));
+}
+
+// A reason quoting a path with a carriage return and an escape sequence: the window shows
+// them written out, while the outcome itself keeps the path as it was.
+TEST_F(StatusLineTest, ControlCharactersInAReasonShowWrittenOut) {
+    const std::string source = sourceDirectory() + "/in\rdex\x1b[2J.htm";  // never created
+    const std::string shown = sourceDirectory() + "/in\\rdex\\x1b[2J.htm";
+    dialog->SetDlgItemText(IDC_SOURCE_FILE, source);
+    Click(IDC_UPDATE_IMMEDIATELY);
+    ASSERT_TRUE(WaitUntilReported());
+    ASSERT_TRUE(dialog->LastOutcome().has_value());
+    EXPECT_NE(dialog->LastOutcome()->reason.find(source), std::string::npos)
+        << dialog->LastOutcome()->reason;
+
+    dialog->show();
+    auto* last = dialog->findChild<QLabel*>("statusLast");
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return last->width() > 0; }));
+    auto* row = dialog->findChild<QWidget*>("statusRow");
+    ASSERT_NE(row, nullptr);
+    const auto* goUpdate = dialog->GetDlgItemAs<QPushButton>(IDC_GO_UPDATE);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !boxes.boxes().empty(); }));
+    const std::string box = boxes.texts().front();
+    for (const std::string& text :
+         {row->toolTip().toStdString(), goUpdate->toolTip().toStdString(), box}) {
+        EXPECT_NE(text.find(shown), std::string::npos) << text;
+        EXPECT_EQ(text.find_first_of("\r\x1b"), std::string::npos) << text;
+    }
+    // The label may cut the line short; what it shows holds no control character either.
+    const std::string label = last->text().toStdString();
+    EXPECT_EQ(label.rfind("Last update ", 0), 0u) << label;
+    EXPECT_EQ(label.find_first_of("\r\x1b"), std::string::npos) << label;
 }
 
 TEST_F(StatusLineTest, StopScheduleStopsTheTimerDropsTheRetryAndGivesTheButtonBack) {

@@ -69,7 +69,9 @@ TEST_F(UploadTest, ImmediateUploadSendsTheFileUnchangedAndRestartsTheSchedule) {
     EXPECT_TRUE(ReadFile(targetPath()) == source);
     EXPECT_TRUE(ReadFile(RemoteFile()) == source);
     EXPECT_EQ(CountEvents("STOR-END .index.htm.tidewell-part"), 1);
-    EXPECT_FALSE(FileExists(RemoteFile(".index.htm.tidewell-part")));
+    for (const auto& entry : std::filesystem::directory_iterator(RemoteFile(""))) {
+        EXPECT_EQ(entry.path().filename().string(), "index.htm");  // no temporary file is left
+    }
     EXPECT_EQ(CountEvents("CONNECT"), 1);  // one connection per upload
     EXPECT_TRUE(boxes.texts().empty());
 }
@@ -141,10 +143,14 @@ TEST_F(UploadTest, UploadsStartedBackToBackRunOneAfterTheOther) {
             transfers.push_back(line);
         }
     }
-    // Each upload goes to the temporary name first and is renamed over the live one.
-    const std::string begin = "STOR-BEGIN .index.htm.tidewell-part";
-    const std::string end = "STOR-END .index.htm.tidewell-part";
-    EXPECT_EQ(transfers, (std::vector<std::string>{begin, end, begin, end}));
+    // Each upload goes to a temporary name of its own first and is renamed over the live one.
+    ASSERT_EQ(transfers.size(), 4u) << testing::PrintToString(transfers);
+    const std::string prefix = " .index.htm.tidewell-part-";
+    EXPECT_EQ(transfers[0].rfind("STOR-BEGIN" + prefix, 0), 0u) << transfers[0];
+    EXPECT_EQ(transfers[1], "STOR-END" + transfers[0].substr(10));
+    EXPECT_EQ(transfers[2].rfind("STOR-BEGIN" + prefix, 0), 0u) << transfers[2];
+    EXPECT_EQ(transfers[3], "STOR-END" + transfers[2].substr(10));
+    EXPECT_NE(transfers[0], transfers[2]);
 }
 
 TEST_F(UploadTest, ReadOnlySourceIsUploaded) {
