@@ -183,10 +183,21 @@ TEST_F(JobsProgramTest, ServeRunsEveryJobAtItsSecondAndEndsOnSigterm) {
     ServeProcess serve(Environment(), home / "serve.err");
     // A job dropped into the folder while it runs is picked up.
     WriteJob("third", "<p>third</p>", HoursAt(now + 7));
+    // A run ends with its outcome line, written after the file is on the server: waiting for
+    // the lines as well keeps SIGTERM from cutting the last one off.
+    const auto reported = [&] {
+        const std::string err = ReadFile(home / "serve.err");
+        for (const char* line : {"first: Completed", "second: Completed", "third: Completed"}) {
+            if (err.find(line) == std::string::npos) {
+                return false;
+            }
+        }
+        return true;
+    };
     const bool uploaded = ProcessEventsUntil(
         [&] {
             return Remote("first") != "(none)" && Remote("second") != "(none)" &&
-                   Remote("third") != "(none)";
+                   Remote("third") != "(none)" && reported();
         },
         std::chrono::seconds(40));
     EXPECT_EQ(serve.Stop(SIGTERM), 0);
