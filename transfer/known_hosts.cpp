@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "transfer/sha256_text.h"
+#include "transfer/text_lines.h"
 
 namespace {
 
@@ -213,19 +214,9 @@ std::vector<std::string> Fields(const std::string& text, std::size_t count) {
 /// and lines that are not a valid key entry are skipped.
 std::vector<KeyLine> LinesForHost(const std::string& text, const std::string& name) {
     std::vector<KeyLine> lines;
-    std::size_t start = 0;
     int number = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& line : SplitTextLines(text)) {
         ++number;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
         std::vector<std::string> fields = Fields(line, 4);
         if (fields.empty() || fields[0][0] == '#') {
             continue;

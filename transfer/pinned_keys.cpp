@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "transfer/ftp_url.h"
+#include "transfer/text_lines.h"
 #include "transfer/user_home.h"
 
 namespace {
@@ -129,19 +130,8 @@ void RememberVerifiedServer(const std::string& server, const std::string& pin,
     if (!MakeFolders(FolderOf(path))) {
         return;
     }
-    const int fd = ::open(
-        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        return;
-    }
-    struct stat status;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        const std::string text = line + "\n";
-        if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-            // Best effort: the next verified login tries again.
-        }
-    }
-    ::close(fd);
+    // Best effort: the next verified login tries again.
+    AppendTextLine(path, line, LinkPolicy::Refuse);
 }
 
 bool WasVerifiedBefore(const std::string& server, const std::string& path) {
@@ -211,17 +201,7 @@ PinnedKeyLookup LookUpPinnedKey(const std::string& server, const std::string& pa
         lookup.problem = "the pinned keys in " + path + " are ignored: " + problem;
         return lookup;
     }
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
+    for (const std::string& line : SplitTextLines(text)) {
         // Exactly "server pin": the transfer library would also take a file name or a list of
         // keys in the pin's place, which a pin line must never smuggle in.
         const std::size_t space = line.find(' ');
@@ -249,32 +229,5 @@ std::string AddPinnedKey(const std::string& server, const std::string& pin,
     if (!MakeFolders(FolderOf(path))) {
         return "Cannot create " + FolderOf(path) + ": " + std::strerror(errno);
     }
-    const int fd = ::open(
-        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        return "Cannot open " + path + ": " + std::strerror(errno);
-    }
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return path + " is not a regular file";
-    }
-    std::string text = *canonical + " " + pin + "\n";
-    if (status.st_size > 0) {
-        char last = '\n';
-        const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (reader >= 0) {
-            if (::pread(reader, &last, 1, status.st_size - 1) == 1 && last != '\n') {
-                text = "\n" + text;
-            }
-            ::close(reader);
-        }
-    }
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    const int error = errno;
-    ::close(fd);
-    if (written != static_cast<ssize_t>(text.size())) {
-        return "Cannot write " + path + ": " + std::strerror(error);
-    }
-    return "";
+    return AppendTextLine(path, *canonical + " " + pin, LinkPolicy::Refuse);
 }

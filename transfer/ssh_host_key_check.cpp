@@ -14,6 +14,7 @@
 
 #include "transfer/known_hosts.h"
 #include "transfer/sha256_text.h"
+#include "transfer/text_lines.h"
 #include "transfer/user_home.h"
 
 namespace {
@@ -235,28 +236,6 @@ std::string AddKnownHost(const std::string& path, const std::string& line) {
             return "Cannot create " + folder + ": " + std::strerror(errno);
         }
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        return "Cannot open " + path + ": " + std::strerror(errno);
-    }
-    // A file whose last line lacks its line end gets one first.
-    std::string text = entry + "\n";
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return path + " is not a regular file; the key was not added";
-    }
-    if (status.st_size > 0) {
-        char last = '\n';
-        if (::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n') {
-            text = "\n" + text;
-        }
-    }
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    const int error = errno;
-    ::close(fd);
-    if (written != static_cast<ssize_t>(text.size())) {
-        return "Cannot write " + path + ": " + std::strerror(error);
-    }
-    return "";
+    const std::string reason = AppendTextLine(path, entry, LinkPolicy::Follow);
+    return reason.empty() ? reason : reason + "; the key was not added";
 }
