@@ -103,22 +103,6 @@ std::optional<std::string> ReplaceAll(const CRegex& regex, const std::string& te
     return produced;
 }
 
-/// Printable form of a pattern or text for failure messages: control bytes as \xNN.
-std::string Visible(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 32 || c == 127) {
-            static const char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST(RandomPatterns, CompileSearchAndReplaceOnShortTexts) {
@@ -126,8 +110,8 @@ TEST(RandomPatterns, CompileSearchAndReplaceOnShortTexts) {
     for (int i = 0; i < kPatternCount; ++i) {
         const std::string pattern = regex_test::RandomPattern(random, kMaxDepth);
         const int flags = regex_test::RandomFlags(random);
-        SCOPED_TRACE("pattern #" + std::to_string(i) + " \"" + Visible(pattern) + "\" flags " +
-                     std::to_string(flags));
+        SCOPED_TRACE("pattern #" + std::to_string(i) + " \"" + regex_test::Visible(pattern) +
+                     "\" flags " + std::to_string(flags));
         CRegex regex;
         regex.SetWorkLimits(regex_test::SmallWorkLimits());
         regex.Compile(pattern.data(), static_cast<int>(pattern.size()), flags);
@@ -135,7 +119,7 @@ TEST(RandomPatterns, CompileSearchAndReplaceOnShortTexts) {
 
         for (int t = 0; t < kTextsPerPattern; ++t) {
             const std::string text = regex_test::RandomText(random, kMaxTextLength);
-            SCOPED_TRACE("text \"" + Visible(text) + "\"");
+            SCOPED_TRACE("text \"" + regex_test::Visible(text) + "\"");
             const Searched searched = CheckedMatches(regex, text);
             const size_t matchCount = searched.matches.size();
 

@@ -68,27 +68,12 @@ std::string Replaced(CRegex& regex, const std::string& text, const std::string& 
     return produced;
 }
 
-std::string Visible(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 32 || c == 127) {
-            static const char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 /// Compares both searches of `pattern` with `flags` on `text`, and one replacement. Returns
 /// whether the remembering search did remember.
 bool ExpectSameAsPlain(const std::string& pattern, int flags, const std::string& text,
                        const std::string& replacement) {
-    SCOPED_TRACE("pattern \"" + Visible(pattern) + "\" flags " + std::to_string(flags) +
-                 " text \"" + Visible(text) + "\" replacement \"" + replacement + "\"");
+    SCOPED_TRACE("pattern \"" + regex_test::Visible(pattern) + "\" flags " + std::to_string(flags) +
+                 " text \"" + regex_test::Visible(text) + "\" replacement \"" + replacement + "\"");
     CRegex regex;
     regex.Compile(pattern.data(), static_cast<int>(pattern.size()), flags);
     const Outcome plain = Run(regex, text, false);

@@ -33,4 +33,7 @@ int RandomFlags(std::mt19937& random);
 /// after a few milliseconds, while the ordinary ones take a few hundred steps on short texts.
 CWorkLimits SmallWorkLimits();
 
+/// Printable form of a pattern or text for failure messages: control bytes as \xNN.
+std::string Visible(const std::string& bytes);
+
 }  // namespace regex_test
