@@ -24,3 +24,16 @@ std::string Sha256Base64(const void* data, std::size_t size, bool padded) {
     }
     return text;
 }
+
+std::string Sha256Hex(const void* data, std::size_t size) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(static_cast<const unsigned char*>(data), size, digest);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * sizeof digest);
+    for (const unsigned char byte : digest) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0f];
+    }
+    return text;
+}

@@ -1,3 +1,4 @@
+#include "platform/file_exception.h"
 #include "platform/local_clock.h"
 #include "resources/resource_ids.h"
 #include "transfer/netrc.h"
@@ -51,6 +52,12 @@ JobSettings CMainDialog::GatherSettings() {
     settings.ftpPassword = GetDlgItemText(IDC_FTP_PASSWORD);
     settings.ftpServer = GetDlgItemText(IDC_FTP_SERVER);
     settings.ftpDirectory = GetDlgItemText(IDC_FTP_PATH);
+    try {
+        settings.settingsPath = SettingsFilePath();
+    } catch (const CFileException&) {
+        // No current directory: the page's state is kept under the bare file name.
+        settings.settingsPath = kSettingsFileName;
+    }
     return settings;
 }
 

@@ -10,14 +10,11 @@
 
 #include "platform/file_exception.h"
 #include "platform/profile.h"
+#include "platform/user_folders.h"
+#include "workflow/publish_options.h"
 #include "workflow/settings_file.h"
 
 namespace {
-
-std::string EnvironmentFolder(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
-}
 
 /// A time value of a job file: digits only, at most `highest`.
 std::optional<int> TimeValue(const std::string& text, int highest) {
@@ -42,15 +39,8 @@ bool IsValidJobName(const std::string& name) {
 }
 
 std::string JobsFolder() {
-    std::string config = EnvironmentFolder("XDG_CONFIG_HOME");
-    if (config.empty()) {
-        const std::string home = EnvironmentFolder("HOME");
-        if (home.empty()) {
-            return {};
-        }
-        config = home + "/.config";
-    }
-    return config + "/tidewell/jobs";
+    const std::string folder = TidewellConfigFolder();
+    return folder.empty() ? std::string() : folder + "/jobs";
 }
 
 std::string JobFilePath(const std::string& folder, const std::string& name) {
@@ -63,6 +53,7 @@ JobFile ReadJobFile(const std::string& path) {
     job.name = std::filesystem::path(path).stem().string();
     try {
         job.settings = ReadJobSettings(path);
+        job.settings.job = job.name;
         const SettingsReader reader = SettingsReader::Load(path);
         if (const char* missing = MissingRequiredSetting(job.settings)) {
             job.error = "the job file \"" + path + "\" has no " + missing + " value";
@@ -163,6 +154,7 @@ void WriteJobFile(const std::string& folder, const std::string& name, const JobS
     for (const auto& [key, value] : values) {
         document.SetValue(kSettingsSection, key, value);
     }
+    StorePublishOptions(document, settings.publish);
     document.Save(path);
 }
 

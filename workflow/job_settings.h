@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "workflow/publish_options.h"
+
 /// The settings of one run of the update job, gathered from the main window when the run starts.
 /// Passed by value: the job works on its own copy.
 struct JobSettings {
@@ -24,4 +26,11 @@ struct JobSettings {
     std::string ftpServer;
     /// Remote directory that receives the file (edit 1013).
     std::string ftpDirectory;
+    /// How the page is published (ONLYCHANGED, WATCH, PUBLICURL, KEEP).
+    PublishOptions publish;
+    /// The job's name; empty for the main window's own settings and `--run-once --settings`.
+    std::string job;
+    /// The settings file the settings came from (absolute); for the window, the file "Save
+    /// Setting" writes. Names the unnamed job's published state and history.
+    std::string settingsPath;
 };

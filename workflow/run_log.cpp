@@ -12,29 +12,9 @@
 #include <string_view>
 
 #include "platform/printable_text.h"
+#include "platform/user_folders.h"
 
 namespace {
-
-std::string EnvironmentPath(const char* name) {
-    const char* value = std::getenv(name);
-    // Relative values are ignored, as the base-directory rules ask.
-    return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
-}
-
-/// Creates `path` and its missing parents with `mode`; true when the folder exists afterwards.
-bool MakeFolders(const std::string& path, mode_t mode) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string prefix = path.substr(0, slash);
-        if (::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) {
-            return false;
-        }
-        if (slash == std::string::npos) {
-            break;
-        }
-    }
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 /// `text` quoted for a key="value" field: quotes and backslashes escaped, control characters
 /// (a line break in a server reply, say) written out as PrintableText does, so that a run
@@ -63,15 +43,8 @@ std::string LocalTimestamp(std::time_t moment) {
 }  // namespace
 
 std::string RunLogPath() {
-    std::string state = EnvironmentPath("XDG_STATE_HOME");
-    if (state.empty()) {
-        const std::string home = EnvironmentPath("HOME");
-        if (home.empty()) {
-            return {};
-        }
-        state = home + "/.local/state";
-    }
-    return state + "/tidewell/tidewell.log";
+    const std::string folder = TidewellStateFolder();
+    return folder.empty() ? std::string() : folder + "/tidewell.log";
 }
 
 std::string FormatRunLogLine(const UpdateOutcome& outcome) {

@@ -1,6 +1,7 @@
 #include "workflow/settings_file.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "platform/file_exception.h"
 #include "platform/process_paths.h"
 #include "platform/profile.h"
+#include "workflow/publish_options.h"
 
 namespace {
 
@@ -84,6 +86,10 @@ JobSettings ReadJobSettings(const std::string& path) {
     settings.ftpUser = read("FTPUSER");
     settings.ftpServer = read("FTPS");
     settings.ftpDirectory = read("FTPDIR");
+    settings.publish = ReadPublishOptions(reader);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    settings.settingsPath = error ? path : absolute.lexically_normal().string();
     return settings;
 }
 

@@ -45,6 +45,8 @@ public:
     std::string Value(const std::string& key, const std::string& fallback = "") const;
     /// Whether the file holds `key` at all.
     bool Has(const std::string& key) const;
+    /// The file the values came from.
+    const std::string& Path() const { return path_; }
 
 private:
     std::string path_;

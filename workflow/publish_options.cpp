@@ -1,0 +1,96 @@
+#include "workflow/publish_options.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/file_exception.h"
+#include "platform/profile.h"
+#include "transfer/sha256_text.h"
+#include "workflow/job_settings.h"
+#include "workflow/settings_file.h"
+
+namespace {
+
+/// "1" or "0" of `key`, or `fallback` when the file lacks the key.
+bool ReadSwitch(const SettingsReader& reader, const char* key, bool fallback) {
+    const std::string value = reader.Value(key, fallback ? "1" : "0");
+    if (value != "0" && value != "1") {
+        throw CFileException(
+            reader.Path(), "read",
+            std::string("the value of ") + key + " is \"" + value + "\"; it must be 1 or 0");
+    }
+    return value == "1";
+}
+
+}  // namespace
+
+PublishOptions NewJobPublishOptions() {
+    PublishOptions options;
+    options.onlyChanged = true;
+    return options;
+}
+
+std::string PublicUrlProblem(const std::string& url) {
+    if (url.empty()) {
+        return {};
+    }
+    if (std::any_of(url.begin(), url.end(), [](char c) {
+            return std::iscntrl(static_cast<unsigned char>(c)) || c == ' ';
+        })) {
+        return "a public address may hold no spaces or control characters";
+    }
+    std::string lower = url.substr(0, 8);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::size_t schemeEnd = lower.rfind("://", 5);
+    const std::string scheme = schemeEnd == std::string::npos ? "" : lower.substr(0, schemeEnd);
+    if (scheme != "http" && scheme != "https") {
+        return "a public address starts with http:// or https://";
+    }
+    const std::size_t hostStart = schemeEnd + 3;
+    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == '?' ||
+        url[hostStart] == '#') {
+        return "a public address names a host after " + scheme + "://";
+    }
+    return {};
+}
+
+PublishOptions ReadPublishOptions(const SettingsReader& reader) {
+    const PublishOptions defaults;
+    PublishOptions options;
+    options.onlyChanged = ReadSwitch(reader, kOnlyChangedKey, defaults.onlyChanged);
+    options.watch = ReadSwitch(reader, kWatchKey, defaults.watch);
+    options.publicUrl = reader.Value(kPublicUrlKey);
+    if (const std::string problem = PublicUrlProblem(options.publicUrl); !problem.empty()) {
+        throw CFileException(
+            reader.Path(), "read",
+            std::string("the value of ") + kPublicUrlKey + " cannot be used: " + problem);
+    }
+    const std::string keep = reader.Value(kKeepKey, std::to_string(defaults.keep));
+    const bool digits =
+        !keep.empty() && keep.size() <= 4 && std::all_of(keep.begin(), keep.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        });
+    if (!digits || std::stoi(keep) > kMaxKeep) {
+        throw CFileException(reader.Path(), "read",
+                             std::string("the value of ") + kKeepKey + " is \"" + keep +
+                                 "\"; it must be a number from 0 to " + std::to_string(kMaxKeep));
+    }
+    options.keep = std::stoi(keep);
+    return options;
+}
+
+void StorePublishOptions(CProfileDocument& document, const PublishOptions& options) {
+    document.SetValue(kSettingsSection, kOnlyChangedKey, options.onlyChanged ? "1" : "0");
+    document.SetValue(kSettingsSection, kWatchKey, options.watch ? "1" : "0");
+    document.SetValue(kSettingsSection, kPublicUrlKey, options.publicUrl);
+    document.SetValue(kSettingsSection, kKeepKey, std::to_string(options.keep));
+}
+
+std::string PublishStateName(const JobSettings& settings) {
+    if (!settings.job.empty()) {
+        return settings.job;
+    }
+    return ".settings-" +
+           Sha256Hex(settings.settingsPath.data(), settings.settingsPath.size()).substr(0, 16);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+class CProfileDocument;
+class SettingsReader;
+
+/// How a job publishes, beside what it publishes: the keys a settings file or job file may hold
+/// next to the fields' own. A file without them publishes as before they existed.
+struct PublishOptions {
+    /// Uploads nothing when the rewritten page equals the last page this job published to the
+    /// same server and folder, and the remote file still has its size.
+    bool onlyChanged = false;
+    /// Runs the job when its source file changes, once it has stayed the same for a moment.
+    bool watch = false;
+    /// The page's public address (http:// or https://); when set, a run checks after the upload
+    /// that the address serves exactly the uploaded page. Empty: no check.
+    std::string publicUrl;
+    /// How many published pages the job's history keeps.
+    int keep = 10;
+};
+
+inline constexpr const char* kOnlyChangedKey = "ONLYCHANGED";
+inline constexpr const char* kWatchKey = "WATCH";
+inline constexpr const char* kPublicUrlKey = "PUBLICURL";
+inline constexpr const char* kKeepKey = "KEEP";
+
+/// The range of KEEP: 0 keeps no history.
+inline constexpr int kMaxKeep = 1000;
+
+/// The options a new job starts with: only changed pages are published.
+PublishOptions NewJobPublishOptions();
+
+/// Why `url` cannot be a public address (not http:// or https:// with a host, or holding
+/// spaces or control characters); empty when it can, and for an empty `url`.
+std::string PublicUrlProblem(const std::string& url);
+
+/// The options `reader` holds; a missing key keeps the value of PublishOptions{}. Raises
+/// CFileException naming the file and the key for a value that is none (ONLYCHANGED or WATCH
+/// other than 0 or 1, KEEP outside 0 to kMaxKeep, a PUBLICURL that PublicUrlProblem refuses).
+PublishOptions ReadPublishOptions(const SettingsReader& reader);
+
+/// Writes every option into the settings section of `document`.
+void StorePublishOptions(CProfileDocument& document, const PublishOptions& options);
+
+struct JobSettings;
+
+/// The name under which a job's published state and history are kept: the job's name, or for
+/// unnamed settings (the window's own, `--run-once --settings`) ".settings-" and 16 hex digits
+/// of the SHA-256 of the settings file's path, a name no job can have (job names never start
+/// with a dot).
+std::string PublishStateName(const JobSettings& settings);
