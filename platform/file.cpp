@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <random>
 
 CFile::~CFile() {
@@ -119,8 +121,22 @@ std::size_t CFile::ReadFully(void* buffer, std::size_t count) {
 }
 
 std::string CFile::ReadWhole() {
-    std::string text(GetLength(), '\0');
-    text.resize(ReadFully(text.data(), text.size()));
+    // The text's room is reserved, not filled, and the bytes are appended as they come, so a
+    // large page is written into memory once and never zeroed first.
+    const std::uint64_t length = GetLength();
+    std::string text;
+    text.reserve(length);
+    constexpr std::size_t kChunk = 256 * 1024;
+    const std::unique_ptr<char[]> chunk(new char[kChunk]);
+    while (text.size() < length) {
+        const std::size_t got =
+            Read(chunk.get(),
+                 static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length - text.size())));
+        if (got == 0) {
+            break;
+        }
+        text.append(chunk.get(), got);
+    }
     return text;
 }
 

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "platform/file.h"
+#include <utility>
+
+#include "platform/file_exception.h"
 
 namespace {
 
@@ -18,40 +20,99 @@ void SplitDirectory(const std::string& path, std::string& directory, std::string
     }
 }
 
+/// Pieces smaller than this are gathered before they are written: a rewritten page arrives in
+/// many small pieces, and one system call each would cost more than the copy.
+constexpr std::size_t kGatherBytes = 256 * 1024;
+
 }  // namespace
+
+CFileReplacement::CFileReplacement(std::string path) : path_(std::move(path)) {
+    std::string directory;
+    std::string name;
+    SplitDirectory(path_, directory, name);
+    if (!temporary_.OpenUniqueIn(directory, "." + name + ".")) {
+        // Reported under the file the caller asked for, since the temporary name means nothing
+        // to the user.
+        throw CFileException(path_, "create", temporary_.openError());
+    }
+    temporaryPath_ = temporary_.GetFilePath();
+    try {
+        struct stat previous;
+        if (::stat(path_.c_str(), &previous) == 0 && S_ISREG(previous.st_mode)) {
+            temporary_.SetMode(previous.st_mode & 07777);
+        }
+    } catch (const CFileException& error) {
+        Fail(error.reason());
+    }
+}
+
+CFileReplacement::~CFileReplacement() {
+    if (!committed_ && !temporaryPath_.empty()) {
+        CFile::Remove(temporaryPath_);
+    }
+}
+
+void CFileReplacement::Write(const char* data, std::size_t size) {
+    if (gathered_.size() + size <= kGatherBytes) {
+        gathered_.append(data, size);
+        return;
+    }
+    WriteGathered();
+    if (size >= kGatherBytes) {
+        try {
+            temporary_.Write(data, size);
+        } catch (const CFileException& error) {
+            Fail(error.reason());
+        }
+        return;
+    }
+    gathered_.append(data, size);
+}
+
+void CFileReplacement::WriteGathered() {
+    if (gathered_.empty()) {
+        return;
+    }
+    try {
+        temporary_.Write(gathered_.data(), gathered_.size());
+    } catch (const CFileException& error) {
+        Fail(error.reason());
+    }
+    gathered_.clear();
+}
+
+FileIdentity CFileReplacement::Commit() {
+    WriteGathered();
+    FileIdentity written;
+    try {
+        temporary_.Flush();
+        temporary_.Close();
+        struct stat status;
+        if (::lstat(temporaryPath_.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            throw CFileException(path_, "write", "the new file was replaced while written");
+        }
+        written.device = static_cast<unsigned long long>(status.st_dev);
+        written.inode = static_cast<unsigned long long>(status.st_ino);
+        CFile::Rename(temporaryPath_, path_);
+    } catch (const CFileException& error) {
+        Fail(error.reason());
+    }
+    committed_ = true;
+    return written;
+}
+
+void CFileReplacement::Fail(const std::string& reason) {
+    CFile::Remove(temporaryPath_);
+    temporaryPath_.clear();
+    throw CFileException(path_, "write", reason);
+}
 
 void ReplaceFileContent(const std::string& path, const char* data, std::size_t size,
                         FileIdentity* written) {
-    std::string directory;
-    std::string name;
-    SplitDirectory(path, directory, name);
-
-    CFile temporary;
-    if (!temporary.OpenUniqueIn(directory, "." + name + ".")) {
-        // Reported under the file the caller asked for, since the temporary name means nothing
-        // to the user.
-        throw CFileException(path, "create", temporary.openError());
-    }
-    const std::string temporaryPath = temporary.GetFilePath();
-    try {
-        struct stat previous;
-        if (::stat(path.c_str(), &previous) == 0 && S_ISREG(previous.st_mode)) {
-            temporary.SetMode(previous.st_mode & 07777);
-        }
-        temporary.Write(data, size);
-        temporary.Flush();
-        temporary.Close();
-        if (written != nullptr) {
-            struct stat status;
-            if (::lstat(temporaryPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-                throw CFileException(path, "write", "the new file was replaced while written");
-            }
-            written->device = static_cast<unsigned long long>(status.st_dev);
-            written->inode = static_cast<unsigned long long>(status.st_ino);
-        }
-        CFile::Rename(temporaryPath, path);
-    } catch (const CFileException& error) {
-        CFile::Remove(temporaryPath);
-        throw CFileException(path, "write", error.reason());
+    CFileReplacement replacement(path);
+    replacement.Write(data, size);
+    const FileIdentity identity = replacement.Commit();
+    if (written != nullptr) {
+        *written = identity;
     }
 }

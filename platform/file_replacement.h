@@ -3,11 +3,44 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/file.h"
+
 /// Which file a path named at one moment: its device and inode.
 struct FileIdentity {
     unsigned long long device = 0;
     unsigned long long inode = 0;
     bool operator==(const FileIdentity&) const = default;
+};
+
+/// A new content for the file at `path`, written piece by piece into a new temporary file in
+/// the same directory and put in place in one step by Commit, which renames it over `path`. A
+/// file that already exists keeps its permission bits. Until Commit succeeds the previous file
+/// stays as it was; a replacement that ends without Commit removes its temporary file. Every
+/// failure raises a CFileException naming `path`.
+class CFileReplacement {
+public:
+    /// Creates the temporary file.
+    explicit CFileReplacement(std::string path);
+    ~CFileReplacement();
+    CFileReplacement(const CFileReplacement&) = delete;
+    CFileReplacement& operator=(const CFileReplacement&) = delete;
+
+    /// Adds `size` bytes; small pieces are gathered and written in large blocks.
+    void Write(const char* data, std::size_t size);
+    /// Writes what is gathered, makes the content durable, and renames the temporary file over
+    /// `path`. Returns the identity of the file that now holds the content.
+    FileIdentity Commit();
+
+private:
+    void WriteGathered();
+    /// Removes the temporary file and raises the failure `reason` under the caller's path.
+    [[noreturn]] void Fail(const std::string& reason);
+
+    std::string path_;
+    std::string temporaryPath_;
+    CFile temporary_;
+    std::string gathered_;
+    bool committed_ = false;
 };
 
 /// Replaces the file at `path` with `size` bytes of `data` in one step: the bytes go to a new

@@ -6,6 +6,9 @@
 // Texts are 8-bit bytes; positions and lengths are int byte offsets, and a span's end is
 // exclusive. The engine reports no pattern errors: every pattern compiles to a fixed reading.
 
+#include <cstdint>
+#include <string>
+
 #include "regex/base/buffer.h"
 #include "regex/base/string_buffer.h"
 #include "regex/match_result.h"
@@ -19,6 +22,17 @@ class CCallNode;
 class CBackrefNode;
 class CCondNode;
 class CPatternCompiler;
+
+/// Receives the new text of a replacement piece by piece, in text order.
+class CReplaceSink {
+public:
+    virtual ~CReplaceSink() = default;
+    /// Called once, when every match is found and before the first piece, with the new text's
+    /// whole length.
+    virtual void Begin(std::int64_t length) = 0;
+    /// The next `length` bytes of the new text; `bytes` is valid during the call only.
+    virtual void Append(const char* bytes, int length) = 0;
+};
 
 /// Compile flags.
 inline constexpr int DOT_ALL = 0x01;        ///< `.` also matches a line feed
@@ -94,6 +108,19 @@ public:
     char* Replace(const char* text, int textLength, const char* replacement, int replacementLength,
                   int* outLength, int start, int count, CMatchResult* result,
                   CMatchContext* context, ReplaceOutcome* outcome) const;
+    /// As the long form, but the new text goes into `output`, replacing what it held, instead
+    /// of a block from malloc: exactly the new text's length is reserved and every byte is
+    /// written once, so that a large page is held once. On every outcome but
+    /// `ReplaceOutcome::kDone` `output` is left empty, as `result` is.
+    ReplaceOutcome ReplaceInto(std::string& output, const char* text, int textLength,
+                               const char* replacement, int replacementLength, int start, int count,
+                               CMatchResult* result, CMatchContext* context) const;
+    /// As the long form, but the new text goes to `sink` piece by piece, so that it need never
+    /// be held whole (a page can go straight into a file). The sink hears of nothing on every
+    /// outcome but `ReplaceOutcome::kDone`; an exception the sink raises leaves the call.
+    ReplaceOutcome ReplaceInto(CReplaceSink& sink, const char* text, int textLength,
+                               const char* replacement, int replacementLength, int start, int count,
+                               CMatchResult* result, CMatchContext* context) const;
     /// The long form for NUL-terminated texts; the output length is not reported.
     char* Replace(const char* text, const char* replacement, int start, int count,
                   CMatchResult* result, CMatchContext* context) const;
@@ -126,6 +153,14 @@ public:
 
 private:
     friend class CPatternCompiler;
+
+    /// Replace's searches and expansions: on `ReplaceOutcome::kDone` calls `write` once with the
+    /// pieces of the new text (in reverse order for a backward pattern) and their total length,
+    /// then adds the statistics to the result.
+    template <class Writer>
+    ReplaceOutcome ReplacePieces(const char* text, int textLength, const char* replacement,
+                                 int replacementLength, int start, int count, CMatchResult* result,
+                                 CMatchContext* context, Writer&& write) const;
     /// Lets the search driver's tests install hand-built node graphs.
     friend class CRegexTestAccess;
 

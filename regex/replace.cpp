@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "regex/regex.h"
 #include "regex/replacement_program.h"
@@ -26,6 +27,17 @@ const CRegex& PlaceholderRegex() {
 /// rounding of capacities.
 constexpr std::int64_t kMaxOutputLength = INT_MAX - 16;
 
+/// Calls `append(start, length)` for the pieces in text order: as collected, or from the last
+/// to the first for a backward search, which collects them from the far end.
+template <class Append>
+void ForEachPieceInOrder(const CTextPieces& pieces, bool backward, Append&& append) {
+    const int pieceCount = pieces.Count();
+    for (int i = 0; i < pieceCount; ++i) {
+        const int index = backward ? pieceCount - 1 - i : i;
+        append(pieces.Start(index), pieces.Length(index));
+    }
+}
+
 }  // namespace
 
 char* CRegex::Replace(const char* text, int textLength, const char* replacement,
@@ -35,14 +47,13 @@ char* CRegex::Replace(const char* text, int textLength, const char* replacement,
                    result, context, nullptr);
 }
 
-char* CRegex::Replace(const char* text, int textLength, const char* replacement,
-                      int replacementLength, int* outLength, int start, int count,
-                      CMatchResult* result, CMatchContext* context, ReplaceOutcome* outcome) const {
-    ReplaceOutcome ignored = ReplaceOutcome::kDone;
-    ReplaceOutcome& ended = outcome != nullptr ? *outcome : ignored;
+template <class Writer>
+ReplaceOutcome CRegex::ReplacePieces(const char* text, int textLength, const char* replacement,
+                                     int replacementLength, int start, int count,
+                                     CMatchResult* result, CMatchContext* context,
+                                     Writer&& write) const {
     if (root == nullptr) {
-        ended = ReplaceOutcome::kEmptyRegex;
-        return nullptr;
+        return ReplaceOutcome::kEmptyRegex;
     }
     const CRegex& placeholders = PlaceholderRegex();
     // A text that cannot be read is taken as empty.
@@ -111,28 +122,15 @@ char* CRegex::Replace(const char* text, int textLength, const char* replacement,
         // The text may hold further matches: no output, so that a partly replaced text cannot
         // be taken for the finished one.
         working.SetCount(0);
-        ended = ReplaceOutcome::kWorkLimitReached;
-        return nullptr;
+        return ReplaceOutcome::kWorkLimitReached;
     }
     if (tooLong || pieces.Total() > kMaxOutputLength) {
         // The output could not be represented: report failure rather than a truncated text.
         working.SetCount(0);
-        ended = ReplaceOutcome::kTooLong;
-        return nullptr;
+        return ReplaceOutcome::kTooLong;
     }
-    ended = ReplaceOutcome::kDone;
     const int length = static_cast<int>(pieces.Total());
-
-    // One allocation with room for the NUL, then every piece copied once.
-    CStrBuf output;
-    output.EnsureIndex(length, '\0');
-    output.SetCount(0);
-    const int pieceCount = pieces.Count();
-    for (int i = 0; i < pieceCount; ++i) {
-        const int index = backward ? pieceCount - 1 - i : i;
-        output.Append(pieces.Start(index), pieces.Length(index), 0);
-    }
-    output.AddChar('\0', 0);
+    write(pieces, backward, length);
 
     // The statistics: output length, replacements made, and the span of the latest
     // replacement in the output.
@@ -145,10 +143,73 @@ char* CRegex::Replace(const char* text, int textLength, const char* replacement,
         working.Push(static_cast<int>(length - produced));
         working.Push(static_cast<int>(length - lastStart));
     }
+    return ReplaceOutcome::kDone;
+}
+
+char* CRegex::Replace(const char* text, int textLength, const char* replacement,
+                      int replacementLength, int* outLength, int start, int count,
+                      CMatchResult* result, CMatchContext* context, ReplaceOutcome* outcome) const {
+    CStrBuf output;
+    const ReplaceOutcome ended = ReplacePieces(
+        text, textLength, replacement, replacementLength, start, count, result, context,
+        [&output](const CTextPieces& pieces, bool backward, int length) {
+            // One allocation with room for the NUL, then every piece copied once.
+            output.EnsureIndex(length, '\0');
+            output.SetCount(0);
+            ForEachPieceInOrder(pieces, backward,
+                                [&output](const char* at, int n) { output.Append(at, n, 0); });
+            output.AddChar('\0', 0);
+        });
+    if (outcome != nullptr) {
+        *outcome = ended;
+    }
+    if (ended != ReplaceOutcome::kDone) {
+        return nullptr;
+    }
     if (outLength != nullptr) {
-        *outLength = length;
+        *outLength = output.Count() - 1;
     }
     return output.Detach();
+}
+
+ReplaceOutcome CRegex::ReplaceInto(std::string& output, const char* text, int textLength,
+                                   const char* replacement, int replacementLength, int start,
+                                   int count, CMatchResult* result, CMatchContext* context) const {
+    /// Reserving never fills; every byte is written once by the appends.
+    class StringSink : public CReplaceSink {
+    public:
+        explicit StringSink(std::string& text) : text_(text) {}
+        void Begin(std::int64_t length) override {
+            text_.reserve(static_cast<std::size_t>(length));
+        }
+        void Append(const char* bytes, int length) override {
+            text_.append(bytes, static_cast<std::size_t>(length));
+        }
+
+    private:
+        std::string& text_;
+    };
+    output.clear();
+    StringSink sink(output);
+    const ReplaceOutcome ended = ReplaceInto(sink, text, textLength, replacement, replacementLength,
+                                             start, count, result, context);
+    if (ended != ReplaceOutcome::kDone) {
+        output.clear();
+        output.shrink_to_fit();
+    }
+    return ended;
+}
+
+ReplaceOutcome CRegex::ReplaceInto(CReplaceSink& sink, const char* text, int textLength,
+                                   const char* replacement, int replacementLength, int start,
+                                   int count, CMatchResult* result, CMatchContext* context) const {
+    return ReplacePieces(text, textLength, replacement, replacementLength, start, count, result,
+                         context, [&sink](const CTextPieces& pieces, bool backward, int length) {
+                             sink.Begin(length);
+                             ForEachPieceInOrder(pieces, backward, [&sink](const char* at, int n) {
+                                 sink.Append(at, n);
+                             });
+                         });
 }
 
 char* CRegex::Replace(const char* text, const char* replacement, int start, int count,

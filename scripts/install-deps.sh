@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Tidewell need; with
-# --bench also PCRE2, the comparison engine that only the benchmark links; with --package also
+# --bench also PCRE2, the comparison engine that only the benchmark links, and perl and curl,
+# which its end-to-end case runs beside Tidewell; with --package also
 # lintian, which checks the Debian package.
 # Does nothing when every package is already installed; otherwise updates the package
 # lists once and installs what is missing (as root, or through sudo).
@@ -17,7 +18,7 @@ packages=(
     dpkg-dev file man-db desktop-file-utils appstream
 )
 if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(libpcre2-dev)
+    packages+=(libpcre2-dev perl curl)
 elif [[ "${1:-}" == "--package" ]]; then
     packages+=(lintian)
 fi

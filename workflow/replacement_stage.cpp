@@ -1,10 +1,13 @@
 #include "workflow/replacement_stage.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "regex/regex.h"
 
@@ -16,10 +19,6 @@ int RequireIntLength(const std::string& text, const char* what) {
     }
     return static_cast<int>(text.size());
 }
-
-struct FreeDeleter {
-    void operator()(char* block) const { std::free(block); }
-};
 
 /// The replacements made, from the statistics that follow the last match in a Replace result:
 /// output length, replacements made, and the span of the latest replacement.
@@ -43,6 +42,30 @@ std::optional<CWorkLimits> CurrentLimits() {
     return ChosenLimits();
 }
 
+/// Replaces the matches of `pattern` in `text` (the first only when `mode` is exactly "Once"),
+/// the new text going to `sink`. A text too long for the engine, or a new text that would be,
+/// raises std::length_error.
+ReplaceOutcome ReplaceMatches(const std::string& text, const std::string& pattern,
+                              const std::string& replacement, const std::string& mode,
+                              CReplaceSink& sink, int& replacements) {
+    const int count = mode == "Once" ? 1 : -1;
+    const int textLength = RequireIntLength(text, "source text");
+    const int replacementLength = RequireIntLength(replacement, "replacement text");
+    CRegex regex(pattern.c_str(), 0);
+    if (const std::optional<CWorkLimits> limits = CurrentLimits()) {
+        regex.SetWorkLimits(*limits);
+    }
+    CMatchResult result;
+    const ReplaceOutcome ended =
+        regex.ReplaceInto(sink, text.data(), textLength, replacement.data(), replacementLength, -1,
+                          count, &result, nullptr);
+    if (ended == ReplaceOutcome::kTooLong) {
+        throw std::length_error("The rewritten page would be too long.");
+    }
+    replacements = ended == ReplaceOutcome::kDone ? ReplacementsMade(result) : 0;
+    return ended;
+}
+
 }  // namespace
 
 std::optional<CWorkLimits> SetReplacementWorkLimits(std::optional<CWorkLimits> limits) {
@@ -52,38 +75,86 @@ std::optional<CWorkLimits> SetReplacementWorkLimits(std::optional<CWorkLimits> l
     return previous;
 }
 
-ReplacementResult RunReplacement(const std::string& text, const std::string& pattern,
+ReplacementResult RunReplacement(std::string text, const std::string& pattern,
                                  const std::string& replacement, const std::string& mode) {
-    const int count = mode == "Once" ? 1 : -1;
-    const int textLength = RequireIntLength(text, "source text");
-    const int replacementLength = RequireIntLength(replacement, "replacement text");
-    CRegex regex(pattern.c_str(), 0);
-    if (const std::optional<CWorkLimits> limits = CurrentLimits()) {
-        regex.SetWorkLimits(*limits);
-    }
-    int outLength = 0;
-    CMatchResult result;
-    ReplaceOutcome ended = ReplaceOutcome::kDone;
-    const std::unique_ptr<char, FreeDeleter> output(
-        regex.Replace(text.data(), textLength, replacement.data(), replacementLength, &outLength,
-                      -1, count, &result, nullptr, &ended));
+    /// Holds the new text; exactly its length is reserved, and nothing is filled twice.
+    class TextSink : public CReplaceSink {
+    public:
+        explicit TextSink(std::string& text) : text_(text) {}
+        void Begin(std::int64_t length) override {
+            text_.reserve(static_cast<std::size_t>(length));
+        }
+        void Append(const char* bytes, int length) override {
+            text_.append(bytes, static_cast<std::size_t>(length));
+        }
+
+    private:
+        std::string& text_;
+    };
     ReplacementResult outcome;
-    switch (ended) {
+    TextSink sink(outcome.text);
+    switch (ReplaceMatches(text, pattern, replacement, mode, sink, outcome.replacements)) {
         case ReplaceOutcome::kDone:
-            break;
+            return outcome;
         case ReplaceOutcome::kWorkLimitReached:
-            outcome.text = text;
             outcome.stopped = true;
+            break;
+        case ReplaceOutcome::kTooLong:
+        case ReplaceOutcome::kEmptyRegex:
+            break;
+    }
+    outcome.text = std::move(text);
+    return outcome;
+}
+
+FileReplacementResult RunReplacementIntoFile(const std::string& text, const std::string& pattern,
+                                             const std::string& replacement,
+                                             const std::string& mode, const std::string& targetPath,
+                                             const std::function<void()>& onWriting) {
+    /// Sends the new text into the target's new content; the file is created only once every
+    /// match is found, so a stopped replacement leaves no trace.
+    class FileSink : public CReplaceSink {
+    public:
+        FileSink(const std::string& path, const std::function<void()>& onWriting)
+            : path_(path), onWriting_(onWriting) {}
+        void Begin(std::int64_t newLength) override {
+            if (onWriting_) {
+                onWriting_();
+            }
+            length = static_cast<std::size_t>(newLength);
+            file.emplace(path_);
+        }
+        void Append(const char* bytes, int length) override {
+            file->Write(bytes, static_cast<std::size_t>(length));
+        }
+        std::optional<CFileReplacement> file;
+        std::size_t length = 0;
+
+    private:
+        const std::string& path_;
+        const std::function<void()>& onWriting_;
+    };
+    FileReplacementResult outcome;
+    FileSink sink(targetPath, onWriting);
+    switch (ReplaceMatches(text, pattern, replacement, mode, sink, outcome.replacements)) {
+        case ReplaceOutcome::kDone:
+            outcome.written = sink.file->Commit();
+            outcome.bytes = sink.length;
+            return outcome;
+        case ReplaceOutcome::kWorkLimitReached:
+            outcome.stopped = true;
+            outcome.bytes = text.size();
             return outcome;
         case ReplaceOutcome::kTooLong:
-            throw std::length_error("The rewritten page would be too long.");
         case ReplaceOutcome::kEmptyRegex:
-            // Only an empty regex gives no text; a compiled pattern always does.
-            outcome.text = text;
-            return outcome;
+            break;
     }
-    outcome.text.assign(output.get(), static_cast<std::size_t>(outLength));
-    outcome.replacements = ReplacementsMade(result);
+    // Only an empty pattern gets here: the page is written as read.
+    if (onWriting) {
+        onWriting();
+    }
+    ReplaceFileContent(targetPath, text.data(), text.size(), &outcome.written);
+    outcome.bytes = text.size();
     return outcome;
 }
 

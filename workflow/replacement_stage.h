@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/file_replacement.h"
 #include "regex/work_limits.h"
 
 /// What the replacement made of a page.
@@ -18,9 +20,33 @@ struct ReplacementResult {
 
 /// Rewrites `text` with the regular expression `pattern` (compiled with no flags) and the
 /// replacement text with `$` placeholders: the first match only when `mode` is exactly "Once",
-/// every match otherwise. The whole text takes part, NUL bytes included.
-ReplacementResult RunReplacement(const std::string& text, const std::string& pattern,
+/// every match otherwise. The whole text takes part, NUL bytes included. The text is taken over,
+/// so that a page is held at most twice (the text and its rewrite), never copied: it comes back
+/// as the result's text when nothing is rewritten.
+ReplacementResult RunReplacement(std::string text, const std::string& pattern,
                                  const std::string& replacement, const std::string& mode);
+
+/// What a replacement written straight into a file made of the page.
+struct FileReplacementResult {
+    /// Bytes of the page written; of the page as read when the replacement was stopped.
+    std::size_t bytes = 0;
+    /// The number of matches replaced.
+    int replacements = 0;
+    /// True when the pattern needed more work than the engine allows: nothing was written.
+    bool stopped = false;
+    /// The file that now holds the page.
+    FileIdentity written;
+};
+
+/// Rewrites `text` as RunReplacement does, the new page going straight into the file at
+/// `targetPath`, which it replaces in one step (see CFileReplacement), so that the page is never
+/// held twice. `onWriting` is called once every match is found, just before the file is
+/// created. A stopped replacement writes nothing; a file that cannot be written raises
+/// CFileException, and the previous file stays.
+FileReplacementResult RunReplacementIntoFile(const std::string& text, const std::string& pattern,
+                                             const std::string& replacement,
+                                             const std::string& mode, const std::string& targetPath,
+                                             const std::function<void()>& onWriting);
 
 /// RunReplacement's text alone: a text without a match, or whose search was stopped, comes back
 /// unchanged.

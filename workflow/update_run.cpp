@@ -34,24 +34,45 @@ void Notify(const StageObserver& onStage, UpdateStage stage) {
     }
 }
 
-/// The steps of the run; failures are raised and turned into the outcome by RunUpdate.
-void RunSteps(const JobSettings& settings, UpdateOutcome& outcome, const StageObserver& onStage) {
-    const ReplacementResult page = RewriteSource(settings, onStage);
-    outcome.bytes = page.text.size();
+/// Reads the source, rewrites it and writes the target file; the page is held once (the source),
+/// the rewrite going straight into the target's new content. False when the pattern was
+/// stopped: then nothing is written.
+bool WriteTarget(const JobSettings& settings, const std::string& targetPath, UpdateOutcome& outcome,
+                 FileIdentity& written, const StageObserver& onStage) {
+    Notify(onStage, UpdateStage::Reading);
+    const std::string source = ReadWholeFile(settings.sourcePath);
+    if (settings.replaceEnabled == 0) {
+        Notify(onStage, UpdateStage::Writing);
+        // The new content replaces the target in one step, so a failed write leaves the
+        // previous target in place, and a target that is the source itself is never lost.
+        ReplaceFileContent(targetPath, source.data(), source.size(), &written);
+        outcome.bytes = source.size();
+        return true;
+    }
+    Notify(onStage, UpdateStage::Replacing);
+    const FileReplacementResult page = RunReplacementIntoFile(
+        source, settings.pattern, settings.replacement, settings.replacementMode, targetPath,
+        [&onStage] { Notify(onStage, UpdateStage::Writing); });
+    outcome.bytes = page.bytes;
     if (page.stopped) {
         outcome.failure = FailureKind::Pattern;
         outcome.reason = StoppedPatternReason(settings.pattern);
-        return;
+        return false;
     }
     outcome.replacements = page.replacements;
+    written = page.written;
+    return true;
+}
 
-    Notify(onStage, UpdateStage::Writing);
+/// The steps of the run; failures are raised and turned into the outcome by RunUpdate.
+void RunSteps(const JobSettings& settings, UpdateOutcome& outcome, const StageObserver& onStage) {
     const std::string targetPath =
         settings.targetDirectory + "/" + SourceFileName(settings.sourcePath);
-    // The new content replaces the target in one step, so a failed write leaves the previous
-    // target in place, and a target that is the source itself is never lost.
     FileIdentity written;
-    ReplaceFileContent(targetPath, page.text.data(), page.text.size(), &written);
+    // The source is let go before the upload starts.
+    if (!WriteTarget(settings, targetPath, outcome, written, onStage)) {
+        return;
+    }
 
     Notify(onStage, UpdateStage::Uploading);
     UploadJob job;
@@ -96,7 +117,8 @@ ReplacementResult RewriteSource(const JobSettings& settings, const StageObserver
         return unchanged;
     }
     Notify(onStage, UpdateStage::Replacing);
-    return RunReplacement(text, settings.pattern, settings.replacement, settings.replacementMode);
+    return RunReplacement(std::move(text), settings.pattern, settings.replacement,
+                          settings.replacementMode);
 }
 
 UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,

@@ -42,4 +42,40 @@ TEST(FileReplacementTest, FailureNamesTheTargetAndKeepsWhatWasThere) {
               1);
 }
 
+TEST(FileReplacementTest, PiecesOfEverySizeArriveInOrderAndOnlyCommitPutsThemInPlace) {
+    TemporaryDirectory directory;
+    const std::string path = directory / "page.htm";
+    WriteFile(path, "old");
+    std::string expected;
+    {
+        CFileReplacement replacement(path);
+        // Tiny pieces that are gathered, then one larger than the gathering block.
+        for (int i = 0; i < 50000; ++i) {
+            const std::string piece = std::to_string(i) + ",";
+            replacement.Write(piece.data(), piece.size());
+            expected += piece;
+        }
+        const std::string large(300 * 1024, 'x');
+        replacement.Write(large.data(), large.size());
+        expected += large;
+        replacement.Write("end", 3);
+        expected += "end";
+        EXPECT_EQ(ReadFile(path), "old") << "the file changes only at Commit";
+        const FileIdentity identity = replacement.Commit();
+        struct stat status;
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(identity.inode, static_cast<unsigned long long>(status.st_ino));
+    }
+    EXPECT_EQ(ReadFile(path), expected);
+
+    {
+        CFileReplacement abandoned(path);
+        abandoned.Write("never", 5);
+    }
+    EXPECT_EQ(ReadFile(path), expected) << "a replacement without Commit changes nothing";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 }  // namespace

@@ -58,6 +58,26 @@ TEST_P(Replace, ProducesTheExpectedText) {
     Replaced replaced = RunReplace(regex, c.text, c.replacement, c.start, c.count);
     EXPECT_EQ(replaced.text, c.expected);
     EXPECT_EQ(replaced.outLength, static_cast<int>(std::strlen(c.expected)));
+
+    // Into a caller's string: the same text and the same statistics, whatever it held before.
+    std::string into = "left over";
+    CMatchResult result;
+    const std::string text = c.text;
+    const std::string replacement = c.replacement;
+    EXPECT_EQ(
+        regex.ReplaceInto(into, text.data(), static_cast<int>(text.size()), replacement.data(),
+                          static_cast<int>(replacement.size()), c.start, c.count, &result, nullptr),
+        ReplaceOutcome::kDone);
+    EXPECT_EQ(into, c.expected);
+    EXPECT_EQ(std::vector<int>(result.Data(), result.Data() + result.Count()), replaced.result);
+}
+
+TEST(ReplaceOutput, IntoAStringWithAnEmptyRegexLeavesItEmpty) {
+    CRegex empty;
+    std::string into = "left over";
+    EXPECT_EQ(empty.ReplaceInto(into, "abc", 3, "x", 1, -1, -1, nullptr, nullptr),
+              ReplaceOutcome::kEmptyRegex);
+    EXPECT_EQ(into, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

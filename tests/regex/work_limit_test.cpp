@@ -94,6 +94,12 @@ TEST_P(RunawayPattern, ReplaceStopsAndReturnsNoText) {
     // The forms without an outcome return no text either, so a caller cannot take a partly
     // replaced text for the finished one.
     EXPECT_EQ(regex.Replace(c.text.c_str(), "x", -1, -1, nullptr, nullptr), nullptr);
+    std::string into = "left over";
+    EXPECT_EQ(regex.ReplaceInto(into, c.text.data(), static_cast<int>(c.text.size()), "x", 1, -1,
+                                -1, &result, nullptr),
+              ReplaceOutcome::kWorkLimitReached);
+    EXPECT_EQ(into, "") << "no part of a replacement that did not finish";
+    EXPECT_EQ(result.Count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,7 +3,10 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
+#include <filesystem>
+
 #include "support/ftp_test_server.h"
+#include "support/temporary_directory.h"
 #include "tests/workflow/workflow_fixture.h"
 
 namespace {
@@ -35,6 +38,53 @@ TEST(ReplacementStageTest, KeepsTheWholeTextAroundNulBytes) {
     EXPECT_EQ(RunReplacementStage(text, "one", "1", "ALL"), std::string("1\0two\0"
                                                                         "1",
                                                                         7));
+}
+
+TEST(ReplacementStageTest, IntoAFileWritesWhatTheTextFormWouldGive) {
+    TemporaryDirectory directory;
+    const std::string target = directory / "page.htm";
+    const std::string text = std::string("<b>a</b>\0<b>bb</b>", 18) + std::string(5000, 'z');
+    const struct {
+        const char* pattern;
+        const char* replacement;
+        const char* mode;
+    } cases[] = {
+        {"<b>(\\w+)</b>", "<i>$1</i>", "ALL"},
+        {"<b>(\\w+)</b>", "[$&]", "Once"},
+        {"nothing", "x", "ALL"},
+        {"", "x", "Once"},
+    };
+    for (const auto& c : cases) {
+        const ReplacementResult inMemory = RunReplacement(text, c.pattern, c.replacement, c.mode);
+        int writingCalls = 0;
+        const FileReplacementResult written = RunReplacementIntoFile(
+            text, c.pattern, c.replacement, c.mode, target, [&] { ++writingCalls; });
+        EXPECT_EQ(ReadFile(target), inMemory.text) << c.pattern << " " << c.mode;
+        EXPECT_EQ(written.bytes, inMemory.text.size());
+        EXPECT_EQ(written.replacements, inMemory.replacements);
+        EXPECT_FALSE(written.stopped);
+        EXPECT_EQ(writingCalls, 1);
+    }
+}
+
+TEST(ReplacementStageTest, IntoAFileAStoppedPatternLeavesTheTargetAsItWas) {
+    TemporaryDirectory directory;
+    const std::string target = directory / "page.htm";
+    WriteFile(target, "previous");
+    CWorkLimits tight;
+    tight.attemptSteps = 1000;
+    tight.searchBaseSteps = 10000;
+    tight.searchStepsPerByte = 1;
+    const std::optional<CWorkLimits> previous = SetReplacementWorkLimits(tight);
+    // The back-reference keeps the engine from remembering failed states, so the limit stops it.
+    const FileReplacementResult written =
+        RunReplacementIntoFile(std::string(3000, 'a'), "(a|aa)+b\\1", "x", "ALL", target, [] {});
+    SetReplacementWorkLimits(previous);
+    EXPECT_TRUE(written.stopped);
+    EXPECT_EQ(ReadFile(target), "previous");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 /// The replacement stage inside the update job, on real files.
