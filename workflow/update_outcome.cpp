@@ -42,6 +42,8 @@ const char* TriggerName(UpdateTrigger trigger) {
             return "retry";
         case UpdateTrigger::CommandLine:
             return "command line";
+        case UpdateTrigger::SourceChanged:
+            return "source changed";
     }
     return "unknown";
 }
