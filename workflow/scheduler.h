@@ -41,7 +41,7 @@ std::string DescribeJobsSummary(const std::vector<JobState>& states);
 struct JobSource {
     std::function<JobSchedule()> schedule;
     std::function<JobSettings()> settings;
-    std::function<std::string()> watchedSource;
+    std::function<std::string()> watchedSource = {};
 };
 
 /// What the scheduler knows about one job at one moment.
