@@ -164,6 +164,12 @@ void SetJobEnabled(const std::string& path, bool enabled) {
     document.Save(path);
 }
 
+void SetJobPublishOptions(const std::string& path, const PublishOptions& options) {
+    CProfileDocument document = CProfileDocument::Load(path);
+    StorePublishOptions(document, options);
+    document.Save(path);
+}
+
 CJobFolder::CJobFolder(CScheduler* scheduler, std::string folder, QObject* parent)
     : QObject(parent), scheduler_(scheduler), folder_(std::move(folder)) {
     connect(&timer_, &QTimer::timeout, this, [this] { Rescan(); });
