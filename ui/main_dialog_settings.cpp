@@ -33,6 +33,21 @@ constexpr SettingKey kFieldKeys[] = {
 constexpr SettingKey kAccountKeys[] = {
     {"FTPUSER", IDC_FTP_USER}, {"FTPS", IDC_FTP_SERVER}, {"FTPDIR", IDC_FTP_PATH}};
 
+bool IsDefault(const PublishOptions& options) {
+    const PublishOptions defaults;
+    return options.onlyChanged == defaults.onlyChanged && options.watch == defaults.watch &&
+           options.publicUrl == defaults.publicUrl && options.keep == defaults.keep;
+}
+
+bool HoldsPublishOptions(const CProfileDocument& document) {
+    for (const char* key : {kOnlyChangedKey, kWatchKey, kPublicUrlKey, kKeepKey}) {
+        if (document.GetValue(kSettingsSection, key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void CMainDialog::OnSaveSetting() {
@@ -51,7 +66,10 @@ void CMainDialog::OnSaveSetting() {
         document.SetValue(kSettingsSection, kReplaceEnabledKey, replaceFlag != 0 ? "1" : "0");
         document.SetValue(kSettingsSection, kScheduleModeKey,
                           GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
-        StorePublishOptions(document, publishOptions_);
+        // A window whose options were never set writes the file as before they existed.
+        if (!IsDefault(publishOptions_) || HoldsPublishOptions(document)) {
+            StorePublishOptions(document, publishOptions_);
+        }
         document.Save(path);
     } catch (const CFileException& error) {
         AfxMessageBox("Save Setting Failed!\n" + error.Describe(), MessageBoxIcon::Error);

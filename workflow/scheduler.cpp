@@ -300,7 +300,9 @@ void CScheduler::OnFinished(const std::string& name, const UpdateOutcome& outcom
 }
 
 void CScheduler::PlanRetry(Job& job, const UpdateOutcome& outcome) {
-    const bool scheduled = IsScheduled(outcome.trigger);
+    // A run the watch asked for is retried like a scheduled one: nobody may be there to
+    // publish the change by hand.
+    const bool scheduled = RunsByItself(outcome.trigger);
     if (outcome.Completed() || (scheduled && outcome.failure != FailureKind::Network)) {
         job.retryDue.reset();
         job.retriesRun = 0;
@@ -311,7 +313,7 @@ void CScheduler::PlanRetry(Job& job, const UpdateOutcome& outcome) {
     if (!scheduled || !job.started) {
         return;
     }
-    if (outcome.trigger == UpdateTrigger::Schedule) {
+    if (outcome.trigger != UpdateTrigger::Retry) {
         job.retriesRun = 0;
     }
     constexpr int kRetryCount = static_cast<int>(std::size(kRetryDelaysSeconds));

@@ -67,8 +67,8 @@ struct JobState {
 ///  - its due time came while it was started (Daily or Hours); each due second runs once,
 ///    however often the clock is set back over it, and a due time passed while no tick came
 ///    (the machine slept) runs once at the next tick;
-///  - a retry of a scheduled run that failed on the network came due (after 1, 5 and 15
-///    minutes, counted per job);
+///  - a retry of a scheduled or watched run that failed on the network came due (after 1, 5
+///    and 15 minutes, counted per job);
 ///  - someone asked for it at once (RunNow);
 ///  - its watched source changed and settled while it was started (CSourceWatch), with
 ///    UpdateTrigger::SourceChanged.

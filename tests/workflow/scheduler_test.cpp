@@ -267,6 +267,20 @@ TEST_F(SchedulerTest, AWatchedSourceThatChangesRunsItsJobThroughTheQueue) {
     EXPECT_EQ(scheduler.WatchedSource("news"), "");
 }
 
+TEST_F(SchedulerTest, AWatchedRunThatFailsOnTheNetworkIsRetriedLikeAScheduledOne) {
+    AddJob("offline", Daily(3, 0, 0), "127.0.0.1:9");
+    watched["offline"] = work / "offline.htm";
+    scheduler.Start("offline");
+    WriteFile(work / "offline.htm", "page offline, edited");
+    ASSERT_TRUE(ProcessEventsUntil([this] { return outcomes.count("offline") != 0; },
+                                   CSourceWatch::kSettleTime + std::chrono::seconds(15)));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(outcomes["offline"].failure, FailureKind::Network) << outcomes["offline"].reason;
+    const std::optional<JobState> state = scheduler.State("offline");
+    ASSERT_TRUE(state->retryDue.has_value());
+    EXPECT_EQ(*state->retryDue, LocalMoment(2, 59, 58) + CScheduler::kRetryDelaysSeconds[0]);
+}
+
 TEST(DescribeJobScheduleTest, NamesTheModeAndTime) {
     EXPECT_EQ(DescribeJobSchedule({ScheduleMode::Daily, {3, 0, 0}}), "Daily 03:00:00");
     EXPECT_EQ(DescribeJobSchedule({ScheduleMode::Hours, {7, 15, 0}}), "Hourly at :15:00");
