@@ -55,7 +55,7 @@ Shown ShownBy(const CJobOptionsDialog& options) {
             options.PublicUrlEdit()->text().toStdString(), options.KeepBox()->value()};
 }
 
-class JobOptionsTest : public testing::Test {
+class JobOptionsDialogTest : public testing::Test {
 protected:
     TemporaryDirectory work;
     CurrentDirectoryScope inWork{work.path()};
@@ -69,7 +69,7 @@ protected:
     void TearDown() override { SetSettingsFile(""); }
 };
 
-TEST_F(JobOptionsTest, TheWindowsOptionsAreShownEditedAndStoredBySaveSetting) {
+TEST_F(JobOptionsDialogTest, TheWindowsOptionsAreShownEditedAndStoredBySaveSetting) {
     WriteFile(work / "Setting.ini",
               "[Setting]\nSource=/web/news.html\nONLYCHANGED=1\nWATCH=0\n"
               "PUBLICURL=https://www.example.org/news.html\nKEEP=5\n");
@@ -133,7 +133,7 @@ TEST_F(JobOptionsTest, TheWindowsOptionsAreShownEditedAndStoredBySaveSetting) {
     EXPECT_EQ(stored.Value("Source"), "/web/news.html");
 }
 
-TEST_F(JobOptionsTest, ASettingsFileWithABadOptionIsRefusedAndTheWindowKeepsItsOwn) {
+TEST_F(JobOptionsDialogTest, ASettingsFileWithABadOptionIsRefusedAndTheWindowKeepsItsOwn) {
     WriteFile(work / "Setting.ini", "[Setting]\nSource=/web/news.html\nWATCH=1\nKEEP=7\n");
     dialog.OnReadSetting();
     WriteFile(work / "Setting.ini", "[Setting]\nSource=/web/other.html\nWATCH=yes\n");
@@ -146,7 +146,7 @@ TEST_F(JobOptionsTest, ASettingsFileWithABadOptionIsRefusedAndTheWindowKeepsItsO
     EXPECT_EQ(dialog.sourceFileEdit->text().toStdString(), "/web/news.html");
 }
 
-TEST_F(JobOptionsTest, TheJobsWindowEditsTheOptionsOfTheSelectedJobInItsFile) {
+TEST_F(JobOptionsDialogTest, TheJobsWindowEditsTheOptionsOfTheSelectedJobInItsFile) {
     const std::string folder = work / "jobs";
     std::filesystem::create_directories(folder);
     WriteFile(folder + "/news.ini", "[Setting]\nSource=" + (work / "news.html") +
