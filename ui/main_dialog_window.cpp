@@ -63,6 +63,7 @@ void CMainDialog::AppendScheduleMenu() {
     stopScheduleItem_ = scheduleMenu_->addAction(QStringLiteral("&Stop schedule"));
     stopScheduleItem_->setEnabled(false);
     openRunLogItem_ = scheduleMenu_->addAction(QStringLiteral("Open run &log"));
+    rollBackItem_ = scheduleMenu_->addAction(QStringLiteral("&Roll back…"));
     scheduleMenu_->addSeparator();
     jobsItem_ = scheduleMenu_->addAction(QStringLiteral("&Jobs…"));
     connect(jobsItem_, &QAction::triggered, this, [this] { RunHandler([this] { OnJobs(); }); });
@@ -72,6 +73,8 @@ void CMainDialog::AppendScheduleMenu() {
             [this] { RunHandler([this] { OnStopSchedule(); }); });
     connect(openRunLogItem_, &QAction::triggered, this,
             [this] { RunHandler([this] { OnOpenRunLog(); }); });
+    connect(rollBackItem_, &QAction::triggered, this,
+            [this] { RunHandler([this] { OnRollBack(); }); });
     SetMenuBar(menuBar_);
 }
 

@@ -14,6 +14,7 @@ enum class UpdateTrigger {
     Immediate,    ///< the "Update Immediately" button
     Retry,        ///< a scheduled run tried again after a network failure
     CommandLine,  ///< a run without a window
+    Rollback,     ///< an earlier page of the job's history published again
 };
 
 /// Why a run failed; the kind decides whether a scheduled run is tried again.
@@ -45,15 +46,21 @@ struct UpdateOutcome {
     /// When the run started, by the program's clock.
     std::time_t started = 0;
     std::chrono::milliseconds duration{0};
+    /// The page equals the one the job last published there, which the server still holds:
+    /// nothing was uploaded. The run counts as completed.
+    bool unchanged = false;
 
     bool Completed() const { return failure == FailureKind::None; }
 };
 
-/// "Completed, 48 213 bytes, 12 replacements" or "Error: <reason>".
+/// "Completed", "Unchanged" or "Error": the one word of the run log and of the last line of a run
+/// without a window.
+const char* OutcomeWord(const UpdateOutcome& outcome);
+/// "Completed, 48 213 bytes, 12 replacements", "Unchanged" or "Error: <reason>".
 std::string DescribeOutcome(const UpdateOutcome& outcome);
 /// "Last update 03:00:00: " followed by DescribeOutcome, in local time.
 std::string DescribeLastUpdate(const UpdateOutcome& outcome);
-/// "schedule", "immediate", "retry" or "command line".
+/// "schedule", "immediate", "retry", "command line" or "roll back".
 const char* TriggerName(UpdateTrigger trigger);
 /// `count` with a space between groups of three digits: 48213 gives "48 213".
 std::string GroupDigits(std::size_t count);
