@@ -166,7 +166,9 @@ CommandLine ParseCommandLine(const QStringList& givenArguments) {
     } else if (pages && command.settingsFile.empty()) {
         command.error = std::string(command.history ? "--history" : "--rollback") +
                         " needs --job NAME or --settings FILE.";
-    } else if ((command.runOnce || pages) && command.start) {
+    } else if (command.runOnce && command.start) {
+        command.error = "--run-once and --start cannot be used together.";
+    } else if (pages && command.start) {
         command.error = "--start is for the window.";
     } else if (!command.passwordFile.empty() && command.history) {
         command.error = "--password-file is for --run-once and --rollback.";
