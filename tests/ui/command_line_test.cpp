@@ -205,8 +205,8 @@ TEST_F(ProgramTest, AnUnchangedPageIsNotUploadedAndARollBackRestoresTheOneBefore
     EXPECT_EQ(run.out, "Completed\n");
     EXPECT_EQ(ReadFile(remote), first);
 
-    run = Run({"--rollback", "--settings", settings, "--password-file", password, "--version",
-               "9"});
+    run =
+        Run({"--rollback", "--settings", settings, "--password-file", password, "--version", "9"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("there is no version 9"), std::string::npos) << run.out;
 }
