@@ -27,3 +27,11 @@ ClockSource SetClockSource(ClockSource source) {
     CurrentSource() = std::move(source);
     return previous;
 }
+
+std::string LocalTimestamp(std::time_t moment) {
+    std::tm parts{};
+    localtime_r(&moment, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}

@@ -310,6 +310,31 @@ bool CFtpConnection::PutFile(const std::string& localPath, const std::string& re
     return true;
 }
 
+bool CFtpConnection::GetFileSize(const std::string& remoteName, long long& size) {
+    lastError_.clear();
+    if (!handle_) {
+        return Fail("The connection is closed");
+    }
+    if (remoteName.empty() || HoldsControlCharacter(remoteName) ||
+        remoteName.find('/') != std::string::npos) {
+        return Fail("The remote file name " + QuotedName(remoteName) + " is not valid");
+    }
+    handle_->SetUrlPath(directoryPath_ + EncodeUrlSegment(remoteName));
+    curl_easy_setopt(handle_->curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(handle_->curl, CURLOPT_UPLOAD, 0L);
+    const CURLcode code = handle_->Perform();
+    if (code != CURLE_OK) {
+        return Fail(handle_->Reason(FtpStep::kSizeCheck, code, remoteName));
+    }
+    curl_off_t reported = -1;
+    curl_easy_getinfo(handle_->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reported);
+    if (reported < 0) {
+        return Fail("The server does not report the size of " + QuotedName(remoteName));
+    }
+    size = static_cast<long long>(reported);
+    return true;
+}
+
 void CFtpConnection::Close() {
     handle_.reset();
 }

@@ -129,6 +129,10 @@ public:
     /// Returns true when `remoteName` holds the new file.
     bool PutFileAtomically(const std::string& localPath, const std::string& remoteName,
                            std::vector<std::string>* notes = nullptr);
+    /// The size of `remoteName` in the current remote directory, as the server reports it (FTP's
+    /// SIZE, SFTP's stat). False, with the reason in `LastError()`, when the file is missing, the
+    /// server reports no size, or the request fails; the connection stays usable after a refusal.
+    bool GetFileSize(const std::string& remoteName, long long& size);
     /// Makes the uploads take the local file only while its path still names the file with
     /// `identity` (the one the caller just wrote): a file swapped in at that path since, in a
     /// folder others may write to, is never uploaded.

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <new>
 #include <vector>
 
 std::string Base64(const void* data, std::size_t size) {
@@ -25,9 +26,9 @@ std::string Sha256Base64(const void* data, std::size_t size, bool padded) {
     return text;
 }
 
-std::string Sha256Hex(const void* data, std::size_t size) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(static_cast<const unsigned char*>(data), size, digest);
+namespace {
+
+std::string HexDigest(const unsigned char (&digest)[SHA256_DIGEST_LENGTH]) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
     text.reserve(2 * sizeof digest);
@@ -36,4 +37,38 @@ std::string Sha256Hex(const void* data, std::size_t size) {
         text += kDigits[byte & 0x0f];
     }
     return text;
+}
+
+}  // namespace
+
+std::string Sha256Hex(const void* data, std::size_t size) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(static_cast<const unsigned char*>(data), size, digest);
+    return HexDigest(digest);
+}
+
+struct Sha256Stream::State {
+    struct Free {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> context{EVP_MD_CTX_new()};
+};
+
+Sha256Stream::Sha256Stream() : state_(std::make_unique<State>()) {
+    if (!state_->context || EVP_DigestInit_ex(state_->context.get(), EVP_sha256(), nullptr) != 1) {
+        throw std::bad_alloc();
+    }
+}
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::Add(const void* data, std::size_t size) {
+    EVP_DigestUpdate(state_->context.get(), data, size);
+}
+
+std::string Sha256Stream::FinishHex() {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(state_->context.get(), digest, &length);
+    return HexDigest(digest);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 /// The SHA-256 of `size` bytes at `data` in base64; without the "=" padding when `padded` is
@@ -12,3 +13,21 @@ std::string Base64(const void* data, std::size_t size);
 
 /// The SHA-256 of `size` bytes at `data` as 64 lower-case hex digits.
 std::string Sha256Hex(const void* data, std::size_t size);
+
+/// The SHA-256 of bytes that arrive piece by piece: a page is hashed as it is read, never held
+/// whole for it.
+class Sha256Stream {
+public:
+    Sha256Stream();
+    ~Sha256Stream();
+    Sha256Stream(const Sha256Stream&) = delete;
+    Sha256Stream& operator=(const Sha256Stream&) = delete;
+
+    void Add(const void* data, std::size_t size);
+    /// The digest of everything added, as 64 lower-case hex digits; ends the stream.
+    std::string FinishHex();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

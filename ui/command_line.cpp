@@ -31,6 +31,12 @@ const std::vector<CommandLineOption>& CommandLineOptions() {
         {"set-password", '\0', "",
          "keep the line on standard input as the job's password\n"
          "in the desktop keyring (with --job)"},
+        {"history", '\0', "",
+         "list the published pages kept of the job (--job) or of\n"
+         "the settings file (--settings), newest first"},
+        {"rollback", '\0', "",
+         "publish a kept page again, as --run-once does: the one\n"
+         "before the live page, or the one --version N names"},
         {"help", 'h', "", "show this help and exit"},
         {"version", 'V', "", "show the version and exit"},
     };
@@ -49,15 +55,56 @@ QCommandLineOption ParserOption(const CommandLineOption& option) {
                               QString::fromLatin1(option.valueName));
 }
 
+/// Takes "--version N" or "--version=N" out of `arguments` when they hold --rollback: there
+/// --version names the kept page, not the program's version. Sets `command.error` for a value
+/// that is no version number.
+QStringList TakeRollbackVersion(QStringList arguments, CommandLine& command) {
+    if (!arguments.contains(QStringLiteral("--rollback"))) {
+        return arguments;
+    }
+    for (int index = 1; index < arguments.size(); ++index) {
+        QString value;
+        int taken = 0;
+        if (arguments[index] == QStringLiteral("--version")) {
+            taken = 1;
+            if (index + 1 < arguments.size()) {
+                value = arguments[index + 1];
+                taken = 2;
+            }
+        } else if (arguments[index].startsWith(QStringLiteral("--version="))) {
+            value = arguments[index].mid(10);
+            taken = 1;
+        } else {
+            continue;
+        }
+        bool number = false;
+        const int version = value.toInt(&number);
+        if (!number || version < 1 || !value.front().isDigit()) {
+            command.error =
+                "--version after --rollback needs the number of a kept page (see "
+                "--history).";
+            return arguments;
+        }
+        command.rollbackVersion = version;
+        arguments.erase(arguments.begin() + index, arguments.begin() + index + taken);
+        --index;
+    }
+    return arguments;
+}
+
 }  // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine ParseCommandLine(const QStringList& givenArguments) {
+    CommandLine command;
+    const QStringList arguments = TakeRollbackVersion(givenArguments, command);
+    if (!command.error.empty()) {
+        return command;
+    }
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const CommandLineOption& option : CommandLineOptions()) {
         parser.addOption(ParserOption(option));
     }
-    CommandLine command;
     if (!parser.parse(arguments)) {
         command.error = parser.errorText().toStdString();
         return command;
@@ -73,28 +120,35 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     command.listJobs = parser.isSet("list-jobs");
     command.serve = parser.isSet("serve");
     command.setPassword = parser.isSet("set-password");
+    command.history = parser.isSet("history");
+    command.rollback = parser.isSet("rollback");
     if (command.help || command.version) {
         return command;
     }
     const bool jobs = parser.isSet("job") || command.allJobs;
     const bool jobCommand = jobs || command.listJobs || command.serve || command.setPassword;
     const int modes = (command.listJobs ? 1 : 0) + (command.serve ? 1 : 0) +
-                      (command.setPassword ? 1 : 0) + (command.runOnce ? 1 : 0);
+                      (command.setPassword ? 1 : 0) + (command.runOnce ? 1 : 0) +
+                      (command.history ? 1 : 0) + (command.rollback ? 1 : 0);
+    const bool pages = command.history || command.rollback;
+    if (modes > 1) {
+        command.error =
+            "--run-once, --list-jobs, --serve, --set-password, --history and "
+            "--rollback exclude each other.";
+        return command;
+    }
     if (jobCommand) {
         if (!parser.positionalArguments().isEmpty()) {
             command.error =
                 "Unexpected argument '" + parser.positionalArguments().first().toStdString() + "'.";
-        } else if (modes > 1) {
-            command.error =
-                "--run-once, --list-jobs, --serve and --set-password exclude each other.";
         } else if (parser.isSet("job") && command.job.empty()) {
             command.error = "--job needs a job name.";
         } else if (parser.isSet("job") && command.allJobs) {
             command.error = "--job and --all-jobs cannot be used together.";
         } else if (command.allJobs && !command.runOnce) {
             command.error = "--all-jobs is for --run-once.";
-        } else if (parser.isSet("job") && !command.runOnce && !command.setPassword) {
-            command.error = "--job is for --run-once or --set-password.";
+        } else if (parser.isSet("job") && !command.runOnce && !command.setPassword && !pages) {
+            command.error = "--job is for --run-once, --set-password, --history or --rollback.";
         } else if (command.setPassword && command.job.empty()) {
             command.error = "--set-password needs --job NAME.";
         } else if (parser.isSet("settings") || command.start || parser.isSet("password-file")) {
@@ -109,11 +163,18 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         command.error = "--settings needs a file name.";
     } else if (command.runOnce && command.settingsFile.empty()) {
         command.error = "--run-once needs --settings FILE.";
+    } else if (pages && command.settingsFile.empty()) {
+        command.error = std::string(command.history ? "--history" : "--rollback") +
+                        " needs --job NAME or --settings FILE.";
     } else if (command.runOnce && command.start) {
         command.error = "--run-once and --start cannot be used together.";
+    } else if (pages && command.start) {
+        command.error = "--start is for the window.";
+    } else if (!command.passwordFile.empty() && command.history) {
+        command.error = "--password-file is for --run-once and --rollback.";
     } else if (command.start && command.settingsFile.empty()) {
         command.error = "--start needs --settings FILE.";
-    } else if (!command.passwordFile.empty() && !command.runOnce) {
+    } else if (!command.passwordFile.empty() && !command.runOnce && !command.rollback) {
         command.error = "--password-file is for --run-once; the window asks for the password.";
     }
     return command;
@@ -128,6 +189,8 @@ std::string UsageText() {
         "       tidewell --run-once --settings FILE [--password-file PATH]\n"
         "       tidewell --run-once (--job NAME | --all-jobs)\n"
         "       tidewell --list-jobs | --serve | --set-password --job NAME\n"
+        "       tidewell --history (--job NAME | --settings FILE)\n"
+        "       tidewell --rollback (--job NAME | --settings FILE) [--version N]\n"
         "\n"
         "Keeps one published web page up to date: reads a source HTML file, rewrites\n"
         "it with a regular-expression replacement, writes it into a target folder and\n"

@@ -26,6 +26,13 @@ struct CommandLine {
     bool serve = false;
     /// --set-password: keeps the line on standard input as the job's password in the keyring.
     bool setPassword = false;
+    /// --history: lists the pages kept of the job (--job) or the settings file (--settings).
+    bool history = false;
+    /// --rollback: publishes a kept page of the job or the settings file again.
+    bool rollback = false;
+    /// --version N after --rollback: the kept page to publish; 0 for the one before the live
+    /// page.
+    int rollbackVersion = 0;
     /// Why the command line cannot be used; empty when it can.
     std::string error;
 };

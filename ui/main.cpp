@@ -70,13 +70,25 @@ int main(int argc, char** argv) {
     // A run without a window holds passwords in memory (typed on standard input, read from a
     // file, the keyring or ~/.netrc): no core dump may write them to disk, and no other process
     // of the user may read them through ptrace.
-    if (command.runOnce || command.serve || command.setPassword) {
+    if (command.runOnce || command.serve || command.setPassword || command.rollback) {
         ::prctl(PR_SET_DUMPABLE, 0);
     }
     if (command.runOnce && (!command.job.empty() || command.allJobs)) {
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
         Exit(RunJobsOnce(command.job, std::cout, std::cerr));
+    }
+    if (command.history || command.rollback) {
+        QCoreApplication application(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
+        if (command.history) {
+            Exit(command.job.empty() ? ShowHistoryOfSettings(settingsFile, std::cout, std::cerr)
+                                     : ShowJobHistory(command.job, std::cout, std::cerr));
+        }
+        Exit(command.job.empty()
+                 ? RollBackOnce(settingsFile, command.passwordFile, command.rollbackVersion,
+                                std::cout, std::cerr)
+                 : RollBackJob(command.job, command.rollbackVersion, std::cout, std::cerr));
     }
     if (command.listJobs || command.serve || command.setPassword) {
         QCoreApplication application(argc, argv);

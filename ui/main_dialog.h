@@ -7,10 +7,12 @@
 #include <string>
 
 #include <QIcon>
+#include <QPointer>
 
 #include <optional>
 
 #include "ui/dialog.h"
+#include "ui/roll_back_dialog.h"
 #include "workflow/job_settings.h"
 #include "workflow/scheduler.h"
 #include "workflow/status_line.h"
@@ -18,6 +20,7 @@
 
 class CJobFolder;
 class CJobsDialog;
+
 class CPreviewDialog;
 class CSchedulerLock;
 class QTimer;
@@ -84,6 +87,13 @@ public:
     void OnStopSchedule();
     /// "Open run log": opens the run log with the desktop's program for it, or says why not.
     void OnOpenRunLog();
+    /// "Roll back…": lists the pages kept of the window's settings and publishes the chosen one
+    /// again through the schedule's queue; says so when none is kept.
+    void OnRollBack();
+    QAction* RollBackItem() const { return rollBackItem_; }
+    /// The roll-back window while it is open; otherwise null.
+    CRollBackDialog* RollBackWindow() const { return rollBackWindow_; }
+
     /// "Preview": rewrites the current source with the current replacement on a worker thread,
     /// writing and uploading nothing, and shows the changes in the preview window.
     void OnPreview();
@@ -276,6 +286,8 @@ private:
     QAction* previewItem_ = nullptr;
     QAction* stopScheduleItem_ = nullptr;
     QAction* openRunLogItem_ = nullptr;
+    QAction* rollBackItem_ = nullptr;
+    QPointer<CRollBackDialog> rollBackWindow_;
     CStatusRow* statusRow_ = nullptr;
     CPreviewDialog* previewWindow_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;

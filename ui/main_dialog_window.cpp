@@ -64,6 +64,7 @@ void CMainDialog::AppendScheduleMenu() {
     stopScheduleItem_ = scheduleMenu_->addAction(QStringLiteral("&Stop schedule"));
     stopScheduleItem_->setEnabled(false);
     openRunLogItem_ = scheduleMenu_->addAction(QStringLiteral("Open run &log"));
+    rollBackItem_ = scheduleMenu_->addAction(QStringLiteral("&Roll back…"));
     scheduleMenu_->addSeparator();
     jobOptionsItem_ = scheduleMenu_->addAction(QStringLiteral("Job &options…"));
     connect(jobOptionsItem_, &QAction::triggered, this,
@@ -76,6 +77,8 @@ void CMainDialog::AppendScheduleMenu() {
             [this] { RunHandler([this] { OnStopSchedule(); }); });
     connect(openRunLogItem_, &QAction::triggered, this,
             [this] { RunHandler([this] { OnOpenRunLog(); }); });
+    connect(rollBackItem_, &QAction::triggered, this,
+            [this] { RunHandler([this] { OnRollBack(); }); });
     SetMenuBar(menuBar_);
 }
 

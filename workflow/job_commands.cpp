@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include "platform/local_clock.h"
 #include "platform/printable_text.h"
@@ -37,14 +38,15 @@ std::string KeyringPassword(const std::string& name, std::ostream& progress) {
     return answer.password.value_or(std::string());
 }
 
-int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress) {
+int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress,
+              const PageRun& run) {
     if (!job.error.empty()) {
         result << job.name << ": Error: " << PrintableText(job.error) << "\n" << std::flush;
         return kExitFailed;
     }
     JobSettings settings = job.settings;
     settings.ftpPassword = KeyringPassword(job.name, progress);
-    UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::CommandLine, [&](UpdateStage stage) {
+    UpdateOutcome outcome = run(settings, [&](UpdateStage stage) {
         progress << "tidewell: " << job.name << ": " << StageName(stage) << "\n" << std::flush;
     });
     WipeSecret(settings.ftpPassword);
@@ -54,7 +56,7 @@ int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress) 
                  << "\" could not be written\n";
     }
     result << job.name << ": "
-           << (outcome.Completed() ? std::string("Completed")
+           << (outcome.Completed() ? std::string(OutcomeWord(outcome))
                                    : PrintableText(DescribeOutcome(outcome)))
            << "\n"
            << std::flush;
@@ -72,6 +74,34 @@ void OnStopSignal(int) {
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
+/// The job `name` of `folder`, or none after saying on `errors` why it cannot be used.
+std::optional<JobFile> NamedJob(const std::string& folder, const std::string& name,
+                                std::ostream& errors) {
+    if (!IsValidJobName(name)) {
+        errors << "tidewell: \"" << PrintableText(name)
+               << "\" is no job name: use letters, digits, '-', '_' and '.'\n";
+        return std::nullopt;
+    }
+    const std::string path = JobFilePath(folder, name);
+    if (!std::filesystem::exists(path)) {
+        errors << "tidewell: there is no job \"" << PrintableText(name) << "\" (no file \""
+               << PrintableText(path) << "\")\n";
+        return std::nullopt;
+    }
+    JobFile job = ReadJobFile(path);
+    if (!job.error.empty()) {
+        errors << "tidewell: " << PrintableText(job.error) << "\n";
+        return std::nullopt;
+    }
+    return job;
+}
+
+PageRun UpdateRun() {
+    return [](const JobSettings& settings, const StageObserver& onStage) {
+        return RunUpdate(settings, UpdateTrigger::CommandLine, onStage);
+    };
+}
+
 }  // namespace
 
 int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& progress) {
@@ -82,23 +112,11 @@ int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& pro
     }
     std::vector<JobFile> jobs;
     if (!name.empty()) {
-        if (!IsValidJobName(name)) {
-            progress << "tidewell: \"" << PrintableText(name)
-                     << "\" is no job name: use letters, digits, '-', '_' and '.'\n";
+        std::optional<JobFile> job = NamedJob(folder, name, progress);
+        if (!job) {
             return kExitUsage;
         }
-        const std::string path = JobFilePath(folder, name);
-        if (!std::filesystem::exists(path)) {
-            progress << "tidewell: there is no job \"" << PrintableText(name) << "\" (no file \""
-                     << PrintableText(path) << "\")\n";
-            return kExitUsage;
-        }
-        JobFile job = ReadJobFile(path);
-        if (!job.error.empty()) {
-            progress << "tidewell: " << PrintableText(job.error) << "\n";
-            return kExitUsage;
-        }
-        jobs.push_back(std::move(job));
+        jobs.push_back(std::move(*job));
     } else {
         for (JobFile& job : ListJobFiles(folder)) {
             if (!job.error.empty() || job.enabled) {
@@ -117,11 +135,42 @@ int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& pro
     }
     int status = kExitCompleted;
     for (const JobFile& job : jobs) {
-        if (RunOneJob(job, result, progress) != kExitCompleted) {
+        if (RunOneJob(job, result, progress, UpdateRun()) != kExitCompleted) {
             status = kExitFailed;
         }
     }
     return status;
+}
+
+int ShowJobHistory(const std::string& name, std::ostream& out, std::ostream& errors) {
+    const std::string folder = JobsFolder();
+    if (folder.empty()) {
+        errors << NoJobsFolder();
+        return kExitUsage;
+    }
+    const std::optional<JobFile> job = NamedJob(folder, name, errors);
+    return job ? PrintHistory(job->settings, out) : kExitUsage;
+}
+
+int RollBackJob(const std::string& name, int version, std::ostream& result,
+                std::ostream& progress) {
+    const std::string folder = JobsFolder();
+    if (folder.empty()) {
+        progress << NoJobsFolder();
+        return kExitUsage;
+    }
+    const std::optional<JobFile> job = NamedJob(folder, name, progress);
+    if (!job) {
+        return kExitUsage;
+    }
+    if (!AfxSocketInit()) {
+        progress << "tidewell: the network layer cannot be started\n";
+        return kExitFailed;
+    }
+    return RunOneJob(*job, result, progress,
+                     [version](const JobSettings& settings, const StageObserver& onStage) {
+                         return RunRollback(settings, version, onStage);
+                     });
 }
 
 int ListJobs(std::ostream& out, std::ostream& errors) {

@@ -14,6 +14,14 @@
 /// exist or its file cannot be used, or there are no jobs at all.
 int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& progress);
 
+/// Lists the pages kept of the job `name`, newest first (see PrintHistory); kExitUsage when the
+/// job does not exist or its file cannot be used.
+int ShowJobHistory(const std::string& name, std::ostream& out, std::ostream& errors);
+
+/// Publishes a kept page of the job `name` again (`version`, or with 0 the one before the live
+/// page), with the lines, log and exit statuses of RunJobsOnce for one job.
+int RollBackJob(const std::string& name, int version, std::ostream& result, std::ostream& progress);
+
 /// One line per job: name, schedule, next due time, last outcome from the run log; a disabled
 /// job says so, a broken one its reason.
 int ListJobs(std::ostream& out, std::ostream& errors);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "platform/local_clock.h"
 #include "platform/printable_text.h"
 #include "platform/user_folders.h"
 
@@ -30,14 +31,6 @@ std::string Quoted(const std::string& text) {
         }
     }
     return quoted + "\"";
-}
-
-std::string LocalTimestamp(std::time_t moment) {
-    std::tm parts{};
-    localtime_r(&moment, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
 }
 
 }  // namespace
@@ -60,7 +53,7 @@ std::string FormatRunLogLine(const UpdateOutcome& outcome) {
     line += " bytes=" + std::to_string(outcome.bytes);
     line += " replacements=" + std::to_string(outcome.replacements);
     line += " duration=" + std::string(duration);
-    line += outcome.Completed() ? " outcome=Completed" : " outcome=Error";
+    line += std::string(" outcome=") + OutcomeWord(outcome);
     if (!outcome.Completed()) {
         line += " reason=" + Quoted(outcome.reason);
     }

@@ -12,6 +12,7 @@
 #include "platform/printable_text.h"
 #include "platform/secret_wipe.h"
 #include "transfer/internet_session.h"
+#include "workflow/page_history.h"
 #include "workflow/pinned_key.h"
 #include "workflow/run_log.h"
 #include "workflow/settings_file.h"
@@ -74,8 +75,12 @@ std::string ReadPasswordFile(const std::string& path) {
     return password;
 }
 
-int RunOnce(const std::string& settingsPath, const std::string& passwordFile, std::ostream& result,
-            std::ostream& progress) {
+namespace {
+
+/// Reads the settings file and the password as RunOnce does, then `run`s with a progress line
+/// per step, logs the outcome and prints its last line.
+int RunFromSettingsFile(const std::string& settingsPath, const std::string& passwordFile,
+                        std::ostream& result, std::ostream& progress, const PageRun& run) {
     JobSettings settings;
     try {
         settings = ReadJobSettings(settingsPath);
@@ -108,33 +113,73 @@ int RunOnce(const std::string& settingsPath, const std::string& passwordFile, st
         return kExitFailed;
     }
 
-    const UpdateOutcome outcome =
-        RunUpdate(settings, UpdateTrigger::CommandLine, [&](UpdateStage stage) {
-            progress << "tidewell: " << StageName(stage);
-            switch (stage) {
-                case UpdateStage::Reading:
-                    progress << " \"" << PrintableText(settings.sourcePath) << "\"";
-                    break;
-                case UpdateStage::Writing:
-                    progress << " into \"" << PrintableText(settings.targetDirectory) << "\"";
-                    break;
-                case UpdateStage::Uploading:
-                    progress << " to " << PrintableText(settings.ftpServer) << " folder \""
-                             << PrintableText(settings.ftpDirectory) << "\"";
-                    break;
-                case UpdateStage::Replacing:
-                    break;
-            }
-            progress << "\n" << std::flush;
-        });
+    const UpdateOutcome outcome = run(settings, [&](UpdateStage stage) {
+        progress << "tidewell: " << StageName(stage);
+        switch (stage) {
+            case UpdateStage::Reading:
+                progress << " \"" << PrintableText(settings.sourcePath) << "\"";
+                break;
+            case UpdateStage::Writing:
+                progress << " into \"" << PrintableText(settings.targetDirectory) << "\"";
+                break;
+            case UpdateStage::Uploading:
+                progress << " to " << PrintableText(settings.ftpServer) << " folder \""
+                         << PrintableText(settings.ftpDirectory) << "\"";
+                break;
+            case UpdateStage::Replacing:
+                break;
+        }
+        progress << "\n" << std::flush;
+    });
     WipeSecret(settings.ftpPassword);
     if (!AppendRunLog(outcome)) {
         progress << "tidewell: the run log \"" << PrintableText(RunLogPath())
                  << "\" could not be written\n";
     }
-    result << (outcome.Completed() ? std::string("Completed")
+    result << (outcome.Completed() ? std::string(OutcomeWord(outcome))
                                    : PrintableText(DescribeOutcome(outcome)))
            << "\n"
            << std::flush;
     return outcome.Completed() ? kExitCompleted : kExitFailed;
+}
+
+}  // namespace
+
+int RunOnce(const std::string& settingsPath, const std::string& passwordFile, std::ostream& result,
+            std::ostream& progress) {
+    return RunFromSettingsFile(settingsPath, passwordFile, result, progress,
+                               [](const JobSettings& settings, const StageObserver& onStage) {
+                                   return RunUpdate(settings, UpdateTrigger::CommandLine, onStage);
+                               });
+}
+
+int RollBackOnce(const std::string& settingsPath, const std::string& passwordFile, int version,
+                 std::ostream& result, std::ostream& progress) {
+    return RunFromSettingsFile(
+        settingsPath, passwordFile, result, progress,
+        [version](const JobSettings& settings, const StageObserver& onStage) {
+            return RunRollback(settings, version, onStage);
+        });
+}
+
+int ShowHistoryOfSettings(const std::string& settingsPath, std::ostream& out,
+                          std::ostream& errors) {
+    try {
+        return PrintHistory(ReadJobSettings(settingsPath), out);
+    } catch (const CFileException& error) {
+        errors << "tidewell: " << PrintableText(error.Describe()) << "\n";
+        return kExitUsage;
+    }
+}
+
+int PrintHistory(const JobSettings& settings, std::ostream& out) {
+    const std::vector<HistoryVersion> history = ReadHistory(settings);
+    if (history.empty()) {
+        out << "No published page has been kept yet (KEEP=" << settings.publish.keep << ").\n";
+        return kExitCompleted;
+    }
+    for (std::size_t index = 0; index < history.size(); ++index) {
+        out << DescribeHistoryVersion(history[index]) << (index == 0 ? "  (live)" : "") << "\n";
+    }
+    return kExitCompleted;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
+
+#include "workflow/update_run.h"
 
 /// Exit statuses of a run without a window, as GNU tools use them.
 inline constexpr int kExitCompleted = 0;
@@ -21,6 +24,23 @@ inline constexpr int kExitUsage = 2;
 /// file or the password file cannot be used (the reason then goes to `progress`).
 int RunOnce(const std::string& settingsPath, const std::string& passwordFile, std::ostream& result,
             std::ostream& progress);
+
+/// Publishes a kept page of the settings file's history again (`version`, or with 0 the one
+/// before the live page), as RunOnce runs an update: the same steps, password, log, last line
+/// and exit statuses.
+int RollBackOnce(const std::string& settingsPath, const std::string& passwordFile, int version,
+                 std::ostream& result, std::ostream& progress);
+
+/// Lists the pages kept of the settings file's history to `out`, newest first, the live one
+/// marked; kExitUsage when the settings file cannot be read.
+int ShowHistoryOfSettings(const std::string& settingsPath, std::ostream& out, std::ostream& errors);
+
+/// One line per kept page of `settings`' history, newest first with "  (live)" after the
+/// first; a line that says so when none is kept. Returns kExitCompleted.
+int PrintHistory(const JobSettings& settings, std::ostream& out);
+
+/// One run of a page for a command without a window: an update or a roll back.
+using PageRun = std::function<UpdateOutcome(const JobSettings&, const StageObserver&)>;
 
 /// The first line of the file at `path` (without its line end), after checking that it is a
 /// regular file owned by this user that no one else may read or write. Raises

@@ -148,6 +148,15 @@ bool CScheduler::RunNow(const std::string& name, UpdateTrigger trigger) {
     return true;
 }
 
+bool CScheduler::RollBack(const std::string& name, int version) {
+    if (!HasJob(name) || IsQueued(name)) {
+        return false;
+    }
+    Enqueue(name, UpdateTrigger::Rollback, version);
+    StartNext();
+    return true;
+}
+
 bool CScheduler::IsQueued(const std::string& name) const {
     for (const QueuedRun& run : queue_) {
         if (run.name == name) {
@@ -157,8 +166,9 @@ bool CScheduler::IsQueued(const std::string& name) const {
     return false;
 }
 
-void CScheduler::Enqueue(const std::string& name, UpdateTrigger trigger) {
-    queue_.push_back({name, trigger});
+void CScheduler::Enqueue(const std::string& name, UpdateTrigger trigger,
+                         std::optional<int> rollbackVersion) {
+    queue_.push_back({name, trigger, rollbackVersion});
     emit Changed();
 }
 
@@ -248,18 +258,21 @@ void CScheduler::StartNext() {
         }
         QPointer<CScheduler> self(this);
         std::thread worker([self, name = run.name, trigger = run.trigger,
+                            rollbackVersion = run.rollbackVersion,
                             settings = std::move(settings)]() mutable {
             UpdateOutcome outcome;
             {
                 // Runs of every kind, also those started elsewhere in the process, never overlap.
                 const std::lock_guard<std::mutex> lock(UploadMutex());
-                outcome = RunUpdate(settings, trigger, [self, name](UpdateStage stage) {
+                const StageObserver onStage = [self, name](UpdateStage stage) {
                     PostToEventLoop([self, name, stage] {
                         if (self) {
                             self->OnStage(name, StageName(stage));
                         }
                     });
-                });
+                };
+                outcome = rollbackVersion ? RunRollback(settings, *rollbackVersion, onStage)
+                                          : RunUpdate(settings, trigger, onStage);
                 WipeSecret(settings.ftpPassword);
                 outcome.job = name;
                 AppendRunLog(outcome);

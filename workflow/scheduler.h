@@ -109,6 +109,10 @@ public:
     /// behind it (its settings may have changed meanwhile). Returns false when the job is
     /// unknown or a run of it already waits.
     bool RunNow(const std::string& name, UpdateTrigger trigger = UpdateTrigger::Immediate);
+    /// Queues a run that publishes version `version` of the job's history again (0: the one
+    /// before the live page; see RunRollback), as RunNow queues an update. Returns false when
+    /// the job is unknown or a run of it already waits.
+    bool RollBack(const std::string& name, int version);
 
     /// Looks at every started job for a due time or a due retry by the program's clock, queues
     /// what came due, and starts the next run when none goes on. The watches follow the jobs'
@@ -159,10 +163,13 @@ private:
     struct QueuedRun {
         std::string name;
         UpdateTrigger trigger;
+        /// The history version a roll back publishes; none for an update.
+        std::optional<int> rollbackVersion;
     };
 
     bool IsQueued(const std::string& name) const;
-    void Enqueue(const std::string& name, UpdateTrigger trigger);
+    void Enqueue(const std::string& name, UpdateTrigger trigger,
+                 std::optional<int> rollbackVersion = std::nullopt);
     /// Starts the first queued run when none goes on.
     void StartNext();
     void OnStage(const std::string& name, const std::string& stage);

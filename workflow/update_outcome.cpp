@@ -12,9 +12,19 @@ std::string GroupDigits(std::size_t count) {
     return digits;
 }
 
+const char* OutcomeWord(const UpdateOutcome& outcome) {
+    if (!outcome.Completed()) {
+        return "Error";
+    }
+    return outcome.unchanged ? "Unchanged" : "Completed";
+}
+
 std::string DescribeOutcome(const UpdateOutcome& outcome) {
     if (!outcome.Completed()) {
         return "Error: " + outcome.reason;
+    }
+    if (outcome.unchanged) {
+        return "Unchanged";
     }
     std::string text =
         "Completed, " + GroupDigits(outcome.bytes) + (outcome.bytes == 1 ? " byte" : " bytes");
@@ -42,6 +52,8 @@ const char* TriggerName(UpdateTrigger trigger) {
             return "retry";
         case UpdateTrigger::CommandLine:
             return "command line";
+        case UpdateTrigger::Rollback:
+            return "roll back";
         case UpdateTrigger::SourceChanged:
             return "source changed";
     }

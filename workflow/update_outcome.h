@@ -12,8 +12,9 @@
 enum class UpdateTrigger {
     Schedule,       ///< a due tick of the schedule
     Immediate,      ///< the "Update Immediately" button
-    Retry,          ///< a scheduled run tried again after a network failure
+    Retry,          ///< a scheduled or watched run tried again after a network failure
     CommandLine,    ///< a run without a window
+    Rollback,       ///< an earlier page of the job's history published again
     SourceChanged,  ///< the watched source file changed and then stayed the same
 };
 
@@ -46,15 +47,21 @@ struct UpdateOutcome {
     /// When the run started, by the program's clock.
     std::time_t started = 0;
     std::chrono::milliseconds duration{0};
+    /// The page equals the one the job last published there, which the server still holds:
+    /// nothing was uploaded. The run counts as completed.
+    bool unchanged = false;
 
     bool Completed() const { return failure == FailureKind::None; }
 };
 
-/// "Completed, 48 213 bytes, 12 replacements" or "Error: <reason>".
+/// "Completed", "Unchanged" or "Error": the one word of the run log and of the last line of a run
+/// without a window.
+const char* OutcomeWord(const UpdateOutcome& outcome);
+/// "Completed, 48 213 bytes, 12 replacements", "Unchanged" or "Error: <reason>".
 std::string DescribeOutcome(const UpdateOutcome& outcome);
 /// "Last update 03:00:00: " followed by DescribeOutcome, in local time.
 std::string DescribeLastUpdate(const UpdateOutcome& outcome);
-/// "schedule", "immediate", "retry", "command line" or "source changed".
+/// "schedule", "immediate", "retry", "command line", "roll back" or "source changed".
 const char* TriggerName(UpdateTrigger trigger);
 /// `count` with a space between groups of three digits: 48213 gives "48 213".
 std::string GroupDigits(std::size_t count);

@@ -22,8 +22,18 @@ ReplacementResult RewriteSource(const JobSettings& settings, const StageObserver
 
 /// Runs one whole update with `settings`: reads the source, rewrites it when the replacement
 /// is on, writes the target file in one step and uploads it under a temporary name that is
-/// then renamed over the live one. Every failure comes back in the outcome with its kind and a
+/// then renamed over the live one. With ONLYCHANGED, a page equal to the last one published to
+/// that server and folder, which the remote file still has the size of, is not uploaded and the
+/// outcome says `unchanged`. A published page is remembered and kept in the job's history
+/// (KEEP). Every failure comes back in the outcome with its kind and a
 /// one-line reason; nothing is raised. A stopped pattern writes and uploads nothing. The
 /// outcome's texts never hold the password.
 UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,
                         const StageObserver& onStage = {});
+
+/// Publishes version `version` of the job's history again (0: the newest one that differs from
+/// the live page, the page published before it): writes it into the target file and uploads it
+/// through the same safe upload as RunUpdate; the page then becomes the history's newest version. A
+/// missing version or an empty history is a File failure that names the history folder.
+UpdateOutcome RunRollback(const JobSettings& settings, int version,
+                          const StageObserver& onStage = {});

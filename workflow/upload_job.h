@@ -26,4 +26,7 @@ struct UploadJob {
     std::string baseName;
     /// The source file's extension without the dot; empty for a name without a dot.
     std::string extension;
+    /// Set when the page equals the one last published there: the size that page had. A remote
+    /// file of that size is taken as still holding it, and nothing is uploaded.
+    std::optional<long long> unchangedSize;
 };

@@ -22,6 +22,25 @@ UploadResult Failed(std::string reason, std::vector<std::string> notes = {}) {
     return result;
 }
 
+/// Whether the remote file still has the size of the page last published there. A server that
+/// cannot say gets the page again, with a note why.
+bool RemoteStillHolds(CFtpConnection& connection, const std::string& remoteName,
+                      long long publishedSize, std::vector<std::string>& notes) {
+    long long remoteSize = -1;
+    if (!connection.GetFileSize(remoteName, remoteSize)) {
+        notes.push_back("The page did not change, but its remote size is unknown (" +
+                        connection.LastError() + "); it was uploaded again");
+        return false;
+    }
+    if (remoteSize != publishedSize) {
+        notes.push_back("The page did not change, but the remote file holds " +
+                        std::to_string(remoteSize) + " bytes in place of " +
+                        std::to_string(publishedSize) + "; it was uploaded again");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 UploadResult UploadFile(const UploadJob& job) {
@@ -54,6 +73,9 @@ UploadResult UploadFile(const UploadJob& job) {
         UploadResult result;
         if (!connection->SetCurrentDirectory(job.ftpDirectory)) {
             result.reason = connection->LastError();
+        } else if (job.unchangedSize &&
+                   RemoteStillHolds(*connection, remoteName, *job.unchangedSize, result.notes)) {
+            result.unchanged = true;
         } else if (!connection->PutFileAtomically(job.localPath, remoteName, &result.notes)) {
             result.reason = connection->LastError();
         } else {

@@ -11,6 +11,8 @@
 struct UploadResult {
     /// True only when the whole file arrived under its live name.
     bool arrived = false;
+    /// Nothing was uploaded: the job's `unchangedSize` matched the remote file's size.
+    bool unchanged = false;
     /// One line in the user's terms when the upload failed, with the server's last reply where
     /// there is one. Never holds the password.
     std::string reason;
@@ -19,11 +21,14 @@ struct UploadResult {
     /// The server whose certificate or host key was refused, when that is why the upload failed.
     std::optional<UntrustedPeer> refusedPeer;
 
-    explicit operator bool() const { return arrived; }
+    /// The remote file holds the page: uploaded now, or found unchanged.
+    explicit operator bool() const { return arrived || unchanged; }
 };
 
 /// Uploads the job's file: connects and logs in, changes to the FTP directory and sends the file
 /// in binary under a temporary name, then renames it over the local file's name, so that the
 /// live remote file is either the old page or the whole new one. A name, directory, user or
-/// password holding a control character fails before any connection.
+/// password holding a control character fails before any connection. With `unchangedSize`, a
+/// remote file of that size is left alone and the result says `unchanged`; a remote file of
+/// another size, a missing one, or a server that reports no size gets the upload.
 UploadResult UploadFile(const UploadJob& job);

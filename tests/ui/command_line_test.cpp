@@ -39,7 +39,7 @@ TEST(CommandLineTest, ReadsTheOptionsAndRefusesWhatMakesNoSense) {
         {{"tidewell", "--list-jobs"}, ""},
         {{"tidewell", "--serve"}, ""},
         {{"tidewell", "--set-password", "--job=prices"}, ""},
-        {{"tidewell", "--job", "prices"}, "--job is for --run-once or --set-password"},
+        {{"tidewell", "--job", "prices"}, "--job is for --run-once, --set-password, --history"},
         {{"tidewell", "--all-jobs"}, "--all-jobs is for --run-once"},
         {{"tidewell", "--set-password"}, "--set-password needs --job NAME"},
         {{"tidewell", "--set-password", "--all-jobs"}, "--all-jobs is for --run-once"},
@@ -47,6 +47,17 @@ TEST(CommandLineTest, ReadsTheOptionsAndRefusesWhatMakesNoSense) {
         {{"tidewell", "--run-once", "--job", "a", "--all-jobs"}, "cannot be used together"},
         {{"tidewell", "--run-once", "--job", "a", "--settings", "s"}, "take no --settings"},
         {{"tidewell", "--serve", "extra"}, "Unexpected argument 'extra'"},
+        {{"tidewell", "--history", "--job", "prices"}, ""},
+        {{"tidewell", "--history", "--settings", "a.ini"}, ""},
+        {{"tidewell", "--rollback", "--job", "prices", "--version", "3"}, ""},
+        {{"tidewell", "--rollback", "--settings", "a.ini", "--password-file", "p"}, ""},
+        {{"tidewell", "--history"}, "--history needs --job NAME or --settings FILE"},
+        {{"tidewell", "--rollback", "--start", "--settings", "a.ini"}, "for the window"},
+        {{"tidewell", "--history", "--settings", "a", "--password-file", "p"}, "is for --run"},
+        {{"tidewell", "--rollback", "--job", "a", "--version", "x"}, "needs the number"},
+        {{"tidewell", "--rollback", "--job", "a", "--version", "0"}, "needs the number"},
+        {{"tidewell", "--rollback", "--job", "a", "--version"}, "needs the number"},
+        {{"tidewell", "--rollback", "--history", "--job", "a"}, "exclude each other"},
     };
     for (const Case& c : cases) {
         const CommandLine command = ParseCommandLine(c.arguments);
@@ -65,6 +76,17 @@ TEST(CommandLineTest, ReadsTheOptionsAndRefusesWhatMakesNoSense) {
     EXPECT_EQ(full.passwordFile, "pw");
     EXPECT_TRUE(ParseCommandLine({"tidewell", "-h"}).help);
     EXPECT_TRUE(ParseCommandLine({"tidewell", "--version"}).version);
+    // After --rollback, --version names a kept page, not the program's version.
+    for (const QStringList& arguments :
+         {QStringList{"tidewell", "--rollback", "--job", "a", "--version", "7"},
+          QStringList{"tidewell", "--version=7", "--rollback", "--job", "a"}}) {
+        const CommandLine rollback = ParseCommandLine(arguments);
+        EXPECT_EQ(rollback.error, "") << arguments.join(' ').toStdString();
+        EXPECT_TRUE(rollback.rollback);
+        EXPECT_FALSE(rollback.version);
+        EXPECT_EQ(rollback.rollbackVersion, 7);
+    }
+    EXPECT_EQ(ParseCommandLine({"tidewell", "--rollback", "--job", "a"}).rollbackVersion, 0);
 }
 
 constexpr const char* kUser = "webmaster";
@@ -141,6 +163,52 @@ TEST_F(ProgramTest, RunOnceUploadsTheRewriteWithoutADisplay) {
     for (const std::string& file : WrittenFiles()) {
         EXPECT_EQ(ReadFile(file).find(kPassword), std::string::npos) << file;
     }
+}
+
+TEST_F(ProgramTest, AnUnchangedPageIsNotUploadedAndARollBackRestoresTheOneBefore) {
+    FtpTestServer server(kUser, kPassword);
+    ASSERT_TRUE(server.running());
+    std::filesystem::create_directory(server.home() + "/www");
+    const std::string settings = WriteSettings(server.address());
+    WriteFile(settings, ReadFile(settings) + "ONLYCHANGED=1\r\n");
+    const std::string password = WritePasswordFile(kPassword, 0600);
+    const std::vector<std::string> runOnce = {"--run-once", "--settings", settings,
+                                              "--password-file", password};
+    const std::string remote = server.home() + "/www/index.html";
+
+    WriteFile(site / "index.html", "<p>2025 first</p>\r\n");
+    ProgramRun run = Run(runOnce);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string first = ReadFile(remote);
+    run = Run(runOnce);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Unchanged\n");
+    const std::vector<std::string> events = server.Events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.rfind("STOR-BEGIN", 0) == 0; }),
+              1);
+    EXPECT_NE(ReadFile(home / "state/tidewell/tidewell.log").find("outcome=Unchanged"),
+              std::string::npos);
+
+    WriteFile(site / "index.html", "<p>2025 second</p>\r\n");
+    ASSERT_EQ(Run(runOnce).status, 0);
+    EXPECT_EQ(ReadFile(remote), "<p>2026 second</p>\r\n");
+
+    run = Run({"--history", "--settings", settings});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+    EXPECT_EQ(run.out.rfind("2  ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("(live)\n1  "), std::string::npos) << run.out;
+
+    run = Run({"--rollback", "--settings", settings, "--password-file", password});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Completed\n");
+    EXPECT_EQ(ReadFile(remote), first);
+
+    run =
+        Run({"--rollback", "--settings", settings, "--password-file", password, "--version", "9"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("there is no version 9"), std::string::npos) << run.out;
 }
 
 TEST_F(ProgramTest, RunOnceUploadsIntoAFolderWhoseNameIsLongerThanEightyCharacters) {

@@ -1,0 +1,106 @@
+#include "workflow/published_page.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/file.h"
+#include "platform/file_exception.h"
+#include "platform/file_replacement.h"
+#include "platform/user_folders.h"
+#include "transfer/sha256_text.h"
+#include "workflow/job_settings.h"
+#include "workflow/split_file_name.h"
+
+namespace {
+
+/// "$XDG_STATE_HOME/tidewell/published/<state name>", or empty without a state folder.
+std::string PublishedFolder(const JobSettings& settings) {
+    const std::string state = TidewellStateFolder();
+    return state.empty() ? std::string() : state + "/published/" + PublishStateName(settings);
+}
+
+/// The value after "key=" on its own line of `text`, or empty.
+std::string FieldValue(const std::string& text, const std::string& key) {
+    const std::string prefix = key + "=";
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (text.compare(start, prefix.size(), prefix) == 0) {
+            return text.substr(start + prefix.size(), end - start - prefix.size());
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+bool IsHexDigest(const std::string& text) {
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+}  // namespace
+
+PageDigest DigestOfFile(const std::string& path) {
+    CFile file;
+    file.Open(path, CFile::modeRead);  // a failed open raises at the first operation
+    Sha256Stream hash;
+    PageDigest digest;
+    std::string block(256 * 1024, '\0');
+    for (std::size_t got; (got = file.Read(block.data(), block.size())) != 0;) {
+        hash.Add(block.data(), got);
+        digest.size += static_cast<long long>(got);
+    }
+    file.Close();
+    digest.sha256 = hash.FinishHex();
+    return digest;
+}
+
+std::string DestinationKey(const JobSettings& settings) {
+    // Lines keep the parts apart: none of them may hold a line feed.
+    const std::string destination = settings.ftpServer + "\n" + settings.ftpDirectory + "\n" +
+                                    SourceFileName(settings.sourcePath);
+    return Sha256Hex(destination.data(), destination.size()).substr(0, 16);
+}
+
+std::optional<PageDigest> LastPublishedPage(const JobSettings& settings) {
+    const std::string folder = PublishedFolder(settings);
+    if (folder.empty()) {
+        return std::nullopt;
+    }
+    CFile record;
+    if (!record.Open(folder + "/" + DestinationKey(settings), CFile::modeRead)) {
+        return std::nullopt;
+    }
+    try {
+        const std::string text = record.ReadWhole();
+        PageDigest page;
+        page.sha256 = FieldValue(text, "sha256");
+        const std::string size = FieldValue(text, "size");
+        char* end = nullptr;
+        page.size = std::strtoll(size.c_str(), &end, 10);
+        if (!IsHexDigest(page.sha256) || size.empty() || *end != '\0' || page.size < 0) {
+            return std::nullopt;  // a damaged record: the page is published again
+        }
+        return page;
+    } catch (const CFileException&) {
+        return std::nullopt;
+    }
+}
+
+void RememberPublishedPage(const JobSettings& settings, const PageDigest& page) {
+    const std::string folder = PublishedFolder(settings);
+    if (folder.empty()) {
+        throw CFileException("the state folder", "create",
+                             "neither XDG_STATE_HOME nor HOME names a folder");
+    }
+    if (!MakeFolders(folder, 0700) || ::chmod(folder.c_str(), 0700) != 0) {
+        throw CFileException(folder, "create", errno);
+    }
+    const std::string text = "sha256=" + page.sha256 + "\nsize=" + std::to_string(page.size) + "\n";
+    const std::string path = folder + "/" + DestinationKey(settings);
+    ReplaceFileContent(path, text.data(), text.size());
+    ::chmod(path.c_str(), 0600);
+}
