@@ -71,17 +71,24 @@ TEST_F(SourceWatchTest, ASaveInPlaceOrByRenameAsksOnceAfterItSettles) {
     }
 }
 
-TEST_F(SourceWatchTest, ASourceWrittenEverySecondForThirtySecondsAsksAtMostFourTimes) {
-    WriteFile(source, "0");
-    const auto watch = Watch();
-    for (int second = 1; second <= 30; ++second) {
-        ProcessEventsFor(1s);
-        WriteFile(source, std::to_string(second));
+TEST_F(SourceWatchTest, ASourceThatKeepsChangingForThirtySecondsAsksAtMostFourTimes) {
+    // Every second it never settles; every three seconds it settles each time, and only the
+    // minimum interval keeps it from asking after every write.
+    for (const auto period : {1s, 3s}) {
+        SCOPED_TRACE("written every " + std::to_string(period.count()) + " s");
+        asks = 0;
+        WriteFile(source, "0");
+        const auto watch = Watch();
+        for (auto written = 0s; written < 30s; written += period) {
+            ProcessEventsFor(period);
+            WriteFile(source, std::to_string(written.count()));
+        }
+        EXPECT_TRUE(ProcessEventsUntil([this] { return asks > 0; }, kAskWait))
+            << "the source is published once it settles";
+        ProcessEventsFor(CSourceWatch::kMinimumInterval);
+        EXPECT_GE(asks, 1);
+        EXPECT_LE(asks, 4);
     }
-    EXPECT_TRUE(ProcessEventsUntil([this] { return asks > 0; }, kAskWait))
-        << "the last version is published once it settles";
-    ProcessEventsFor(kAskWait);
-    EXPECT_LE(asks, 4);
 }
 
 TEST_F(SourceWatchTest, AMissingSourceAsksNothingUntilItReturns) {
