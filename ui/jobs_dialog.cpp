@@ -11,7 +11,9 @@
 #include <filesystem>
 
 #include "platform/byte_text.h"
+#include "platform/file_exception.h"
 #include "platform/printable_text.h"
+#include "ui/job_options_dialog.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
 #include "workflow/job_folder.h"
@@ -71,8 +73,9 @@ CJobsDialog::CJobsDialog(CMainDialog* mainWindow, CScheduler* scheduler, CJobFol
     run_ = new QPushButton(QStringLiteral("&Run now"), this);
     enable_ = new QPushButton(QStringLiteral("&Enable / Disable"), this);
     remove_ = new QPushButton(QStringLiteral("Re&move…"), this);
+    options_ = new QPushButton(QStringLiteral("Op&tions…"), this);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : {save_, open_, run_, enable_, remove_}) {
+    for (QPushButton* button : {save_, open_, run_, enable_, options_, remove_}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
@@ -87,6 +90,7 @@ CJobsDialog::CJobsDialog(CMainDialog* mainWindow, CScheduler* scheduler, CJobFol
     connect(run_, &QPushButton::clicked, this, [this] { OnRun(); });
     connect(enable_, &QPushButton::clicked, this, [this] { OnEnable(); });
     connect(remove_, &QPushButton::clicked, this, [this] { OnRemove(); });
+    connect(options_, &QPushButton::clicked, this, [this] { OnOptions(); });
     connect(scheduler_, &CScheduler::Changed, this, [this] { Refresh(); });
     connect(jobs_, &CJobFolder::Changed, this, [this] { Refresh(); });
     Refresh();
@@ -227,4 +231,33 @@ void CJobsDialog::OnRemove() {
     }
     DeleteJobPassword(name);
     jobs_->Rescan();
+}
+
+void CJobsDialog::OnOptions() {
+    const std::string name = SelectedJob();
+    for (const JobFile& file : jobs_->Jobs()) {
+        if (file.name != name) {
+            continue;
+        }
+        if (!file.error.empty()) {
+            AfxMessageBox(
+                "The job \"" + name + "\" cannot be edited here: " + PrintableText(file.error),
+                MessageBoxIcon::Error);
+            return;
+        }
+        CJobOptionsDialog dialog(file.settings.publish, name, this);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        try {
+            SetJobPublishOptions(file.path, dialog.Options());
+        } catch (const CFileException& error) {
+            AfxMessageBox(
+                "The options of the job \"" + name + "\" could not be saved: " + error.Describe(),
+                MessageBoxIcon::Error);
+            return;
+        }
+        jobs_->Rescan();
+        return;
+    }
 }

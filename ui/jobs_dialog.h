@@ -14,7 +14,7 @@ class QTableWidget;
 /// The "Jobs" window: every job of the jobs folder with its name, source file, server,
 /// schedule, next due time and last outcome, updated live from the scheduler. It saves the main
 /// window's fields as a new job, opens a job into the main window, runs a job now, enables or
-/// disables it and removes it (after asking).
+/// disables it, edits its publish options and removes it (after asking).
 class CJobsDialog : public QDialog {
     Q_OBJECT
 
@@ -32,6 +32,7 @@ public:
     QPushButton* RunButton() const { return run_; }
     QPushButton* EnableButton() const { return enable_; }
     QPushButton* RemoveButton() const { return remove_; }
+    QPushButton* OptionsButton() const { return options_; }
 
     /// Selects the row of the job `name`; false when it is not listed.
     bool SelectJob(const std::string& name);
@@ -52,6 +53,8 @@ private:
     void OnRun();
     void OnEnable();
     void OnRemove();
+    /// "Options…": edits the selected job's publish options in its file.
+    void OnOptions();
 
     CMainDialog* mainWindow_;
     CScheduler* scheduler_;
@@ -63,4 +66,5 @@ private:
     QPushButton* run_;
     QPushButton* enable_;
     QPushButton* remove_;
+    QPushButton* options_;
 };

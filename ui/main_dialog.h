@@ -125,6 +125,13 @@ public:
     /// Fills the window from the job file at `path`, which "Save Setting" then writes back to.
     void OpenJob(const std::string& path);
 
+    /// "Job options…": edits how the window's own settings publish (only changed pages, the
+    /// watch on the source, the public address, the pages kept); "Save Setting" stores them.
+    void OnJobOptions();
+    QAction* JobOptionsItem() const { return jobOptionsItem_; }
+    /// How the window's own settings publish, as "Read Setting" or "Job options…" left them.
+    const PublishOptions& WindowPublishOptions() const { return publishOptions_; }
+
     /// The preview window, once a preview was asked for; otherwise null.
     CPreviewDialog* PreviewWindow() const { return previewWindow_; }
 
@@ -267,6 +274,9 @@ private:
     QTimer* jobsLockTimer_ = nullptr;
     CJobsDialog* jobsWindow_ = nullptr;
     QAction* jobsItem_ = nullptr;
+    QAction* jobOptionsItem_ = nullptr;
+    /// How the window's own settings publish; a file without the keys reads as their defaults.
+    PublishOptions publishOptions_;
     /// The keyring's absence was told once.
     bool toldNoKeyring_ = false;
     std::optional<UpdateOutcome> lastOutcome_;

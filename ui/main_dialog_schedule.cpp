@@ -52,6 +52,7 @@ JobSettings CMainDialog::GatherSettings() {
     settings.ftpPassword = GetDlgItemText(IDC_FTP_PASSWORD);
     settings.ftpServer = GetDlgItemText(IDC_FTP_SERVER);
     settings.ftpDirectory = GetDlgItemText(IDC_FTP_PATH);
+    settings.publish = publishOptions_;
     try {
         settings.settingsPath = SettingsFilePath();
     } catch (const CFileException&) {
@@ -84,7 +85,12 @@ std::optional<std::time_t> CMainDialog::PendingRetry() const {
 void CMainDialog::ConnectScheduler() {
     scheduler_ = new CScheduler(this);
     scheduler_->SetJob(kWindowJob, JobSource{[this] { return FieldSchedule(); },
-                                             [this] { return GatherSettings(); }});
+                                             [this] { return GatherSettings(); },
+                                             [this] {
+                                                 return publishOptions_.watch
+                                                            ? GetDlgItemText(IDC_SOURCE_FILE)
+                                                            : std::string();
+                                             }});
     connect(scheduler_, &CScheduler::RunStarted, this,
             [this](const std::string& name, UpdateTrigger) {
                 if (name != kWindowJob) {

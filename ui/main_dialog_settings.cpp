@@ -1,5 +1,5 @@
-// The main dialog's settings operations: "Save Setting", "Read Setting" and the start-up check
-// of Setting.ini.
+// The main dialog's settings operations: "Save Setting", "Read Setting" (the fields and the
+// publish options beside them) and the start-up check of Setting.ini.
 #include <cerrno>
 #include <stdexcept>
 #include <utility>
@@ -12,6 +12,7 @@
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
 #include "workflow/pinned_key.h"
+#include "workflow/publish_options.h"
 #include "workflow/settings_file.h"
 
 namespace {
@@ -32,6 +33,21 @@ constexpr SettingKey kFieldKeys[] = {
 constexpr SettingKey kAccountKeys[] = {
     {"FTPUSER", IDC_FTP_USER}, {"FTPS", IDC_FTP_SERVER}, {"FTPDIR", IDC_FTP_PATH}};
 
+bool IsDefault(const PublishOptions& options) {
+    const PublishOptions defaults;
+    return options.onlyChanged == defaults.onlyChanged && options.watch == defaults.watch &&
+           options.publicUrl == defaults.publicUrl && options.keep == defaults.keep;
+}
+
+bool HoldsPublishOptions(const CProfileDocument& document) {
+    for (const char* key : {kOnlyChangedKey, kWatchKey, kPublicUrlKey, kKeepKey}) {
+        if (document.GetValue(kSettingsSection, key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void CMainDialog::OnSaveSetting() {
@@ -50,6 +66,10 @@ void CMainDialog::OnSaveSetting() {
         document.SetValue(kSettingsSection, kReplaceEnabledKey, replaceFlag != 0 ? "1" : "0");
         document.SetValue(kSettingsSection, kScheduleModeKey,
                           GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
+        // A window whose options were never set writes the file as before they existed.
+        if (!IsDefault(publishOptions_) || HoldsPublishOptions(document)) {
+            StorePublishOptions(document, publishOptions_);
+        }
         document.Save(path);
     } catch (const CFileException& error) {
         AfxMessageBox("Save Setting Failed!\n" + error.Describe(), MessageBoxIcon::Error);
@@ -73,6 +93,7 @@ void CMainDialog::ReadSettingsFrom(const std::string& path) {
     std::string scheduleMode;
     std::string replaceEnabled;
     bool holdsPin = false;
+    PublishOptions publishOptions;
     try {
         const SettingsReader reader = SettingsReader::Load(path);
         for (const SettingKey& setting : kFieldKeys) {
@@ -85,6 +106,7 @@ void CMainDialog::ReadSettingsFrom(const std::string& path) {
         scheduleMode = reader.Value(kScheduleModeKey);
         replaceEnabled = reader.Value(kReplaceEnabledKey);
         holdsPin = reader.Has(kPinnedKeySetting);
+        publishOptions = ReadPublishOptions(reader);
     } catch (const CFileException& error) {
         AfxMessageBox("Read Setting Failed!\n" + error.Describe(), MessageBoxIcon::Error);
         return;
@@ -92,6 +114,7 @@ void CMainDialog::ReadSettingsFrom(const std::string& path) {
     for (const auto& [control, value] : fields) {
         SetDlgItemText(control, value);
     }
+    publishOptions_ = publishOptions;
     // A pin in a settings file is no longer followed; the user hears so once per session.
     static bool pinNoteShown = false;
     if (holdsPin && !pinNoteShown) {

@@ -1,6 +1,6 @@
 // The main window's own frame and the window-level commands: its menu row with the About item
-// and the "Schedule" menu, the status row, the two Browse buttons and the keys that must not
-// close it.
+// and the "Schedule" menu (with "Job options…"), the status row, the two Browse buttons and the
+// keys that must not close it.
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -15,6 +15,7 @@
 #include "resources/string_table.h"
 #include "ui/about_dialog.h"
 #include "ui/folder_dialog.h"
+#include "ui/job_options_dialog.h"
 #include "ui/main_dialog.h"
 #include "ui/status_row.h"
 
@@ -65,6 +66,9 @@ void CMainDialog::AppendScheduleMenu() {
     openRunLogItem_ = scheduleMenu_->addAction(QStringLiteral("Open run &log"));
     rollBackItem_ = scheduleMenu_->addAction(QStringLiteral("&Roll back…"));
     scheduleMenu_->addSeparator();
+    jobOptionsItem_ = scheduleMenu_->addAction(QStringLiteral("Job &options…"));
+    connect(jobOptionsItem_, &QAction::triggered, this,
+            [this] { RunHandler([this] { OnJobOptions(); }); });
     jobsItem_ = scheduleMenu_->addAction(QStringLiteral("&Jobs…"));
     connect(jobsItem_, &QAction::triggered, this, [this] { RunHandler([this] { OnJobs(); }); });
     connect(previewItem_, &QAction::triggered, this,
@@ -76,6 +80,13 @@ void CMainDialog::AppendScheduleMenu() {
     connect(rollBackItem_, &QAction::triggered, this,
             [this] { RunHandler([this] { OnRollBack(); }); });
     SetMenuBar(menuBar_);
+}
+
+void CMainDialog::OnJobOptions() {
+    CJobOptionsDialog dialog(publishOptions_, {}, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        publishOptions_ = dialog.Options();
+    }
 }
 
 void CMainDialog::OnSysCommand(unsigned id) {

@@ -164,6 +164,12 @@ void SetJobEnabled(const std::string& path, bool enabled) {
     document.Save(path);
 }
 
+void SetJobPublishOptions(const std::string& path, const PublishOptions& options) {
+    CProfileDocument document = CProfileDocument::Load(path);
+    StorePublishOptions(document, options);
+    document.Save(path);
+}
+
 CJobFolder::CJobFolder(CScheduler* scheduler, std::string folder, QObject* parent)
     : QObject(parent), scheduler_(scheduler), folder_(std::move(folder)) {
     connect(&timer_, &QTimer::timeout, this, [this] { Rescan(); });
@@ -233,9 +239,12 @@ void CJobFolder::Rescan() {
             continue;
         }
         const std::string path = known.file.path;
-        // The schedule is the one read with the file; the settings are read again when a run
-        // starts, so a run uses the file as it is then.
+        // The schedule and the watched source are the ones read with the file (a changed file
+        // sets the job again); the settings are read again when a run starts, so a run uses the
+        // file as it is then.
         const JobSchedule schedule = known.file.schedule;
+        const std::string watched =
+            known.file.settings.publish.watch ? known.file.settings.sourcePath : std::string();
         scheduler_->SetJob(name, JobSource{[schedule] { return schedule; },
                                            [this, name, path] {
                                                JobFile file = ReadJobFile(path);
@@ -247,7 +256,8 @@ void CJobFolder::Rescan() {
                                                        passwordLookup_(name, file.settings);
                                                }
                                                return file.settings;
-                                           }});
+                                           },
+                                           [watched] { return watched; }});
         if (known.file.enabled) {
             scheduler_->Start(name);
         } else {

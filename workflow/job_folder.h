@@ -55,6 +55,10 @@ void WriteJobFile(const std::string& folder, const std::string& name, const JobS
 /// Sets ENABLED of the job file at `path`, keeping everything else.
 void SetJobEnabled(const std::string& path, bool enabled);
 
+/// Stores `options` in the job file at `path`, keeping everything else. Raises CFileException
+/// when the file cannot be read or written.
+void SetJobPublishOptions(const std::string& path, const PublishOptions& options);
+
 /// Looks up the password of a job's server and user for a run (the desktop keyring); empty
 /// when there is none, and a run then takes ~/.netrc or the SSH keys.
 using PasswordLookup = std::function<std::string(const std::string& job, const JobSettings&)>;

@@ -29,6 +29,11 @@ bool IsScheduled(UpdateTrigger trigger) {
     return trigger == UpdateTrigger::Schedule || trigger == UpdateTrigger::Retry;
 }
 
+/// A run the job's started state queued by itself: its schedule, a retry or its watch.
+bool RunsByItself(UpdateTrigger trigger) {
+    return IsScheduled(trigger) || trigger == UpdateTrigger::SourceChanged;
+}
+
 }  // namespace
 
 std::string DescribeJobSchedule(const JobSchedule& schedule) {
@@ -75,14 +80,19 @@ CScheduler::CScheduler(QObject* parent) : QObject(parent) {
 CScheduler::~CScheduler() = default;
 
 void CScheduler::SetJob(const std::string& name, JobSource source) {
-    jobs_[name].source = std::move(source);
+    Job& job = jobs_[name];
+    job.source = std::move(source);
+    FollowSource(name, job);
     emit Changed();
 }
 
 void CScheduler::RemoveJob(const std::string& name) {
-    if (jobs_.erase(name) == 0) {
+    const auto found = jobs_.find(name);
+    if (found == jobs_.end()) {
         return;
     }
+    DropWatch(found->second);
+    jobs_.erase(found);
     std::erase_if(queue_, [&name](const QueuedRun& run) { return run.name == name; });
     emit Changed();
 }
@@ -108,6 +118,7 @@ void CScheduler::Start(const std::string& name) {
         found->second.started = true;
         found->second.previousTick = CurrentTime();
     }
+    FollowSource(name, found->second);
     emit Changed();
 }
 
@@ -120,9 +131,10 @@ void CScheduler::Stop(const std::string& name) {
     job.started = false;
     job.retryDue.reset();
     job.retriesRun = 0;
-    // A scheduled run still waiting in the queue belongs to the stopped schedule.
+    DropWatch(job);
+    // A scheduled or watched run still waiting in the queue belongs to the stopped job.
     std::erase_if(queue_, [&name](const QueuedRun& run) {
-        return run.name == name && IsScheduled(run.trigger);
+        return run.name == name && RunsByItself(run.trigger);
     });
     emit Changed();
 }
@@ -163,6 +175,7 @@ void CScheduler::Enqueue(const std::string& name, UpdateTrigger trigger,
 void CScheduler::Tick() {
     const std::time_t now = CurrentTime();
     for (auto& [name, job] : jobs_) {
+        FollowSource(name, job);
         // A job whose run waits or goes on keeps its last tick: the seconds in between are
         // looked at once it has run, so a due time that came meanwhile is not lost.
         if (!job.started || IsQueued(name) || running_ == name) {
@@ -300,7 +313,9 @@ void CScheduler::OnFinished(const std::string& name, const UpdateOutcome& outcom
 }
 
 void CScheduler::PlanRetry(Job& job, const UpdateOutcome& outcome) {
-    const bool scheduled = IsScheduled(outcome.trigger);
+    // A run the watch asked for is retried like a scheduled one: nobody may be there to
+    // publish the change by hand.
+    const bool scheduled = RunsByItself(outcome.trigger);
     if (outcome.Completed() || (scheduled && outcome.failure != FailureKind::Network)) {
         job.retryDue.reset();
         job.retriesRun = 0;
@@ -311,7 +326,7 @@ void CScheduler::PlanRetry(Job& job, const UpdateOutcome& outcome) {
     if (!scheduled || !job.started) {
         return;
     }
-    if (outcome.trigger == UpdateTrigger::Schedule) {
+    if (outcome.trigger != UpdateTrigger::Retry) {
         job.retriesRun = 0;
     }
     constexpr int kRetryCount = static_cast<int>(std::size(kRetryDelaysSeconds));
@@ -320,6 +335,47 @@ void CScheduler::PlanRetry(Job& job, const UpdateOutcome& outcome) {
         return;
     }
     job.retryDue = CurrentTime() + kRetryDelaysSeconds[job.retriesRun];
+}
+
+void CScheduler::FollowSource(const std::string& name, Job& job) {
+    std::string path;
+    if (job.started && job.source.watchedSource) {
+        try {
+            path = job.source.watchedSource();
+        } catch (const std::exception&) {
+            path.clear();  // a job that cannot say what it watches watches nothing
+        }
+    }
+    if (path.empty()) {
+        DropWatch(job);
+        return;
+    }
+    path = AbsoluteSourcePath(path);
+    if (job.watch != nullptr && job.watch->Path() == path) {
+        return;
+    }
+    DropWatch(job);
+    job.watch = new CSourceWatch(path, this);
+    connect(job.watch, &CSourceWatch::RunWanted, this,
+            [this, name] { RunNow(name, UpdateTrigger::SourceChanged); });
+}
+
+void CScheduler::DropWatch(Job& job) {
+    if (job.watch == nullptr) {
+        return;
+    }
+    // Deleted later: the watch may be the one whose signal led here.
+    job.watch->disconnect(this);
+    job.watch->deleteLater();
+    job.watch = nullptr;
+}
+
+std::string CScheduler::WatchedSource(const std::string& name) const {
+    const auto found = jobs_.find(name);
+    if (found == jobs_.end() || found->second.watch == nullptr) {
+        return {};
+    }
+    return found->second.watch->Path();
 }
 
 JobState CScheduler::Describe(const std::string& name, const Job& job) const {

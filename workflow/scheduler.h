@@ -13,6 +13,7 @@
 
 #include "workflow/job_settings.h"
 #include "workflow/schedule.h"
+#include "workflow/source_watch.h"
 #include "workflow/update_outcome.h"
 
 /// When a job runs by itself: the mode and the configured time.
@@ -31,13 +32,16 @@ struct JobState;
 /// empty when no job is started.
 std::string DescribeJobsSummary(const std::vector<JobState>& states);
 
-/// What the scheduler asks of a job when it needs it. Both are called on the scheduler's
+/// What the scheduler asks of a job when it needs it. All are called on the scheduler's
 /// thread: `schedule` at every tick (so a changed time counts at the next tick), `settings` when
 /// the job's run starts. `settings` may raise std::exception; the run then fails with its text
-/// as the reason.
+/// as the reason. `watchedSource` names the file whose changes run the job while it is started
+/// (its source, when WATCH is on), or is empty or unset for none; it is asked when the job is
+/// set or started and at every tick, so an edited source or WATCH counts at the next tick.
 struct JobSource {
     std::function<JobSchedule()> schedule;
     std::function<JobSettings()> settings;
+    std::function<std::string()> watchedSource = {};
 };
 
 /// What the scheduler knows about one job at one moment.
@@ -63,12 +67,16 @@ struct JobState {
 ///  - its due time came while it was started (Daily or Hours); each due second runs once,
 ///    however often the clock is set back over it, and a due time passed while no tick came
 ///    (the machine slept) runs once at the next tick;
-///  - a retry of a scheduled run that failed on the network came due (after 1, 5 and 15
-///    minutes, counted per job);
-///  - someone asked for it at once (RunNow).
+///  - a retry of a scheduled or watched run that failed on the network came due (after 1, 5
+///    and 15 minutes, counted per job);
+///  - someone asked for it at once (RunNow);
+///  - its watched source changed and settled while it was started (CSourceWatch), with
+///    UpdateTrigger::SourceChanged.
 /// Every run goes into one queue, and one run goes on at a time across all jobs: a job that
 /// falls due while another runs waits and runs next; it is never skipped. A due time or retry
-/// does not queue a job that already waits or runs.
+/// does not queue a job that already waits or runs; a change of the source does not queue a
+/// job that already waits, but does queue one behind its running run, which may have read the
+/// source before the change.
 ///
 /// The windows, the tray and the server loop only observe it (its signals and State) and call
 /// it. Lives on the thread of its owner, which must run a Qt event loop; the runs go on worker
@@ -90,10 +98,11 @@ public:
     bool HasJob(const std::string& name) const;
     std::vector<std::string> JobNames() const;
 
-    /// Starts the job's schedule. A job already started keeps its last tick, so that a due
-    /// second between that tick and the next is still found.
+    /// Starts the job's schedule and the watch on its source. A job already started keeps its
+    /// last tick, so that a due second between that tick and the next is still found.
     void Start(const std::string& name);
-    /// Stops the job's schedule and drops its pending retry; a run already going on finishes.
+    /// Stops the job's schedule and its watch, drops its pending retry and the runs they
+    /// queued; a run already going on finishes.
     void Stop(const std::string& name);
     /// Queues a run of the job at once (UpdateTrigger::Immediate), whether or not it is
     /// started; it never starts the schedule. A job that runs may have one more run waiting
@@ -106,12 +115,16 @@ public:
     bool RollBack(const std::string& name, int version);
 
     /// Looks at every started job for a due time or a due retry by the program's clock, queues
-    /// what came due, and starts the next run when none goes on.
+    /// what came due, and starts the next run when none goes on. The watches follow the jobs'
+    /// watched sources.
     void Tick();
     /// Ticks every `periodMs` by a timer of the scheduler's own (for the jobs that no window
     /// ticks); StopTicking ends it.
     void StartTicking(int periodMs = 1000);
     void StopTicking();
+
+    /// The absolute path of the file whose changes run the job; empty when none is watched.
+    std::string WatchedSource(const std::string& name) const;
 
     std::optional<JobState> State(const std::string& name) const;
     std::vector<JobState> States() const;
@@ -144,6 +157,8 @@ private:
         int retriesRun = 0;
         std::string stage;
         std::optional<UpdateOutcome> lastOutcome;
+        /// The watch on the job's source while it is started with one; owned by the scheduler.
+        CSourceWatch* watch = nullptr;
     };
     struct QueuedRun {
         std::string name;
@@ -160,6 +175,10 @@ private:
     void OnStage(const std::string& name, const std::string& stage);
     void OnFinished(const std::string& name, const UpdateOutcome& outcome);
     void PlanRetry(Job& job, const UpdateOutcome& outcome);
+    /// Puts the watch of `job` on its watched source while it is started, moves it when the
+    /// source is another, and ends it when there is none.
+    void FollowSource(const std::string& name, Job& job);
+    void DropWatch(Job& job);
     JobState Describe(const std::string& name, const Job& job) const;
 
     std::map<std::string, Job> jobs_;

@@ -54,6 +54,8 @@ const char* TriggerName(UpdateTrigger trigger) {
             return "command line";
         case UpdateTrigger::Rollback:
             return "roll back";
+        case UpdateTrigger::SourceChanged:
+            return "source changed";
     }
     return "unknown";
 }

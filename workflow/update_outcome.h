@@ -10,11 +10,12 @@
 
 /// What started a run of the update.
 enum class UpdateTrigger {
-    Schedule,     ///< a due tick of the schedule
-    Immediate,    ///< the "Update Immediately" button
-    Retry,        ///< a scheduled run tried again after a network failure
-    CommandLine,  ///< a run without a window
-    Rollback,     ///< an earlier page of the job's history published again
+    Schedule,       ///< a due tick of the schedule
+    Immediate,      ///< the "Update Immediately" button
+    Retry,          ///< a scheduled or watched run tried again after a network failure
+    CommandLine,    ///< a run without a window
+    Rollback,       ///< an earlier page of the job's history published again
+    SourceChanged,  ///< the watched source file changed and then stayed the same
 };
 
 /// Why a run failed; the kind decides whether a scheduled run is tried again.
@@ -60,7 +61,7 @@ const char* OutcomeWord(const UpdateOutcome& outcome);
 std::string DescribeOutcome(const UpdateOutcome& outcome);
 /// "Last update 03:00:00: " followed by DescribeOutcome, in local time.
 std::string DescribeLastUpdate(const UpdateOutcome& outcome);
-/// "schedule", "immediate", "retry", "command line" or "roll back".
+/// "schedule", "immediate", "retry", "command line", "roll back" or "source changed".
 const char* TriggerName(UpdateTrigger trigger);
 /// `count` with a space between groups of three digits: 48213 gives "48 213".
 std::string GroupDigits(std::size_t count);

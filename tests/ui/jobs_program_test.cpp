@@ -232,6 +232,29 @@ TEST_F(JobsProgramTest, SigtermDuringAnUploadLeavesTheLivePageAsItWas) {
     EXPECT_EQ(ReadFile(stuck.home() + "/www/live.html"), "<p>live</p>");
 }
 
+TEST_F(JobsProgramTest, ServePublishesAWatchedSourceWithinTenSecondsOfAChange) {
+    // Its schedule came a minute ago: only the watch runs it during the test.
+    WriteJob("watched", "<p>before</p>", HoursAt(std::time(nullptr) - 60) + "WATCH=1\r\n");
+    ServeProcess serve(Environment(), home / "serve.err");
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return ReadFile(home / "serve.err").find("running the jobs") != std::string::npos;
+    }));
+    ProcessEventsFor(std::chrono::milliseconds(500));
+    WriteFile(site / "watched.html", "<p>after</p>");
+    const bool published = ProcessEventsUntil(
+        [&] {
+            return Remote("watched") == "<p>after</p>" &&
+                   ReadFile(home / "serve.err").find("watched: Completed") != std::string::npos;
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(serve.Stop(SIGTERM), 0);
+    const std::string err = ReadFile(home / "serve.err");
+    ASSERT_TRUE(published) << err;
+    EXPECT_NE(err.find("(source changed)"), std::string::npos) << err;
+    const std::string log = ReadFile(home / "state/tidewell/tidewell.log");
+    EXPECT_NE(log.find("job=\"watched\" trigger=\"source changed\""), std::string::npos) << log;
+}
+
 TEST_F(JobsProgramTest, ASecondServeWaitsForTheFirst) {
     WriteJob("page", "<p>page</p>");
     ServeProcess first(Environment(), home / "first.err");

@@ -14,6 +14,7 @@
 #include "support/ftp_test_server.h"
 #include "support/temporary_directory.h"
 #include "workflow/job_folder.h"
+#include "workflow/run_log.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ protected:
     /// "start NAME" and "end NAME outcome" lines.
     std::vector<std::string> events;
     std::map<std::string, UpdateOutcome> outcomes;
+    /// The source each job watches; none unless a test says so.
+    std::map<std::string, std::string> watched;
 
     void SetUp() override {
         ASSERT_TRUE(server.running());
@@ -57,8 +60,9 @@ protected:
         settings.ftpPassword = "secret";
         settings.ftpServer = address.empty() ? server.address() : address;
         settings.ftpDirectory = "www";
-        scheduler.SetJob(
-            name, JobSource{[schedule] { return schedule; }, [settings] { return settings; }});
+        scheduler.SetJob(name,
+                         JobSource{[schedule] { return schedule; }, [settings] { return settings; },
+                                   [this, name] { return watched[name]; }});
     }
 
     static JobSchedule Daily(int hour, int minute, int second) {
@@ -228,6 +232,55 @@ TEST_F(SchedulerTest, ARunWhoseSettingsCannotBeReadFailsWithTheReason) {
     EXPECT_EQ(outcomes["broken"].reason, "the job file is gone");
 }
 
+TEST_F(SchedulerTest, AWatchedSourceThatChangesRunsItsJobThroughTheQueue) {
+    AddJob("news", Daily(3, 0, 0));
+    watched["news"] = work / "news.htm";
+    EXPECT_EQ(scheduler.WatchedSource("news"), "") << "a stopped job watches nothing";
+    scheduler.Start("news");
+    EXPECT_EQ(scheduler.WatchedSource("news"), work / "news.htm");
+
+    WriteFile(work / "news.htm", "page news, edited");
+    ASSERT_TRUE(ProcessEventsUntil([this] { return outcomes.count("news") != 0; },
+                                   CSourceWatch::kSettleTime + std::chrono::seconds(15)));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(events, (std::vector<std::string>{"start news source changed", "end news"}));
+    EXPECT_TRUE(outcomes["news"].Completed()) << outcomes["news"].reason;
+    EXPECT_EQ(outcomes["news"].trigger, UpdateTrigger::SourceChanged);
+    EXPECT_EQ(Uploaded("news"), "page news, edited");
+    EXPECT_NE(ReadFile(RunLogPath()).find("trigger=\"source changed\""), std::string::npos);
+
+    // The watch follows the job: another source at the next tick, none once WATCH is off, and
+    // none while the job is stopped or after it is removed.
+    watched["news"] = work / "other.htm";
+    TickAt(LocalMoment(2, 59, 59));
+    EXPECT_EQ(scheduler.WatchedSource("news"), work / "other.htm");
+    watched["news"].clear();
+    TickAt(LocalMoment(2, 59, 59));
+    EXPECT_EQ(scheduler.WatchedSource("news"), "");
+    watched["news"] = work / "news.htm";
+    scheduler.Stop("news");
+    TickAt(LocalMoment(2, 59, 59));
+    EXPECT_EQ(scheduler.WatchedSource("news"), "");
+    scheduler.Start("news");
+    EXPECT_EQ(scheduler.WatchedSource("news"), work / "news.htm");
+    scheduler.RemoveJob("news");
+    EXPECT_EQ(scheduler.WatchedSource("news"), "");
+}
+
+TEST_F(SchedulerTest, AWatchedRunThatFailsOnTheNetworkIsRetriedLikeAScheduledOne) {
+    AddJob("offline", Daily(3, 0, 0), "127.0.0.1:9");
+    watched["offline"] = work / "offline.htm";
+    scheduler.Start("offline");
+    WriteFile(work / "offline.htm", "page offline, edited");
+    ASSERT_TRUE(ProcessEventsUntil([this] { return outcomes.count("offline") != 0; },
+                                   CSourceWatch::kSettleTime + std::chrono::seconds(15)));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(outcomes["offline"].failure, FailureKind::Network) << outcomes["offline"].reason;
+    const std::optional<JobState> state = scheduler.State("offline");
+    ASSERT_TRUE(state->retryDue.has_value());
+    EXPECT_EQ(*state->retryDue, LocalMoment(2, 59, 58) + CScheduler::kRetryDelaysSeconds[0]);
+}
+
 TEST(DescribeJobScheduleTest, NamesTheModeAndTime) {
     EXPECT_EQ(DescribeJobSchedule({ScheduleMode::Daily, {3, 0, 0}}), "Daily 03:00:00");
     EXPECT_EQ(DescribeJobSchedule({ScheduleMode::Hours, {7, 15, 0}}), "Hourly at :15:00");
@@ -308,6 +361,34 @@ TEST_F(JobFolderTest, ABrokenJobFileGivesAClearErrorForThatJobOnly) {
     EXPECT_NE(ErrorOf("late").find("HOUR=25"), std::string::npos);
     EXPECT_NE(ErrorOf("minute").find("MINUTE=x"), std::string::npos);
     EXPECT_NE(ErrorOf("switch").find("ENABLED=yes"), std::string::npos);
+}
+
+TEST_F(JobFolderTest, TheWatchFollowsWatchAndTheSourceOfTheJobFile) {
+    const auto rewrite = [this](const std::string& name, const std::string& text) {
+        WriteFile(folder / (name + ".ini"), text);
+        // A later time, so the rescan sees the change even within the clock's granularity.
+        std::filesystem::last_write_time(
+            folder / (name + ".ini"),
+            std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+    };
+    const std::string account = "Target=/out\nFTPUSER=web\nFTPS=127.0.0.1:9\nFTPDIR=www\n";
+    WriteJob("watched", "WATCH=1\n");
+    WriteJob("plain", "");
+    WriteJob("disabled", "WATCH=1\nENABLED=0\n");
+    jobs.Rescan();
+    EXPECT_EQ(scheduler.WatchedSource("watched"), "/web/watched.htm");
+    EXPECT_EQ(scheduler.WatchedSource("plain"), "");
+    EXPECT_EQ(scheduler.WatchedSource("disabled"), "") << "a disabled job runs by nothing";
+
+    rewrite("watched", "[Setting]\nSource=/web/watched.htm\nWATCH=0\n" + account);
+    rewrite("plain", "[Setting]\nSource=/web/moved.htm\nWATCH=1\n" + account);
+    jobs.Rescan();
+    EXPECT_EQ(scheduler.WatchedSource("watched"), "");
+    EXPECT_EQ(scheduler.WatchedSource("plain"), "/web/moved.htm");
+
+    std::filesystem::remove(folder / "plain.ini");
+    jobs.Rescan();
+    EXPECT_EQ(scheduler.WatchedSource("plain"), "");
 }
 
 TEST(JobNameTest, LettersDigitsDashUnderscoreAndDot) {
