@@ -129,6 +129,12 @@ public:
     /// Returns true when `remoteName` holds the new file.
     bool PutFileAtomically(const std::string& localPath, const std::string& remoteName,
                            std::vector<std::string>* notes = nullptr);
+    /// Deletes from the current remote folder the temporary files that interrupted uploads
+    /// left behind (names of the form IsTemporaryUploadName, nothing else) whose modification
+    /// time on the server is more than `olderThan` ago. The folder is listed with its hidden
+    /// files. Never fails: each file removed, and whatever went wrong, is a line in `notes`
+    /// (may be null).
+    void RemoveStaleTemporaryFiles(std::chrono::seconds olderThan, std::vector<std::string>* notes);
     /// Makes the uploads take the local file only while its path still names the file with
     /// `identity` (the one the caller just wrote): a file swapped in at that path since, in a
     /// folder others may write to, is never uploaded.

@@ -61,6 +61,9 @@ std::string FormatRunLogLine(const UpdateOutcome& outcome) {
     line += " replacements=" + std::to_string(outcome.replacements);
     line += " duration=" + std::string(duration);
     line += outcome.Completed() ? " outcome=Completed" : " outcome=Error";
+    if (!outcome.liveAddress.empty()) {
+        line += " live=" + Quoted(outcome.liveAddress);
+    }
     if (!outcome.Completed()) {
         line += " reason=" + Quoted(outcome.reason);
     }

@@ -132,8 +132,10 @@ int RunOnce(const std::string& settingsPath, const std::string& passwordFile, st
         progress << "tidewell: the run log \"" << PrintableText(RunLogPath())
                  << "\" could not be written\n";
     }
-    result << (outcome.Completed() ? std::string("Completed")
-                                   : PrintableText(DescribeOutcome(outcome)))
+    // A page proven live says where: "Completed, live at <address>".
+    result << (outcome.Completed() && outcome.liveAddress.empty()
+                   ? std::string("Completed")
+                   : PrintableText(DescribeOutcome(outcome)))
            << "\n"
            << std::flush;
     return outcome.Completed() ? kExitCompleted : kExitFailed;

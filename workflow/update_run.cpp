@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 
 #include "platform/file.h"
 #include "platform/file_exception.h"
 #include "platform/file_replacement.h"
 #include "platform/local_clock.h"
+#include "workflow/live_check.h"
+#include "workflow/publish_lock.h"
 #include "workflow/split_file_name.h"
 #include "workflow/upload_job.h"
 #include "workflow/upload_worker.h"
@@ -68,6 +71,12 @@ bool WriteTarget(const JobSettings& settings, const std::string& targetPath, Upd
 void RunSteps(const JobSettings& settings, UpdateOutcome& outcome, const StageObserver& onStage) {
     const std::string targetPath =
         settings.targetDirectory + "/" + SourceFileName(settings.sourcePath);
+    // Held until the upload and the check of the public address end. Taken before the target
+    // is written: another run writing the same target would swap the file under this upload.
+    const std::unique_ptr<CDestinationLock> lock = LockPublishDestination(settings, outcome);
+    if (!lock) {
+        return;
+    }
     FileIdentity written;
     // The source is let go before the upload starts.
     if (!WriteTarget(settings, targetPath, outcome, written, onStage)) {
@@ -89,7 +98,9 @@ void RunSteps(const JobSettings& settings, UpdateOutcome& outcome, const StageOb
     if (!upload) {
         outcome.failure = FailureKind::Network;
         outcome.reason = std::move(upload.reason);
+        return;
     }
+    CheckPageIsLive(settings, targetPath, written, outcome);
 }
 
 }  // namespace
