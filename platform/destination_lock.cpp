@@ -80,14 +80,19 @@ CDestinationLock::Outcome CDestinationLock::Acquire(std::chrono::milliseconds li
         return Outcome::Unavailable;
     }
     const auto began = std::chrono::steady_clock::now();
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    for (bool first = true;; first = false) {
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const int error = errno;
+        // A lock taken at the first try was not waited for, however slow the try.
+        if (!first) {
+            waited_ = std::max(std::chrono::milliseconds(1),
+                               std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - began));
+        }
+        if (locked) {
             fd_ = fd;
             return Outcome::Held;
         }
-        const int error = errno;
-        waited_ = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - began);
         if (error != EWOULDBLOCK && error != EINTR) {
             ::close(fd);
             problem_ = "the lock file \"" + path_ + "\" cannot be locked: " + std::strerror(error);

@@ -93,7 +93,7 @@ void RunSteps(const JobSettings& settings, UpdateOutcome& outcome, const StageOb
     job.localIdentity = written;
     job.baseName = SplitSourceFileName(settings.sourcePath, job.extension);
     UploadResult upload = UploadFile(job);
-    outcome.notes = std::move(upload.notes);
+    outcome.notes.insert(outcome.notes.end(), upload.notes.begin(), upload.notes.end());
     outcome.refusedPeer = std::move(upload.refusedPeer);
     if (!upload) {
         outcome.failure = FailureKind::Network;
