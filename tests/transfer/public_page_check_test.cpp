@@ -9,7 +9,9 @@
 #include "support/ftp_test_server.h"
 #include "support/http_test_server.h"
 #include "support/temporary_directory.h"
+#include "support/test_certificates.h"
 #include "support/transfer_test_data.h"
+#include "tests/transfer/trust_scope.h"
 
 namespace transfer_test {
 namespace {
@@ -96,6 +98,24 @@ TEST_F(PublicPageCheckTest, MissingPagesAndClosedPortsAreUnreachableWithTheirCau
     EXPECT_EQ(reason.rfind("The public address \"" + closed + "\" cannot be reached: ", 0), 0u)
         << reason;
     EXPECT_NE(reason.find("onnect"), std::string::npos) << reason;
+}
+
+TEST_F(PublicPageCheckTest, HttpsIsCheckedAgainstTheTrustedAuthorities) {
+    TestCertificateAuthority authority;
+    ASSERT_TRUE(authority.ok());
+    HttpTestServer secure(site.path(), authority.IssueServerCertificate("127.0.0.1"));
+    ASSERT_TRUE(secure.running());
+    WriteFile(site / "index.htm", page);
+    {
+        const TrustScope trust(authority.caFile());
+        const PublicPageCheck check = Check(secure.Url("index.htm"));
+        EXPECT_EQ(check.verdict, Verdict::Identical) << check.reason;
+    }
+    // The system's store knows nothing of the test's authority.
+    const PublicPageCheck untrusted = Check(secure.Url("index.htm"));
+    EXPECT_EQ(untrusted.verdict, Verdict::Unreachable);
+    EXPECT_EQ(untrusted.httpStatus, 0);
+    EXPECT_NE(untrusted.reason.find("certificate"), std::string::npos) << untrusted.reason;
 }
 
 TEST_F(PublicPageCheckTest, ALocalPageReplacedSinceTheUploadIsNotCompared) {
