@@ -175,6 +175,9 @@ PublicPageCheck CheckPublicPage(const std::string& url, const std::string& local
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_USERAGENT, "Tidewell");
+    // Straight to the site, as the uploads go: a proxy of this machine's own, and its cache,
+    // are not what the public sees.
+    curl_easy_setopt(handle, CURLOPT_PROXY, "");
     // An error status is a page that is not there; its body is not the page.
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, CompareServedBytes);

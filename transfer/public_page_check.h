@@ -30,12 +30,12 @@ struct PublicPageCheck {
     std::string redirectedTo;
 };
 
-/// Fetches `url` (http:// or https://; TLS verified against the system's trust store or the one
-/// SetTransferTrust gives, at most 5 redirects, asking caches for a fresh copy) and compares the
-/// bytes as they arrive with the local file at `localPath`, read alongside in small pieces:
-/// neither page is ever held whole. With `expected`, the local file must still be that very
-/// file. Uses the connect and stall timeouts of GetFtpTimeouts(). Only reads: the request is a
-/// plain GET. Never throws.
+/// Fetches `url` (http:// or https://, directly, never through a proxy; TLS verified against the
+/// system's trust store or the one SetTransferTrust gives, at most 5 redirects, asking caches
+/// for a fresh copy) and compares the bytes as they arrive with the local file at `localPath`,
+/// read alongside in small pieces: neither page is ever held whole. With `expected`, the local
+/// file must still be that very file. Uses the connect and stall timeouts of GetFtpTimeouts().
+/// Only reads: the request is a plain GET. Never throws.
 PublicPageCheck CheckPublicPage(const std::string& url, const std::string& localPath,
                                 const FileIdentity* expected = nullptr);
 

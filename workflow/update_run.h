@@ -25,9 +25,8 @@ ReplacementResult RewriteSource(const JobSettings& settings, const StageObserver
 /// then renamed over the live one, and when the job names a public address, checks that it
 /// serves exactly the uploaded page (see CheckPageIsLive). From before the target is written
 /// until then it holds the lock of the page's destination, so that two runs publishing one page
-/// (two Tidewell processes, say) take turns (see LockPublishDestination).
-/// Every failure comes back in the outcome with its kind and a
-/// one-line reason; nothing is raised. A stopped pattern writes and uploads nothing. The
-/// outcome's texts never hold the password.
+/// (two Tidewell processes, say) take turns (see LockPublishDestination). Every failure comes
+/// back in the outcome with its kind and a one-line reason; nothing is raised. A stopped
+/// pattern writes and uploads nothing. The outcome's texts never hold the password.
 UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,
                         const StageObserver& onStage = {});
