@@ -133,6 +133,12 @@ public:
     /// SIZE, SFTP's stat). False, with the reason in `LastError()`, when the file is missing, the
     /// server reports no size, or the request fails; the connection stays usable after a refusal.
     bool GetFileSize(const std::string& remoteName, long long& size);
+    /// Deletes from the current remote folder the temporary files that interrupted uploads
+    /// left behind (names of the form IsTemporaryUploadName, nothing else) whose modification
+    /// time on the server is more than `olderThan` ago. The folder is listed with its hidden
+    /// files. Never fails: each file removed, and whatever went wrong, is a line in `notes`
+    /// (may be null).
+    void RemoveStaleTemporaryFiles(std::chrono::seconds olderThan, std::vector<std::string>* notes);
     /// Makes the uploads take the local file only while its path still names the file with
     /// `identity` (the one the caller just wrote): a file swapped in at that path since, in a
     /// folder others may write to, is never uploaded.

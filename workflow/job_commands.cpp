@@ -56,8 +56,9 @@ int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress,
                  << "\" could not be written\n";
     }
     result << job.name << ": "
-           << (outcome.Completed() ? std::string(OutcomeWord(outcome))
-                                   : PrintableText(DescribeOutcome(outcome)))
+           << (outcome.Completed() && outcome.liveAddress.empty()
+                   ? std::string(OutcomeWord(outcome))
+                   : PrintableText(DescribeOutcome(outcome)))
            << "\n"
            << std::flush;
     return outcome.Completed() ? kExitCompleted : kExitFailed;

@@ -54,6 +54,9 @@ std::string FormatRunLogLine(const UpdateOutcome& outcome) {
     line += " replacements=" + std::to_string(outcome.replacements);
     line += " duration=" + std::string(duration);
     line += std::string(" outcome=") + OutcomeWord(outcome);
+    if (!outcome.liveAddress.empty()) {
+        line += " live=" + Quoted(outcome.liveAddress);
+    }
     if (!outcome.Completed()) {
         line += " reason=" + Quoted(outcome.reason);
     }

@@ -136,8 +136,10 @@ int RunFromSettingsFile(const std::string& settingsPath, const std::string& pass
         progress << "tidewell: the run log \"" << PrintableText(RunLogPath())
                  << "\" could not be written\n";
     }
-    result << (outcome.Completed() ? std::string(OutcomeWord(outcome))
-                                   : PrintableText(DescribeOutcome(outcome)))
+    // A page proven live says where: "Completed, live at <address>".
+    result << (outcome.Completed() && outcome.liveAddress.empty()
+                   ? std::string(OutcomeWord(outcome))
+                   : PrintableText(DescribeOutcome(outcome)))
            << "\n"
            << std::flush;
     return outcome.Completed() ? kExitCompleted : kExitFailed;

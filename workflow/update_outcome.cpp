@@ -26,6 +26,9 @@ std::string DescribeOutcome(const UpdateOutcome& outcome) {
     if (outcome.unchanged) {
         return "Unchanged";
     }
+    if (!outcome.liveAddress.empty()) {
+        return "Completed, live at " + outcome.liveAddress;
+    }
     std::string text =
         "Completed, " + GroupDigits(outcome.bytes) + (outcome.bytes == 1 ? " byte" : " bytes");
     if (outcome.replacements > 0) {

@@ -44,6 +44,9 @@ struct UpdateOutcome {
     std::size_t bytes = 0;
     /// Matches the replacement replaced; 0 without a replacement.
     int replacements = 0;
+    /// The public address that served exactly the uploaded page, as shown (without a password);
+    /// empty when the job names none.
+    std::string liveAddress;
     /// When the run started, by the program's clock.
     std::time_t started = 0;
     std::chrono::milliseconds duration{0};
@@ -57,7 +60,8 @@ struct UpdateOutcome {
 /// "Completed", "Unchanged" or "Error": the one word of the run log and of the last line of a run
 /// without a window.
 const char* OutcomeWord(const UpdateOutcome& outcome);
-/// "Completed, 48 213 bytes, 12 replacements", "Unchanged" or "Error: <reason>".
+/// "Completed, 48 213 bytes, 12 replacements", "Completed, live at <address>" when the public
+/// address served the page, "Unchanged", or "Error: <reason>".
 std::string DescribeOutcome(const UpdateOutcome& outcome);
 /// "Last update 03:00:00: " followed by DescribeOutcome, in local time.
 std::string DescribeLastUpdate(const UpdateOutcome& outcome);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "platform/file_exception.h"
 #include "platform/file_replacement.h"
 #include "platform/local_clock.h"
+#include "workflow/live_check.h"
 #include "workflow/page_history.h"
+#include "workflow/publish_lock.h"
 #include "workflow/published_page.h"
 #include "workflow/split_file_name.h"
 #include "workflow/upload_job.h"
@@ -96,6 +99,12 @@ void PublishSteps(const JobSettings& settings, const PageWriter& writePage, bool
                   UpdateOutcome& outcome, const StageObserver& onStage) {
     const std::string targetPath =
         settings.targetDirectory + "/" + SourceFileName(settings.sourcePath);
+    // Held until the upload and the check of the public address end. Taken before the target
+    // is written: another run writing the same target would swap the file under this upload.
+    const std::unique_ptr<CDestinationLock> lock = LockPublishDestination(settings, outcome);
+    if (!lock) {
+        return;
+    }
     const std::optional<FileIdentity> written = writePage(targetPath, outcome);
     if (!written) {
         return;
@@ -115,7 +124,7 @@ void PublishSteps(const JobSettings& settings, const PageWriter& writePage, bool
         job.unchangedSize = page.size;
     }
     UploadResult upload = UploadFile(job);
-    outcome.notes = std::move(upload.notes);
+    outcome.notes.insert(outcome.notes.end(), upload.notes.begin(), upload.notes.end());
     outcome.refusedPeer = std::move(upload.refusedPeer);
     if (!upload) {
         outcome.failure = FailureKind::Network;
@@ -126,7 +135,12 @@ void PublishSteps(const JobSettings& settings, const PageWriter& writePage, bool
         outcome.unchanged = true;
         return;
     }
-    RecordPublication(settings, targetPath, page, outcome);
+    CheckPageIsLive(settings, targetPath, *written, outcome);
+    // A page not (yet) served at its public address is not taken as published: the retry
+    // uploads and checks it again rather than finding it unchanged.
+    if (outcome.Completed()) {
+        RecordPublication(settings, targetPath, page, outcome);
+    }
 }
 
 /// Writes the page of the history version `number` into the target file, in blocks.

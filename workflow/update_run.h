@@ -22,12 +22,16 @@ ReplacementResult RewriteSource(const JobSettings& settings, const StageObserver
 
 /// Runs one whole update with `settings`: reads the source, rewrites it when the replacement
 /// is on, writes the target file in one step and uploads it under a temporary name that is
-/// then renamed over the live one. With ONLYCHANGED, a page equal to the last one published to
-/// that server and folder, which the remote file still has the size of, is not uploaded and the
-/// outcome says `unchanged`. A published page is remembered and kept in the job's history
-/// (KEEP). Every failure comes back in the outcome with its kind and a
-/// one-line reason; nothing is raised. A stopped pattern writes and uploads nothing. The
-/// outcome's texts never hold the password.
+/// then renamed over the live one, and when the job names a public address, checks that it
+/// serves exactly the uploaded page (see CheckPageIsLive). From before the target is written
+/// until then it holds the lock of the page's destination, so that two runs publishing one page
+/// (two Tidewell processes, say) take turns (see LockPublishDestination). With ONLYCHANGED, a
+/// page equal to the last one published to that server and folder, which the remote file still
+/// has the size of, is not uploaded and the outcome says `unchanged`. A page published (and
+/// proven live, with a public address) is remembered and kept in the job's history (KEEP).
+/// Every failure comes back in the outcome with its kind and a one-line reason; nothing is
+/// raised. A stopped pattern writes and uploads nothing. The outcome's texts never hold the
+/// password.
 UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,
                         const StageObserver& onStage = {});
 

@@ -6,6 +6,7 @@
 
 #include "transfer/ftp_url.h"
 #include "transfer/internet_session.h"
+#include "transfer/stale_upload_files.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ UploadResult UploadFile(const UploadJob& job) {
             result.reason = connection->LastError();
         } else {
             result.arrived = true;
+            // Leftovers of uploads cut off long ago go while the connection is open.
+            connection->RemoveStaleTemporaryFiles(kStaleUploadAge, &result.notes);
         }
         connection->Close();
         session.Close();

@@ -27,8 +27,10 @@ struct UploadResult {
 
 /// Uploads the job's file: connects and logs in, changes to the FTP directory and sends the file
 /// in binary under a temporary name, then renames it over the local file's name, so that the
-/// live remote file is either the old page or the whole new one. A name, directory, user or
-/// password holding a control character fails before any connection. With `unchangedSize`, a
-/// remote file of that size is left alone and the result says `unchanged`; a remote file of
-/// another size, a missing one, or a server that reports no size gets the upload.
+/// live remote file is either the old page or the whole new one. After a completed upload the
+/// temporary files that uploads cut off more than a day ago left in the folder are removed (see
+/// RemoveStaleTemporaryFiles); what that did or could not do is in the notes. A name, directory,
+/// user or password holding a control character fails before any connection. With
+/// `unchangedSize`, a remote file of that size is left alone and the result says `unchanged`; a
+/// remote file of another size, a missing one, or a server that reports no size gets the upload.
 UploadResult UploadFile(const UploadJob& job);

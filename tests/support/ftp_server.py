@@ -23,6 +23,7 @@ Options make the server behave as some real servers do, or fail on purpose:
   --tls explicit               FTP over TLS after AUTH TLS (needs --certificate; python3-openssl)
   --tls implicit               FTP inside TLS from the first byte (needs --certificate)
   --certificate PEM            the server's certificate and private key in one PEM file
+  --throttle BYTES             receive every upload at no more than BYTES a second
   --log-commands               log the name of every command received ("COMMAND USER"), never
                                its argument
 """
@@ -33,7 +34,7 @@ import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -54,6 +55,7 @@ def parse_arguments():
     parser.add_argument("--tls", choices=["explicit", "implicit"], default=None)
     parser.add_argument("--certificate", default=None)
     parser.add_argument("--log-commands", action="store_true")
+    parser.add_argument("--throttle", type=int, default=None)
     return parser.parse_args()
 
 
@@ -191,6 +193,11 @@ def main():
 
     if options.abort_stor_after is not None:
         Handler.dtp_handler = AbortingDTPHandler
+    elif options.throttle is not None:
+        class SlowDTPHandler(ThrottledDTPHandler):
+            read_limit = options.throttle
+
+        Handler.dtp_handler = SlowDTPHandler
     elif data_handler is not None:
         Handler.dtp_handler = data_handler
     if options.tls is not None:

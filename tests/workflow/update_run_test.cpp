@@ -3,7 +3,9 @@
 #include "workflow/update_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "support/ftp_test_server.h"
@@ -145,6 +147,25 @@ TEST_F(UpdateRunTest, APasswordInAServerReplyIsHiddenButTheProgramsOwnTextIsNot)
     const std::string named = "Folder \"missing-" + std::string(kPassword) + "\" not found";
     EXPECT_EQ(outcome.reason.rfind(named, 0), 0u) << outcome.reason;
     EXPECT_EQ(outcome.reason.find(kPassword, named.size()), std::string::npos) << outcome.reason;
+}
+
+TEST_F(UpdateRunTest, AnUploadRemovesTemporaryFilesThatEarlierUploadsLeftDaysAgo) {
+    const std::string stale = server.home() + "/www/.index.html.tidewell-part-00000000deadbeef";
+    const std::string fresh = server.home() + "/www/.index.html.tidewell-part-00000000cafef00d";
+    WriteFile(stale, "cut off three days ago");
+    WriteFile(fresh, "still going on");
+    const std::time_t threeDaysAgo = std::time(nullptr) - 3 * 24 * 60 * 60;
+    const timeval old[2] = {{threeDaysAgo, 0}, {threeDaysAgo, 0}};
+    ASSERT_EQ(::utimes(stale.c_str(), old), 0);
+    WriteFile(work / "source/index.html", "page");
+    const UpdateOutcome outcome = RunUpdate(Settings(), UpdateTrigger::Immediate);
+    ASSERT_TRUE(outcome.Completed()) << outcome.reason;
+    EXPECT_FALSE(FileExists(stale));
+    EXPECT_TRUE(FileExists(fresh));
+    ASSERT_EQ(outcome.notes.size(), 1u) << testing::PrintToString(outcome.notes);
+    EXPECT_EQ(outcome.notes[0].rfind("Removed \".index.html.tidewell-part-00000000deadbeef\"", 0),
+              0u)
+        << outcome.notes[0];
 }
 
 }  // namespace
