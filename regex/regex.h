@@ -34,6 +34,20 @@ public:
     virtual void Append(const char* bytes, int length) = 0;
 };
 
+/// A sink that gathers the new text in a string: exactly its length is reserved at Begin, and
+/// every byte is written once by the appends (nothing is zero-filled first).
+class CStringReplaceSink : public CReplaceSink {
+public:
+    explicit CStringReplaceSink(std::string& text) : text_(text) {}
+    void Begin(std::int64_t length) override { text_.reserve(static_cast<std::size_t>(length)); }
+    void Append(const char* bytes, int length) override {
+        text_.append(bytes, static_cast<std::size_t>(length));
+    }
+
+private:
+    std::string& text_;
+};
+
 /// Compile flags.
 inline constexpr int DOT_ALL = 0x01;        ///< `.` also matches a line feed
 inline constexpr int LINE_ANCHORS = 0x02;   ///< `^` and `$` also match at line breaks

@@ -175,22 +175,8 @@ char* CRegex::Replace(const char* text, int textLength, const char* replacement,
 ReplaceOutcome CRegex::ReplaceInto(std::string& output, const char* text, int textLength,
                                    const char* replacement, int replacementLength, int start,
                                    int count, CMatchResult* result, CMatchContext* context) const {
-    /// Reserving never fills; every byte is written once by the appends.
-    class StringSink : public CReplaceSink {
-    public:
-        explicit StringSink(std::string& text) : text_(text) {}
-        void Begin(std::int64_t length) override {
-            text_.reserve(static_cast<std::size_t>(length));
-        }
-        void Append(const char* bytes, int length) override {
-            text_.append(bytes, static_cast<std::size_t>(length));
-        }
-
-    private:
-        std::string& text_;
-    };
     output.clear();
-    StringSink sink(output);
+    CStringReplaceSink sink(output);
     const ReplaceOutcome ended = ReplaceInto(sink, text, textLength, replacement, replacementLength,
                                              start, count, result, context);
     if (ended != ReplaceOutcome::kDone) {

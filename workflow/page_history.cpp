@@ -14,6 +14,7 @@
 #include "platform/local_clock.h"
 #include "platform/user_folders.h"
 #include "workflow/job_settings.h"
+#include "workflow/state_record.h"
 #include "workflow/update_outcome.h"
 
 namespace {
@@ -52,21 +53,6 @@ std::vector<int> NumbersIn(const std::string& folder, const std::string& suffix)
     return numbers;
 }
 
-std::string FieldValue(const std::string& text, const std::string& key) {
-    const std::string prefix = key + "=";
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        if (text.compare(start, prefix.size(), prefix) == 0) {
-            return text.substr(start + prefix.size(), end - start - prefix.size());
-        }
-        start = end + 1;
-    }
-    return {};
-}
-
 bool ReadNumber(const std::string& text, long long& value) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
         text.size() > 18) {
@@ -94,10 +80,10 @@ bool ReadVersion(const std::string& folder, int number, HistoryVersion& version)
     long long size = 0;
     long long replacements = 0;
     version.number = number;
-    version.page.sha256 = FieldValue(text, "sha256");
-    if (!ReadNumber(FieldValue(text, "published"), published) ||
-        !ReadNumber(FieldValue(text, "size"), size) ||
-        !ReadNumber(FieldValue(text, "replacements"), replacements) ||
+    version.page.sha256 = RecordField(text, "sha256");
+    if (!ReadNumber(RecordField(text, "published"), published) ||
+        !ReadNumber(RecordField(text, "size"), size) ||
+        !ReadNumber(RecordField(text, "replacements"), replacements) ||
         version.page.sha256.size() != 64) {
         return false;
     }

@@ -12,6 +12,7 @@
 #include "transfer/sha256_text.h"
 #include "workflow/job_settings.h"
 #include "workflow/split_file_name.h"
+#include "workflow/state_record.h"
 
 namespace {
 
@@ -19,22 +20,6 @@ namespace {
 std::string PublishedFolder(const JobSettings& settings) {
     const std::string state = TidewellStateFolder();
     return state.empty() ? std::string() : state + "/published/" + PublishStateName(settings);
-}
-
-/// The value after "key=" on its own line of `text`, or empty.
-std::string FieldValue(const std::string& text, const std::string& key) {
-    const std::string prefix = key + "=";
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        if (text.compare(start, prefix.size(), prefix) == 0) {
-            return text.substr(start + prefix.size(), end - start - prefix.size());
-        }
-        start = end + 1;
-    }
-    return {};
 }
 
 bool IsHexDigest(const std::string& text) {
@@ -77,8 +62,8 @@ std::optional<PageDigest> LastPublishedPage(const JobSettings& settings) {
     try {
         const std::string text = record.ReadWhole();
         PageDigest page;
-        page.sha256 = FieldValue(text, "sha256");
-        const std::string size = FieldValue(text, "size");
+        page.sha256 = RecordField(text, "sha256");
+        const std::string size = RecordField(text, "size");
         char* end = nullptr;
         page.size = std::strtoll(size.c_str(), &end, 10);
         if (!IsHexDigest(page.sha256) || size.empty() || *end != '\0' || page.size < 0) {

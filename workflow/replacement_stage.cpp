@@ -77,22 +77,8 @@ std::optional<CWorkLimits> SetReplacementWorkLimits(std::optional<CWorkLimits> l
 
 ReplacementResult RunReplacement(std::string text, const std::string& pattern,
                                  const std::string& replacement, const std::string& mode) {
-    /// Holds the new text; exactly its length is reserved, and nothing is filled twice.
-    class TextSink : public CReplaceSink {
-    public:
-        explicit TextSink(std::string& text) : text_(text) {}
-        void Begin(std::int64_t length) override {
-            text_.reserve(static_cast<std::size_t>(length));
-        }
-        void Append(const char* bytes, int length) override {
-            text_.append(bytes, static_cast<std::size_t>(length));
-        }
-
-    private:
-        std::string& text_;
-    };
     ReplacementResult outcome;
-    TextSink sink(outcome.text);
+    CStringReplaceSink sink(outcome.text);
     switch (ReplaceMatches(text, pattern, replacement, mode, sink, outcome.replacements)) {
         case ReplaceOutcome::kDone:
             return outcome;
