@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <filesystem>
@@ -77,6 +78,8 @@ TEST_F(RollBackWindowTest, ListsTheKeptPagesAndPublishesTheChosenOne) {
     EXPECT_TRUE(list->item(0)->text().startsWith("3  ")) << list->item(0)->text().toStdString();
     EXPECT_TRUE(list->item(0)->text().endsWith("(live)"));
     EXPECT_EQ(window->ChosenVersion(), 2) << "the page before the live one, at first";
+    QDir().mkpath(QString(TIDEWELL_BINARY_DIR) + "/screenshots");
+    window->grab().save(QString(TIDEWELL_BINARY_DIR) + "/screenshots/roll_back_window.png");
 
     list->setCurrentRow(2);
     window->RollBackButton()->click();
