@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TIDEWELL_WIDE_SCANS 1
+#endif
 
 namespace {
 
@@ -92,6 +96,58 @@ double ShareOfByte(unsigned char byte) {
 /// `kDenseCandidates` bytes apart gives way to the general substring search.
 constexpr int kCandidatesBeforeCheck = 16;
 constexpr int kDenseCandidates = 64;
+
+#if defined(TIDEWELL_WIDE_SCANS)
+/// Whether the processor has 32-byte vectors (AVX2); the program is built for any x86-64, so
+/// the wide scans are chosen when it runs.
+bool WideScansAvailable() {
+    static const bool available = __builtin_cpu_supports("avx2") != 0;
+    return available;
+}
+
+/// Flags of the 32 bytes at `at` that equal `bytes` once the bits of `mask` are set.
+__attribute__((target("avx2"))) inline std::uint32_t EqualFlagsWide(const char* at, __m256i bytes,
+                                                                    __m256i mask) {
+    const __m256i block =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), mask);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, bytes)));
+}
+
+/// Candidate starts from `from` on, sixty-four at a time, for a literal of `length` bytes whose
+/// bytes at `firstAt` and `secondAt` are `first` and `second` (compared with the bits of
+/// `firstFold` and `secondFold` set, for letters that may stand in either case); each candidate
+/// both fit is handed to `liesAt`. The first candidate it accepts, or -1 with `from` moved to
+/// where the blocks stopped.
+template <class LiesAt>
+__attribute__((target("avx2"))) int FindPairWide(const char* text, int& from, int to, int length,
+                                                 int firstAt, char first, char firstFold,
+                                                 int secondAt, char second, char secondFold,
+                                                 const LiesAt& liesAt) {
+    const __m256i firstBytes = _mm256_set1_epi8(first);
+    const __m256i secondBytes = _mm256_set1_epi8(second);
+    const __m256i firstMask = _mm256_set1_epi8(firstFold);
+    const __m256i secondMask = _mm256_set1_epi8(secondFold);
+    int start = from;
+    // Every candidate of a block lies wholly before `to`, so each byte loaded and compared does.
+    for (; start + 63 + length <= to; start += 64) {
+        const char* at = text + start;
+        const std::uint64_t low = EqualFlagsWide(at + firstAt, firstBytes, firstMask) &
+                                  EqualFlagsWide(at + secondAt, secondBytes, secondMask);
+        const std::uint64_t high = EqualFlagsWide(at + 32 + firstAt, firstBytes, firstMask) &
+                                   EqualFlagsWide(at + 32 + secondAt, secondBytes, secondMask);
+        std::uint64_t flags = low | (high << 32);
+        while (flags != 0) {
+            const int candidate = start + std::countr_zero(flags);
+            if (liesAt(candidate)) {
+                return candidate;
+            }
+            flags &= flags - 1;
+        }
+    }
+    from = start;
+    return -1;
+}
+#endif
 
 }  // namespace
 
@@ -297,6 +353,20 @@ int CLiteralScan::FindRareBackward(const char* text, int from, int to) const {
 int CLiteralScan::FindPairForward(const char* text, int& from, int to) const {
 #if defined(__SSE2__)
     const int length = static_cast<int>(literal.size());
+#if defined(TIDEWELL_WIDE_SCANS)
+    if (WideScansAvailable()) {
+        auto foldBit = [this](int at) {
+            return static_cast<char>(fold[static_cast<std::size_t>(at)] != 0 ? 0x20 : 0);
+        };
+        const int found = FindPairWide(
+            text, from, to, length, rareAt, literal[static_cast<std::size_t>(rareAt)],
+            foldBit(rareAt), pairAt, literal[static_cast<std::size_t>(pairAt)], foldBit(pairAt),
+            [this, text](int candidate) { return LiesAt(text + candidate); });
+        if (found >= 0) {
+            return found;
+        }
+    }
+#endif
     // A byte that may stand in either case is compared with its lower-case bit set: for a
     // lower-case letter that matches exactly the letter in both cases.
     auto pattern = [this](int at, __m128i& mask) {
