@@ -113,6 +113,72 @@ __attribute__((target("avx2"))) inline std::uint32_t EqualFlagsWide(const char* 
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, bytes)));
 }
 
+/// The bytes the vector scans test for: up to three compared one by one (a member repeated
+/// fills the unused comparisons), or one run of consecutive values from `low` to `low` + `span`.
+struct VectorSet {
+    bool isRange = false;
+    unsigned char few[3] = {};
+    unsigned char low = 0;
+    unsigned char span = 0;
+
+    VectorSet(int count, const unsigned char* members, bool range, unsigned char rangeLow,
+              unsigned char rangeSpan)
+        : isRange(range), low(rangeLow), span(rangeSpan) {
+        few[0] = members[0];
+        few[1] = count > 1 ? members[1] : members[0];
+        few[2] = count > 2 ? members[2] : members[0];
+    }
+};
+
+/// Member flags of the 32 bytes at `at`.
+__attribute__((target("avx2"))) inline std::uint32_t SetFlagsWide(const char* at,
+                                                                  const VectorSet& set) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    if (set.isRange) {
+        // A byte is a member when its distance above the lowest member, wrapping below it, is
+        // at most the span: the unsigned minimum with the span then leaves it unchanged.
+        const __m256i shifted =
+            _mm256_sub_epi8(block, _mm256_set1_epi8(static_cast<char>(set.low)));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+            _mm256_min_epu8(shifted, _mm256_set1_epi8(static_cast<char>(set.span))), shifted)));
+    }
+    const __m256i hits = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(set.few[0]))),
+                        _mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(set.few[1])))),
+        _mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(set.few[2]))));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+}
+
+/// The first member from `from` on, in whole blocks of 32 bytes before `to`; -1 with `from`
+/// moved to where the blocks stopped.
+__attribute__((target("avx2"))) int FindSetWideForward(const char* text, int& from, int to,
+                                                       const VectorSet& set) {
+    int i = from;
+    for (; i + 32 <= to; i += 32) {
+        const std::uint32_t flags = SetFlagsWide(text + i, set);
+        if (flags != 0) {
+            return i + std::countr_zero(flags);
+        }
+    }
+    from = i;
+    return -1;
+}
+
+/// The last member before `to`, in whole blocks of 32 bytes from `from` on; -1 with `to` moved
+/// to where the blocks stopped.
+__attribute__((target("avx2"))) int FindSetWideBackward(const char* text, int from, int& to,
+                                                        const VectorSet& set) {
+    int i = to;
+    for (; i - 32 >= from; i -= 32) {
+        const std::uint32_t flags = SetFlagsWide(text + i - 32, set);
+        if (flags != 0) {
+            return i - 1 - std::countl_zero(flags);
+        }
+    }
+    to = i;
+    return -1;
+}
+
 /// Candidate starts from `from` on, sixty-four at a time, for a literal of `length` bytes whose
 /// bytes at `firstAt` and `secondAt` are `first` and `second` (compared with the bits of
 /// `firstFold` and `secondFold` set, for letters that may stand in either case); each candidate
@@ -187,6 +253,15 @@ int CByteScan::FindForward(const char* text, int from, int to) const {
         return found != nullptr ? static_cast<int>(static_cast<const char*>(found) - text) : -1;
     }
     int i = from;
+#if defined(TIDEWELL_WIDE_SCANS)
+    if (WideScansAvailable() && (count <= 3 || isRange)) {
+        const int found =
+            FindSetWideForward(text, i, to, VectorSet(count, few, isRange, rangeLow, rangeSpan));
+        if (found >= 0) {
+            return found;
+        }
+    }
+#endif
 #if defined(__SSE2__)
     if (count <= 3) {
         // Sixteen bytes at a time; a member byte repeated fills the unused comparisons.
@@ -252,6 +327,15 @@ int CByteScan::FindBackward(const char* text, int from, int to) const {
         return found != nullptr ? static_cast<int>(static_cast<const char*>(found) - text) : -1;
     }
     int i = to;
+#if defined(TIDEWELL_WIDE_SCANS)
+    if (WideScansAvailable() && (count <= 3 || isRange)) {
+        const int found =
+            FindSetWideBackward(text, from, i, VectorSet(count, few, isRange, rangeLow, rangeSpan));
+        if (found >= 0) {
+            return found;
+        }
+    }
+#endif
     for (;;) {
         // Skip whole blocks that hold no member; a block with a flag is checked byte by byte,
         // since the flags above a true one may be false.

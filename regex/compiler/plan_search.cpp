@@ -7,6 +7,7 @@
 
 #include "regex/compiler/node_facts.h"
 #include "regex/compiler/pattern_compiler.h"
+#include "regex/compiler/plan_direct.h"
 #include "regex/nodes/nodes.h"
 #include "regex/regex.h"
 #include "regex/search_shortcuts.h"
@@ -390,6 +391,7 @@ void KeepWhatLoopsTake(const CNode* node, CGraphFacts& facts) {
 
 void CPatternCompiler::PlanSearch() {
     regex.searchPlan = CSearchPlan();
+    regex.directProgram.Clear();
     const int nodeCount = regex.allNodes.Count();
     if (!SearchShortcutsEnabled() || regex.root == nullptr || nodeCount > kMostPlannedNodes) {
         return;
@@ -411,6 +413,7 @@ void CPatternCompiler::PlanSearch() {
     for (int i = 0; i < nodeCount; ++i) {
         KeepWhatLoopsTake(*regex.allNodes.ItemPtr(i), facts);
     }
+    PlanDirectMatch(regex.root, facts, regex.directProgram);
 
     // A call may run a group built for the other direction, which moves the position back
     // toward (or past) the match's start: no fact about where a match lies holds then.

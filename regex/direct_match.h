@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "regex/base/byte_table.h"
+
+class CMatchContext;
+class CNode;
+
+/// A straight matcher for simple patterns, decided once by `Compile` (see
+/// regex/compiler/plan_direct.cpp): literals, one-byte sets and their loops, position tests,
+/// alternations, exact and optional repetitions of groups, and capture groups outside
+/// alternations and repetitions. It tries the ways of the pattern in exactly the order the node
+/// graph does, but from a flat program without per-node calls, backtracking stack or capture
+/// stack, so an attempt costs little more than the bytes it reads.
+///
+/// An attempt that would take more than `kMostSteps` steps is given up, and the search driver
+/// runs the node graph instead, so the matcher never decides what the graph's own bounds
+/// (remembering, work limits) are there for.
+class CDirectProgram {
+public:
+    /// What an attempt found.
+    enum Outcome : int {
+        kNoMatch = 0,
+        kMatched = 1,
+        /// The attempt was given up undecided.
+        kGaveUp = 2,
+    };
+
+    /// Steps one attempt may take: items visited plus bytes read by loops.
+    static constexpr int kMostSteps = 1 << 15;
+    /// Most items the program may run through on one way, repetitions counted out: it bounds
+    /// how deep the matcher's calls nest.
+    static constexpr int kMostUnrolledItems = 512;
+
+    /// One instruction of a sequence, in run order.
+    struct Item {
+        enum Kind : int {
+            kBytes,    ///< one byte of `bytes`
+            kLiteral,  ///< the bytes of `literal`
+            kLoop,     ///< `minimum` to `maximum` bytes of `bytes`
+            kTest,     ///< the position test `testKind` (`CAnchorNode`), negated unless positive
+            kOpen,     ///< a group's start mark
+            kClose,    ///< a group's end mark
+            kAlt,      ///< one of the sequences `alternatives`, tried in order
+            kRepeat,   ///< the sequence `body`, `minimum` to `maximum` times (at most one more)
+        };
+        int kind = kBytes;
+        /// Move of one byte: 1, or -1 right to left.
+        int step = 1;
+        CByteTable bytes;
+        std::vector<char> literal;
+        bool ignoreCase = false;
+        int minimum = 0;
+        int maximum = 0;
+        /// Loops: 0 greedy, 1 lazy, 2 never gives back (possessive, or greedy whose follower
+        /// cannot start with a byte it takes).
+        int loopMode = 0;
+        int testKind = 0;
+        bool positive = true;
+        int group = 0;
+        std::vector<int> alternatives;
+        int body = -1;
+    };
+    using Sequence = std::vector<Item>;
+
+    /// Whether the program holds a pattern (sequence 0 is the whole pattern).
+    bool Usable() const { return !sequences.empty(); }
+    void Clear() {
+        sequences.clear();
+        groupCount = 0;
+    }
+
+    /// Tries a match starting at `start` of the text in `ctx`; on `kMatched` `end` receives
+    /// where it ends and `spans` (two ints per group 1 to `groupCount`, begin then end as the
+    /// marks met them, -1 for none) the groups.
+    int Match(const CMatchContext& ctx, int start, int& end, std::vector<int>& spans) const;
+
+    /// Sequences; each item refers to others by index.
+    std::vector<Sequence> sequences;
+    /// Highest group number among the marks.
+    int groupCount = 0;
+};
