@@ -179,6 +179,40 @@ __attribute__((target("avx2"))) int FindSetWideBackward(const char* text, int fr
     return -1;
 }
 
+/// The first q from `from` on, in whole blocks of 32 before `to`, whose byte is in `low` and
+/// whose byte `distance` later is in `high`; -1 with `from` moved to where the blocks stopped.
+__attribute__((target("avx2"))) int FindSetPairWideForward(const char* text, int& from, int to,
+                                                           int distance, const VectorSet& low,
+                                                           const VectorSet& high) {
+    int q = from;
+    for (; q + 32 <= to; q += 32) {
+        const std::uint32_t flags =
+            SetFlagsWide(text + q, low) & SetFlagsWide(text + q + distance, high);
+        if (flags != 0) {
+            return q + std::countr_zero(flags);
+        }
+    }
+    from = q;
+    return -1;
+}
+
+/// The last such q before `to`, in whole blocks of 32 from `from` on; -1 with `to` moved to
+/// where the blocks stopped.
+__attribute__((target("avx2"))) int FindSetPairWideBackward(const char* text, int from, int& to,
+                                                            int distance, const VectorSet& low,
+                                                            const VectorSet& high) {
+    int q = to;
+    for (; q - 32 >= from; q -= 32) {
+        const std::uint32_t flags =
+            SetFlagsWide(text + q - 32, low) & SetFlagsWide(text + q - 32 + distance, high);
+        if (flags != 0) {
+            return q - 1 - std::countl_zero(flags);
+        }
+    }
+    to = q;
+    return -1;
+}
+
 /// Candidate starts from `from` on, sixty-four at a time, for a literal of `length` bytes whose
 /// bytes at `firstAt` and `secondAt` are `first` and `second` (compared with the bits of
 /// `firstFold` and `secondFold` set, for letters that may stand in either case); each candidate
@@ -360,6 +394,55 @@ int CByteScan::FindBackward(const char* text, int from, int to) const {
             return -1;
         }
     }
+}
+
+void CBytePairScan::Assign(const CByteSet& lowSet, const CByteSet& highSet, int gap) {
+    low.Assign(lowSet);
+    high.Assign(highSet);
+    distance = gap;
+}
+
+int CBytePairScan::FindForward(const char* text, int from, int to) const {
+    int q = from;
+#if defined(TIDEWELL_WIDE_SCANS)
+    if (WideScansAvailable() && low.VectorTestable() && high.VectorTestable()) {
+        const VectorSet lowVector(low.count, low.few, low.isRange, low.rangeLow, low.rangeSpan);
+        const VectorSet highVector(high.count, high.few, high.isRange, high.rangeLow,
+                                   high.rangeSpan);
+        const int found = FindSetPairWideForward(text, q, to, distance, lowVector, highVector);
+        if (found >= 0) {
+            return found;
+        }
+    }
+#endif
+    for (; q < to; ++q) {
+        if (LiesAt(text, q)) {
+            return q;
+        }
+    }
+    return -1;
+}
+
+int CBytePairScan::FindBackward(const char* text, int from, int to) const {
+    int q = to;
+#if defined(TIDEWELL_WIDE_SCANS)
+    if (WideScansAvailable() && low.VectorTestable() && high.VectorTestable()) {
+        const VectorSet lowVector(low.count, low.few, low.isRange, low.rangeLow, low.rangeSpan);
+        const VectorSet highVector(high.count, high.few, high.isRange, high.rangeLow,
+                                   high.rangeSpan);
+        const int found = FindSetPairWideBackward(text, from, q, distance, lowVector, highVector);
+        if (found >= 0) {
+            return found;
+        }
+    }
+#endif
+    while (q > from) {
+        --q;
+        if (LiesAt(text, q)) {
+            return q;
+        }
+    }
+    return -1;
 }
 
 void CLiteralScan::Assign(const std::string& bytes, const std::string& folds) {

@@ -65,9 +65,19 @@ public:
                 case CDirectProgram::Item::kLiteral: {
                     const int count = static_cast<int>(item.literal.size());
                     const int from = item.step > 0 ? pos : pos - count;
-                    if (from < 0 || count > length - from ||
-                        !EqualText(item.literal.data(), text + from, count, item.ignoreCase)) {
+                    if (from < 0 || count > length - from) {
                         return false;
+                    }
+                    if (item.ignoreCase) {
+                        if (!EqualText(item.literal.data(), text + from, count, 1)) {
+                            return false;
+                        }
+                    } else {
+                        for (int i = 0; i < count; ++i) {
+                            if (item.literal[static_cast<size_t>(i)] != text[from + i]) {
+                                return false;
+                            }
+                        }
                     }
                     pos += item.step > 0 ? count : -count;
                     break;
@@ -94,7 +104,12 @@ public:
                     }
                     if (item.loopMode == 0) {
                         for (int taken = run; taken >= item.minimum; --taken) {
-                            if (Run(seq, k + 1, pos + taken * item.step, cont)) {
+                            const int after = pos + taken * item.step;
+                            if (item.hasNext && !CDirectProgram::NextByteIn(
+                                                    item.next, bytes, length, after, item.step)) {
+                                continue;
+                            }
+                            if (Run(seq, k + 1, after, cont)) {
                                 return true;
                             }
                             if (gaveUp) {
@@ -104,7 +119,12 @@ public:
                         return false;
                     }
                     for (int taken = item.minimum; taken <= run; ++taken) {
-                        if (Run(seq, k + 1, pos + taken * item.step, cont)) {
+                        const int after = pos + taken * item.step;
+                        if (item.hasNext && !CDirectProgram::NextByteIn(item.next, bytes, length,
+                                                                        after, item.step)) {
+                            continue;
+                        }
+                        if (Run(seq, k + 1, after, cont)) {
                             return true;
                         }
                         if (gaveUp) {
@@ -115,8 +135,15 @@ public:
                 }
                 case CDirectProgram::Item::kAlt: {
                     const Continuation after{seq, k + 1, cont, -1, 0};
-                    for (const int alternative : item.alternatives) {
-                        if (Run(alternative, 0, pos, &after)) {
+                    const int count = static_cast<int>(item.alternatives.size());
+                    for (int i = 0; i < count; ++i) {
+                        if (item.alternativeKnown[static_cast<size_t>(i)] != 0 &&
+                            !CDirectProgram::NextByteIn(
+                                item.alternativeFirst[static_cast<size_t>(i)], bytes, length, pos,
+                                item.step)) {
+                            continue;
+                        }
+                        if (Run(item.alternatives[static_cast<size_t>(i)], 0, pos, &after)) {
                             return true;
                         }
                         if (gaveUp) {

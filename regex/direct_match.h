@@ -62,6 +62,14 @@ public:
         int group = 0;
         std::vector<int> alternatives;
         int body = -1;
+        /// Loops: set when the items after the loop in its sequence must start with a byte of
+        /// `next`, so that only the takes followed by one are tried.
+        bool hasNext = false;
+        CByteTable next;
+        /// Alternations: per alternative, whether it must start with a byte of its entry in
+        /// `alternativeFirst`, so that it is tried only where it can.
+        std::vector<char> alternativeKnown;
+        std::vector<CByteTable> alternativeFirst;
     };
     using Sequence = std::vector<Item>;
 
@@ -76,6 +84,13 @@ public:
     /// where it ends and `spans` (two ints per group 1 to `groupCount`, begin then end as the
     /// marks met them, -1 for none) the groups.
     int Match(const CMatchContext& ctx, int start, int& end, std::vector<int>& spans) const;
+
+    /// Whether the byte a move of `step` from `pos` would read is one of `bytes`.
+    static bool NextByteIn(const CByteTable& bytes, const unsigned char* text, int length, int pos,
+                           int step) {
+        const int at = step > 0 ? pos : pos - 1;
+        return at >= 0 && at < length && bytes.Contains(text[at]);
+    }
 
     /// Sequences; each item refers to others by index.
     std::vector<Sequence> sequences;

@@ -16,7 +16,33 @@ constexpr int kMostGroupPasses = 16;
 
 class CDirectBuilder {
 public:
-    CDirectBuilder(CGraphFacts& facts, CDirectProgram& program) : facts(facts), program(program) {}
+    CDirectBuilder(CGraphFacts& facts, CDirectProgram& program, int step)
+        : facts(facts), program(program), direction(step) {}
+
+    /// Tells the loops and alternations of the finished program the bytes that what they try
+    /// next must start with.
+    void AddFirstBytes() {
+        for (size_t s = 0; s < program.sequences.size(); ++s) {
+            CDirectProgram::Sequence& items = program.sequences[s];
+            for (size_t k = 0; k < items.size(); ++k) {
+                CDirectProgram::Item& item = items[k];
+                CByteSet first;
+                if (item.kind == CDirectProgram::Item::kLoop &&
+                    FirstOf(static_cast<int>(s), k + 1, first)) {
+                    item.hasNext = true;
+                    item.next = CByteTable(first);
+                }
+                if (item.kind == CDirectProgram::Item::kAlt) {
+                    for (const int alternative : item.alternatives) {
+                        CByteSet start;
+                        const bool known = FirstOf(alternative, 0, start);
+                        item.alternativeKnown.push_back(known ? 1 : 0);
+                        item.alternativeFirst.emplace_back(start);
+                    }
+                }
+            }
+        }
+    }
 
     /// Adds a sequence holding `node`; its index, or -1 when the matcher cannot take it.
     /// `unrolled` receives the most items one way through it runs.
@@ -33,6 +59,54 @@ public:
     }
 
 private:
+    /// Adds to `first` the bytes that every match of the items of sequence `seq` from `from`
+    /// on starts with; false when that is not known within the sequence (it may end before
+    /// consuming anything).
+    bool FirstOf(int seq, size_t from, CByteSet& first) const {
+        const CDirectProgram::Sequence& items = program.sequences[static_cast<size_t>(seq)];
+        for (size_t k = from; k < items.size(); ++k) {
+            const CDirectProgram::Item& item = items[k];
+            switch (item.kind) {
+                case CDirectProgram::Item::kBytes:
+                    first.AddAll(item.bytes.ToSet());
+                    return true;
+                case CDirectProgram::Item::kLiteral: {
+                    const char c = item.step > 0 ? item.literal.front() : item.literal.back();
+                    first.Add(static_cast<unsigned char>(c));
+                    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                    if (item.ignoreCase && letter) {
+                        first.Add(static_cast<unsigned char>(c ^ 0x20));
+                    }
+                    return true;
+                }
+                case CDirectProgram::Item::kLoop:
+                    first.AddAll(item.bytes.ToSet());
+                    if (item.minimum > 0) {
+                        return true;
+                    }
+                    break;
+                case CDirectProgram::Item::kAlt:
+                    for (const int alternative : item.alternatives) {
+                        if (!FirstOf(alternative, 0, first)) {
+                            return false;
+                        }
+                    }
+                    return !item.alternatives.empty();
+                case CDirectProgram::Item::kRepeat:
+                    if (!FirstOf(item.body, 0, first)) {
+                        return false;
+                    }
+                    if (item.minimum > 0) {
+                        return true;
+                    }
+                    break;
+                default:
+                    break;  // marks and position tests consume nothing
+            }
+        }
+        return false;
+    }
+
     /// Appends the items of `node` in run order.
     bool AddItems(const CNode* node, bool topLevel, CDirectProgram::Sequence& items,
                   int& unrolled) {
@@ -95,6 +169,7 @@ private:
         }
         if (const auto* alt = NodeAs<CAltNode>(node)) {
             item.kind = CDirectProgram::Item::kAlt;
+            item.step = direction;
             int longest = 0;
             for (int i = 0; i < alt->alternatives.Count(); ++i) {
                 int inner = 0;
@@ -171,16 +246,21 @@ private:
 
     CGraphFacts& facts;
     CDirectProgram& program;
+    /// The pattern's direction: 1, or -1 right to left.
+    int direction;
 };
 
 }  // namespace
 
-void PlanDirectMatch(const CNode* root, CGraphFacts& facts, CDirectProgram& program) {
+void PlanDirectMatch(const CNode* root, bool backward, CGraphFacts& facts,
+                     CDirectProgram& program) {
     program.Clear();
-    CDirectBuilder builder(facts, program);
+    CDirectBuilder builder(facts, program, backward ? -1 : 1);
     int unrolled = 0;
     if (builder.AddSequence(root, true, unrolled) != 0 ||
         unrolled > CDirectProgram::kMostUnrolledItems) {
         program.Clear();
+        return;
     }
+    builder.AddFirstBytes();
 }

@@ -8,4 +8,5 @@ class CDirectProgram;
 /// regex/direct_match.h), or leaves it empty when the graph holds a node the matcher does not
 /// take, or a group mark inside an alternation or repetition. Needs the byte tables and byte
 /// loops of the search shortcuts in place.
-void PlanDirectMatch(const CNode* root, CGraphFacts& facts, CDirectProgram& program);
+/// `backward` tells the pattern's direction.
+void PlanDirectMatch(const CNode* root, bool backward, CGraphFacts& facts, CDirectProgram& program);
