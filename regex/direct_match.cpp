@@ -95,7 +95,7 @@ public:
                     break;
                 case CDirectProgram::Item::kLoop: {
                     const int run = RunLength(item, pos);
-                    if (run < item.minimum || !TakeSteps(run)) {
+                    if (run < 0 || run < item.minimum) {
                         return false;
                     }
                     if (item.loopMode == 2) {
@@ -119,6 +119,12 @@ public:
                         return false;
                     }
                     for (int taken = item.minimum; taken <= run; ++taken) {
+                        if (item.hasNextScan) {
+                            taken = NextLazyTake(item, pos, taken, run);
+                            if (taken < 0) {
+                                return false;
+                            }
+                        }
                         const int after = pos + taken * item.step;
                         if (item.hasNext && !CDirectProgram::NextByteIn(item.next, bytes, length,
                                                                         after, item.step)) {
@@ -191,23 +197,68 @@ private:
         return false;
     }
 
-    /// How many bytes of the loop's set lie in a row from `pos`, up to its maximum.
-    int RunLength(const CDirectProgram::Item& item, int pos) const {
+    /// How many bytes of the loop's set lie in a row from `pos`, up to its maximum; -1, with
+    /// the attempt given up, when reading them takes too many steps.
+    int RunLength(const CDirectProgram::Item& item, int pos) {
+        const int room = item.step > 0 ? length - pos : pos;
+        const int limit = room < item.maximum ? room : item.maximum;
+        const int first =
+            limit < CDirectProgram::kBytesBeforeScan ? limit : CDirectProgram::kBytesBeforeScan;
+        int taken = 0;
         if (item.step > 0) {
-            const int room = length - pos;
-            const int limit = room < item.maximum ? room : item.maximum;
-            int taken = 0;
-            while (taken < limit && item.bytes.Contains(bytes[pos + taken])) {
+            while (taken < first && item.bytes.Contains(bytes[pos + taken])) {
                 ++taken;
             }
+        } else {
+            while (taken < first && item.bytes.Contains(bytes[pos - 1 - taken])) {
+                ++taken;
+            }
+        }
+        if (!TakeSteps(1 + taken)) {
+            return -1;
+        }
+        if (taken < first || taken == limit) {
             return taken;
         }
-        const int limit = pos < item.maximum ? pos : item.maximum;
-        int taken = 0;
-        while (taken < limit && item.bytes.Contains(bytes[pos - 1 - taken])) {
-            ++taken;
+        // A long run: scanned for its end, or read on a byte at a time, within the steps left.
+        const long long affordable = static_cast<long long>(CDirectProgram::kMostSteps - steps) *
+                                     CDirectProgram::kBytesBeforeScan;
+        const int reach = affordable < limit ? static_cast<int>(affordable) : limit;
+        if (item.hasStopScan) {
+            const int stop = item.step > 0
+                                 ? item.stopScan.FindForward(text, pos + taken, pos + reach)
+                                 : item.stopScan.FindBackward(text, pos - reach, pos - taken);
+            taken = stop < 0 ? reach : (item.step > 0 ? stop - pos : pos - 1 - stop);
+        } else if (item.step > 0) {
+            while (taken < reach && item.bytes.Contains(bytes[pos + taken])) {
+                ++taken;
+            }
+        } else {
+            while (taken < reach && item.bytes.Contains(bytes[pos - 1 - taken])) {
+                ++taken;
+            }
+        }
+        if (taken == reach && reach < limit) {
+            gaveUp = true;
+            return -1;
+        }
+        if (!TakeSteps(taken / CDirectProgram::kBytesBeforeScan)) {
+            return -1;
         }
         return taken;
+    }
+
+    /// The first take from `taken` to `run` of a lazy loop at `pos` after which the next byte
+    /// is one of the loop's `next` bytes, or -1.
+    int NextLazyTake(const CDirectProgram::Item& item, int pos, int taken, int run) const {
+        if (item.step > 0) {
+            const int to = pos + run + 1 < length ? pos + run + 1 : length;
+            const int found = item.nextScan.FindForward(text, pos + taken, to);
+            return found < 0 ? -1 : found - pos;
+        }
+        const int from = pos - run - 1 > 0 ? pos - run - 1 : 0;
+        const int found = item.nextScan.FindBackward(text, from, pos - taken);
+        return found < 0 ? -1 : pos - 1 - found;
     }
 
     const CDirectProgram& program;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "regex/base/byte_table.h"
+#include "regex/byte_scan.h"
 
 class CMatchContext;
 class CNode;
@@ -28,8 +29,11 @@ public:
         kGaveUp = 2,
     };
 
-    /// Steps one attempt may take: items visited plus bytes read by loops.
+    /// Steps one attempt may take: items visited plus bytes read by loops (sixteen bytes a
+    /// step past a loop's first sixteen, which the scans read many at a time).
     static constexpr int kMostSteps = 1 << 15;
+    /// Bytes a loop reads one at a time before it scans.
+    static constexpr int kBytesBeforeScan = 16;
     /// Most items the program may run through on one way, repetitions counted out: it bounds
     /// how deep the matcher's calls nest.
     static constexpr int kMostUnrolledItems = 512;
@@ -66,6 +70,13 @@ public:
         /// `next`, so that only the takes followed by one are tried.
         bool hasNext = false;
         CByteTable next;
+        /// Loops: set when the bytes that end a run (those outside `bytes`) can be scanned for
+        /// many at a time, and when the bytes of `next` can (then a lazy loop goes straight to
+        /// the next take worth trying).
+        bool hasStopScan = false;
+        CByteScan stopScan;
+        bool hasNextScan = false;
+        CByteScan nextScan;
         /// Alternations: per alternative, whether it must start with a byte of its entry in
         /// `alternativeFirst`, so that it is tried only where it can.
         std::vector<char> alternativeKnown;

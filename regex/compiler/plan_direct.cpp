@@ -31,6 +31,8 @@ public:
                     FirstOf(static_cast<int>(s), k + 1, first)) {
                     item.hasNext = true;
                     item.next = CByteTable(first);
+                    item.nextScan.Assign(first);
+                    item.hasNextScan = item.loopMode == 1 && item.nextScan.VectorTestable();
                 }
                 if (item.kind == CDirectProgram::Item::kAlt) {
                     for (const int alternative : item.alternatives) {
@@ -204,6 +206,8 @@ private:
         if (repeat.bytePasses != 0) {
             item.kind = CDirectProgram::Item::kLoop;
             item.bytes = CByteTable(repeat.passBytes);
+            item.stopScan.Assign(repeat.passBytes.Complement());
+            item.hasStopScan = item.stopScan.VectorTestable();
             item.step = repeat.passStep;
             item.minimum = repeat.repeatCount;
             item.maximum = static_cast<int>(
