@@ -20,8 +20,10 @@ struct Continuation {
 /// One attempt: the text, the steps taken and what the marks met.
 class CDirectRun {
 public:
-    CDirectRun(const CDirectProgram& program, const CMatchContext& ctx, std::vector<int>& spans)
+    CDirectRun(const CDirectProgram& program, const CMatchContext& ctx, int mostSteps,
+               std::vector<int>& spans)
         : program(program),
+          mostSteps(mostSteps),
           text(ctx.text),
           length(ctx.textLength),
           bytes(reinterpret_cast<const unsigned char*>(ctx.text)),
@@ -184,13 +186,14 @@ public:
     }
 
     bool GaveUp() const { return gaveUp; }
+    int Steps() const { return steps; }
     int End() const { return end; }
 
 private:
     /// Counts `count` steps; false, and the attempt given up, once there are too many.
     bool TakeSteps(int count) {
         steps += count;
-        if (steps <= CDirectProgram::kMostSteps) {
+        if (steps <= mostSteps) {
             return true;
         }
         gaveUp = true;
@@ -221,8 +224,8 @@ private:
             return taken;
         }
         // A long run: scanned for its end, or read on a byte at a time, within the steps left.
-        const long long affordable = static_cast<long long>(CDirectProgram::kMostSteps - steps) *
-                                     CDirectProgram::kBytesBeforeScan;
+        const long long affordable =
+            static_cast<long long>(mostSteps - steps) * CDirectProgram::kBytesBeforeScan;
         const int reach = affordable < limit ? static_cast<int>(affordable) : limit;
         if (item.hasStopScan) {
             const int stop = item.step > 0
@@ -262,6 +265,7 @@ private:
     }
 
     const CDirectProgram& program;
+    const int mostSteps;
     const char* text;
     int length;
     const unsigned char* bytes;
@@ -273,11 +277,13 @@ private:
 
 }  // namespace
 
-int CDirectProgram::Match(const CMatchContext& ctx, int start, int& end,
+int CDirectProgram::Match(const CMatchContext& ctx, int start, int mostSteps, int& end, int& steps,
                           std::vector<int>& spans) const {
     spans.assign(static_cast<size_t>(2 * groupCount), -1);
-    CDirectRun run(*this, ctx, spans);
-    if (run.Run(0, 0, start, nullptr)) {
+    CDirectRun run(*this, ctx, mostSteps < kMostSteps ? mostSteps : kMostSteps, spans);
+    const bool matched = run.Run(0, 0, start, nullptr);
+    steps = run.Steps();
+    if (matched) {
         end = run.End();
         return kMatched;
     }

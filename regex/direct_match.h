@@ -91,10 +91,12 @@ public:
         groupCount = 0;
     }
 
-    /// Tries a match starting at `start` of the text in `ctx`; on `kMatched` `end` receives
-    /// where it ends and `spans` (two ints per group 1 to `groupCount`, begin then end as the
-    /// marks met them, -1 for none) the groups.
-    int Match(const CMatchContext& ctx, int start, int& end, std::vector<int>& spans) const;
+    /// Tries a match starting at `start` of the text in `ctx`, taking at most `mostSteps`
+    /// steps (no more than `kMostSteps`); on `kMatched` `end` receives where it ends and
+    /// `spans` (two ints per group 1 to `groupCount`, begin then end as the marks met them, -1
+    /// for none) the groups. `steps` receives the steps taken.
+    int Match(const CMatchContext& ctx, int start, int mostSteps, int& end, int& steps,
+              std::vector<int>& spans) const;
 
     /// Whether the byte a move of `step` from `pos` would read is one of `bytes`.
     static bool NextByteIn(const CByteTable& bytes, const unsigned char* text, int length, int pos,

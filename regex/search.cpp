@@ -139,8 +139,21 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
 
         if (direct.Usable()) {
             // The straight matcher decides most attempts; one it gives up goes to the graph.
+            // Within the attempt's budget, so that the work limits hold as for the graph: an
+            // attempt that would overrun it is left to the graph, which then stops.
+            const std::int64_t budget = std::min(ctx.attemptStepLimit, ctx.searchStepsLeft);
+            const int mostSteps =
+                static_cast<int>(std::clamp<std::int64_t>(budget, 0, CDirectProgram::kMostSteps));
             int end = -1;
-            const int outcome = direct.Match(ctx, attemptStart, end, ctx.directSpans);
+            int used = 0;
+            const int outcome =
+                direct.Match(ctx, attemptStart, mostSteps, end, used, ctx.directSpans);
+            if (outcome != CDirectProgram::kGaveUp) {
+                if (ctx.searchStepsLeft != kNoWorkLimit) {
+                    ctx.searchStepsLeft -= used;
+                }
+                ctx.stepsTaken += used;
+            }
             if (outcome == CDirectProgram::kMatched) {
                 RecordDirectMatch(ctx, end);
                 FinishMatch(ctx, attemptStart, step);

@@ -4,6 +4,7 @@
 #include "regex/compiler/plan_direct.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "regex/compiler/node_facts.h"
 #include "regex/direct_match.h"
@@ -140,9 +141,17 @@ private:
         }
         if (kind == NodeKind::kCapture) {
             const auto* mark = static_cast<const CCaptureNode*>(node);
-            // Marks only where every way passes them once: the spans need no undoing.
+            // Marks only where every way passes them once: the spans need no undoing. A group
+            // opened twice (two groups of one name, one inside the other) counts re-entries in
+            // the graph; it is left to the graph.
             if (!topLevel || mark->group <= 0) {
                 return false;
+            }
+            if (mark->closing == 0) {
+                if (std::find(opened.begin(), opened.end(), mark->group) != opened.end()) {
+                    return false;
+                }
+                opened.push_back(mark->group);
             }
             item.kind =
                 mark->closing != 0 ? CDirectProgram::Item::kClose : CDirectProgram::Item::kOpen;
@@ -250,6 +259,8 @@ private:
 
     CGraphFacts& facts;
     CDirectProgram& program;
+    /// Groups whose start mark the program holds.
+    std::vector<int> opened;
     /// The pattern's direction: 1, or -1 right to left.
     int direction;
 };
