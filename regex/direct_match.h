@@ -32,6 +32,8 @@ public:
     /// Steps one attempt may take: items visited plus bytes read by loops (sixteen bytes a
     /// step past a loop's first sixteen, which the scans read many at a time).
     static constexpr int kMostSteps = 1 << 15;
+    /// Attempts given up after which the searches of one context leave the matcher aside.
+    static constexpr int kMostGiveUps = 8;
     /// Bytes a loop reads one at a time before it scans.
     static constexpr int kBytesBeforeScan = 16;
     /// Most items the program may run through on one way, repetitions counted out: it bounds

@@ -137,7 +137,7 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
         *ctx.captureIndex.ItemPtr(0) = 0;
         ctx.PushCapture(0, attemptStart, -1, 0);
 
-        if (direct.Usable()) {
+        if (direct.Usable() && ctx.directGiveUps < CDirectProgram::kMostGiveUps) {
             // The straight matcher decides most attempts; one it gives up goes to the graph.
             // Within the attempt's budget, so that the work limits hold as for the graph: an
             // attempt that would overrun it is left to the graph, which then stops.
@@ -153,6 +153,8 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
                     ctx.searchStepsLeft -= used;
                 }
                 ctx.stepsTaken += used;
+            } else {
+                ++ctx.directGiveUps;
             }
             if (outcome == CDirectProgram::kMatched) {
                 RecordDirectMatch(ctx, end);
@@ -256,6 +258,7 @@ CMatchContext* CRegex::Prepare(const char* text, int length, int start,
     context->stepsTaken = 0;
     context->memoActive = false;
     context->memoRefused = false;
+    context->directGiveUps = 0;
     return context;
 }
 
