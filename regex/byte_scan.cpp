@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TIDEWELL_WIDE_SCANS 1
+#endif
 
 namespace {
 
@@ -93,6 +97,158 @@ double ShareOfByte(unsigned char byte) {
 constexpr int kCandidatesBeforeCheck = 16;
 constexpr int kDenseCandidates = 64;
 
+#if defined(TIDEWELL_WIDE_SCANS)
+/// Whether the processor has 32-byte vectors (AVX2); the program is built for any x86-64, so
+/// the wide scans are chosen when it runs.
+bool WideScansAvailable() {
+    static const bool available = __builtin_cpu_supports("avx2") != 0;
+    return available;
+}
+
+/// Flags of the 32 bytes at `at` that equal `bytes` once the bits of `mask` are set.
+__attribute__((target("avx2"))) inline std::uint32_t EqualFlagsWide(const char* at, __m256i bytes,
+                                                                    __m256i mask) {
+    const __m256i block =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), mask);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, bytes)));
+}
+
+/// The bytes the vector scans test for: up to three compared one by one (a member repeated
+/// fills the unused comparisons), or one run of consecutive values from `low` to `low` + `span`.
+struct VectorSet {
+    bool isRange = false;
+    unsigned char few[3] = {};
+    unsigned char low = 0;
+    unsigned char span = 0;
+
+    VectorSet(int count, const unsigned char* members, bool range, unsigned char rangeLow,
+              unsigned char rangeSpan)
+        : isRange(range), low(rangeLow), span(rangeSpan) {
+        few[0] = members[0];
+        few[1] = count > 1 ? members[1] : members[0];
+        few[2] = count > 2 ? members[2] : members[0];
+    }
+};
+
+/// Member flags of the 32 bytes at `at`.
+__attribute__((target("avx2"))) inline std::uint32_t SetFlagsWide(const char* at,
+                                                                  const VectorSet& set) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    if (set.isRange) {
+        // A byte is a member when its distance above the lowest member, wrapping below it, is
+        // at most the span: the unsigned minimum with the span then leaves it unchanged.
+        const __m256i shifted =
+            _mm256_sub_epi8(block, _mm256_set1_epi8(static_cast<char>(set.low)));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+            _mm256_min_epu8(shifted, _mm256_set1_epi8(static_cast<char>(set.span))), shifted)));
+    }
+    const __m256i hits = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(set.few[0]))),
+                        _mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(set.few[1])))),
+        _mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(set.few[2]))));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+}
+
+/// The first member from `from` on, in whole blocks of 32 bytes before `to`; -1 with `from`
+/// moved to where the blocks stopped.
+__attribute__((target("avx2"))) int FindSetWideForward(const char* text, int& from, int to,
+                                                       const VectorSet& set) {
+    int i = from;
+    for (; i + 32 <= to; i += 32) {
+        const std::uint32_t flags = SetFlagsWide(text + i, set);
+        if (flags != 0) {
+            return i + std::countr_zero(flags);
+        }
+    }
+    from = i;
+    return -1;
+}
+
+/// The last member before `to`, in whole blocks of 32 bytes from `from` on; -1 with `to` moved
+/// to where the blocks stopped.
+__attribute__((target("avx2"))) int FindSetWideBackward(const char* text, int from, int& to,
+                                                        const VectorSet& set) {
+    int i = to;
+    for (; i - 32 >= from; i -= 32) {
+        const std::uint32_t flags = SetFlagsWide(text + i - 32, set);
+        if (flags != 0) {
+            return i - 1 - std::countl_zero(flags);
+        }
+    }
+    to = i;
+    return -1;
+}
+
+/// The first q from `from` on, in whole blocks of 32 before `to`, whose byte is in `low` and
+/// whose byte `distance` later is in `high`; -1 with `from` moved to where the blocks stopped.
+__attribute__((target("avx2"))) int FindSetPairWideForward(const char* text, int& from, int to,
+                                                           int distance, const VectorSet& low,
+                                                           const VectorSet& high) {
+    int q = from;
+    for (; q + 32 <= to; q += 32) {
+        const std::uint32_t flags =
+            SetFlagsWide(text + q, low) & SetFlagsWide(text + q + distance, high);
+        if (flags != 0) {
+            return q + std::countr_zero(flags);
+        }
+    }
+    from = q;
+    return -1;
+}
+
+/// The last such q before `to`, in whole blocks of 32 from `from` on; -1 with `to` moved to
+/// where the blocks stopped.
+__attribute__((target("avx2"))) int FindSetPairWideBackward(const char* text, int from, int& to,
+                                                            int distance, const VectorSet& low,
+                                                            const VectorSet& high) {
+    int q = to;
+    for (; q - 32 >= from; q -= 32) {
+        const std::uint32_t flags =
+            SetFlagsWide(text + q - 32, low) & SetFlagsWide(text + q - 32 + distance, high);
+        if (flags != 0) {
+            return q - 1 - std::countl_zero(flags);
+        }
+    }
+    to = q;
+    return -1;
+}
+
+/// Candidate starts from `from` on, sixty-four at a time, for a literal of `length` bytes whose
+/// bytes at `firstAt` and `secondAt` are `first` and `second` (compared with the bits of
+/// `firstFold` and `secondFold` set, for letters that may stand in either case); each candidate
+/// both fit is handed to `liesAt`. The first candidate it accepts, or -1 with `from` moved to
+/// where the blocks stopped.
+template <class LiesAt>
+__attribute__((target("avx2"))) int FindPairWide(const char* text, int& from, int to, int length,
+                                                 int firstAt, char first, char firstFold,
+                                                 int secondAt, char second, char secondFold,
+                                                 const LiesAt& liesAt) {
+    const __m256i firstBytes = _mm256_set1_epi8(first);
+    const __m256i secondBytes = _mm256_set1_epi8(second);
+    const __m256i firstMask = _mm256_set1_epi8(firstFold);
+    const __m256i secondMask = _mm256_set1_epi8(secondFold);
+    int start = from;
+    // Every candidate of a block lies wholly before `to`, so each byte loaded and compared does.
+    for (; start + 63 + length <= to; start += 64) {
+        const char* at = text + start;
+        const std::uint64_t low = EqualFlagsWide(at + firstAt, firstBytes, firstMask) &
+                                  EqualFlagsWide(at + secondAt, secondBytes, secondMask);
+        const std::uint64_t high = EqualFlagsWide(at + 32 + firstAt, firstBytes, firstMask) &
+                                   EqualFlagsWide(at + 32 + secondAt, secondBytes, secondMask);
+        std::uint64_t flags = low | (high << 32);
+        while (flags != 0) {
+            const int candidate = start + std::countr_zero(flags);
+            if (liesAt(candidate)) {
+                return candidate;
+            }
+            flags &= flags - 1;
+        }
+    }
+    from = start;
+    return -1;
+}
+#endif
+
 }  // namespace
 
 double TypicalShare(const CByteSet& set) {
@@ -131,6 +287,15 @@ int CByteScan::FindForward(const char* text, int from, int to) const {
         return found != nullptr ? static_cast<int>(static_cast<const char*>(found) - text) : -1;
     }
     int i = from;
+#if defined(TIDEWELL_WIDE_SCANS)
+    if (WideScansAvailable() && (count <= 3 || isRange)) {
+        const int found =
+            FindSetWideForward(text, i, to, VectorSet(count, few, isRange, rangeLow, rangeSpan));
+        if (found >= 0) {
+            return found;
+        }
+    }
+#endif
 #if defined(__SSE2__)
     if (count <= 3) {
         // Sixteen bytes at a time; a member byte repeated fills the unused comparisons.
@@ -196,6 +361,15 @@ int CByteScan::FindBackward(const char* text, int from, int to) const {
         return found != nullptr ? static_cast<int>(static_cast<const char*>(found) - text) : -1;
     }
     int i = to;
+#if defined(TIDEWELL_WIDE_SCANS)
+    if (WideScansAvailable() && (count <= 3 || isRange)) {
+        const int found =
+            FindSetWideBackward(text, from, i, VectorSet(count, few, isRange, rangeLow, rangeSpan));
+        if (found >= 0) {
+            return found;
+        }
+    }
+#endif
     for (;;) {
         // Skip whole blocks that hold no member; a block with a flag is checked byte by byte,
         // since the flags above a true one may be false.
@@ -220,6 +394,55 @@ int CByteScan::FindBackward(const char* text, int from, int to) const {
             return -1;
         }
     }
+}
+
+void CBytePairScan::Assign(const CByteSet& lowSet, const CByteSet& highSet, int gap) {
+    low.Assign(lowSet);
+    high.Assign(highSet);
+    distance = gap;
+}
+
+int CBytePairScan::FindForward(const char* text, int from, int to) const {
+    int q = from;
+#if defined(TIDEWELL_WIDE_SCANS)
+    if (WideScansAvailable() && low.VectorTestable() && high.VectorTestable()) {
+        const VectorSet lowVector(low.count, low.few, low.isRange, low.rangeLow, low.rangeSpan);
+        const VectorSet highVector(high.count, high.few, high.isRange, high.rangeLow,
+                                   high.rangeSpan);
+        const int found = FindSetPairWideForward(text, q, to, distance, lowVector, highVector);
+        if (found >= 0) {
+            return found;
+        }
+    }
+#endif
+    for (; q < to; ++q) {
+        if (LiesAt(text, q)) {
+            return q;
+        }
+    }
+    return -1;
+}
+
+int CBytePairScan::FindBackward(const char* text, int from, int to) const {
+    int q = to;
+#if defined(TIDEWELL_WIDE_SCANS)
+    if (WideScansAvailable() && low.VectorTestable() && high.VectorTestable()) {
+        const VectorSet lowVector(low.count, low.few, low.isRange, low.rangeLow, low.rangeSpan);
+        const VectorSet highVector(high.count, high.few, high.isRange, high.rangeLow,
+                                   high.rangeSpan);
+        const int found = FindSetPairWideBackward(text, from, q, distance, lowVector, highVector);
+        if (found >= 0) {
+            return found;
+        }
+    }
+#endif
+    while (q > from) {
+        --q;
+        if (LiesAt(text, q)) {
+            return q;
+        }
+    }
+    return -1;
 }
 
 void CLiteralScan::Assign(const std::string& bytes, const std::string& folds) {
@@ -297,6 +520,20 @@ int CLiteralScan::FindRareBackward(const char* text, int from, int to) const {
 int CLiteralScan::FindPairForward(const char* text, int& from, int to) const {
 #if defined(__SSE2__)
     const int length = static_cast<int>(literal.size());
+#if defined(TIDEWELL_WIDE_SCANS)
+    if (WideScansAvailable()) {
+        auto foldBit = [this](int at) {
+            return static_cast<char>(fold[static_cast<std::size_t>(at)] != 0 ? 0x20 : 0);
+        };
+        const int found = FindPairWide(
+            text, from, to, length, rareAt, literal[static_cast<std::size_t>(rareAt)],
+            foldBit(rareAt), pairAt, literal[static_cast<std::size_t>(pairAt)], foldBit(pairAt),
+            [this, text](int candidate) { return LiesAt(text + candidate); });
+        if (found >= 0) {
+            return found;
+        }
+    }
+#endif
     // A byte that may stand in either case is compared with its lower-case bit set: for a
     // lower-case letter that matches exactly the letter in both cases.
     auto pattern = [this](int at, __m128i& mask) {

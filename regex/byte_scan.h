@@ -24,8 +24,16 @@ public:
     bool Contains(char byte) const { return members.Contains(byte); }
     /// Number of bytes in the set.
     int Count() const { return count; }
+    /// The set scanned for.
+    const CByteSet& Members() const { return members.ToSet(); }
+
+    /// Whether the 16- and 32-byte scans test the set (up to three bytes, or one run of
+    /// consecutive values); other sets are scanned a byte at a time.
+    bool VectorTestable() const { return count <= 3 || isRange; }
 
 private:
+    friend class CBytePairScan;
+
     CByteTable members;
     int count = 0;
     /// The members when there are at most three of them.
@@ -35,6 +43,29 @@ private:
     bool isRange = false;
     unsigned char rangeLow = 0;
     unsigned char rangeSpan = 0;
+};
+
+/// Finds where a byte of one set lies `distance` bytes before a byte of another, both sets
+/// tested 32 bytes at a time where the processor allows.
+class CBytePairScan {
+public:
+    /// Scans for a byte of `low` followed, `distance` (above 0) bytes later, by one of `high`.
+    void Assign(const CByteSet& low, const CByteSet& high, int distance);
+
+    /// First position q in `from` .. `to` - 1 where the pair lies (its `low` byte at q); the
+    /// caller keeps q + distance within the text. -1 when none.
+    int FindForward(const char* text, int from, int to) const;
+    /// Last such position in `from` .. `to` - 1, or -1.
+    int FindBackward(const char* text, int from, int to) const;
+
+private:
+    bool LiesAt(const char* text, int at) const {
+        return low.Contains(text[at]) && high.Contains(text[at + distance]);
+    }
+
+    CByteScan low;
+    CByteScan high;
+    int distance = 1;
 };
 
 /// Finds a literal in a text: `memchr` for its byte that is rarest in ordinary text (or a scan

@@ -1,6 +1,7 @@
 #include "regex/match_result.h"
 
 #include <climits>
+#include <utility>
 
 #include "regex/nodes/match_context.h"
 
@@ -53,6 +54,20 @@ CMatchResult& CMatchResult::operator=(const CMatchResult& other) {
     SetCount(0);
     if (other.Count() > 0) {
         Append(other.data, other.Count(), 0);
+    }
+    return *this;
+}
+
+CMatchResult::CMatchResult(CMatchResult&& other) noexcept : CBuf<int>() {
+    *this = static_cast<CMatchResult&&>(other);
+}
+
+CMatchResult& CMatchResult::operator=(CMatchResult&& other) noexcept {
+    if (this != &other) {
+        std::swap(block, other.block);
+        std::swap(capacity, other.capacity);
+        std::swap(data, other.data);
+        std::swap(count, other.count);
     }
     return *this;
 }

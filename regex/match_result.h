@@ -26,6 +26,10 @@ public:
     CMatchResult(const CMatchResult& other);
     /// Becomes a copy of every item of `other`; the storage already held is reused.
     CMatchResult& operator=(const CMatchResult& other);
+    /// Takes the items of `other` without copying them, as when a search's result is
+    /// assigned, match after match; `other` is left with this result's old storage.
+    CMatchResult(CMatchResult&& other) noexcept;
+    CMatchResult& operator=(CMatchResult&& other) noexcept;
     /// Becomes what the constructor from `context` and `maxGroup` gives, reusing the storage
     /// already held.
     void Assign(const CMatchContext* context, int maxGroup);

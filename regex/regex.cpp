@@ -44,6 +44,7 @@ void CRegex::Clear() {
     root = nullptr;
     groupCount = 0;
     searchPlan = CSearchPlan();
+    directProgram.Clear();
     memoRows = 0;
     memoRunSlots = 0;
     for (CNode*& stock : stockNodes) {

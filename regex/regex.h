@@ -11,6 +11,7 @@
 
 #include "regex/base/buffer.h"
 #include "regex/base/string_buffer.h"
+#include "regex/direct_match.h"
 #include "regex/match_result.h"
 #include "regex/nodes/match_context.h"
 #include "regex/search_plan.h"
@@ -158,6 +159,9 @@ public:
     /// Where the search driver may skip attempts, as decided by the last Compile; the empty
     /// plan, which skips nothing, while nothing is compiled.
     const CSearchPlan& SearchPlan() const { return searchPlan; }
+    /// The straight matcher the search driver tries an attempt with before the node graph, as
+    /// decided by the last Compile; empty, and unused, for the patterns it does not take.
+    const CDirectProgram& DirectProgram() const { return directProgram; }
     /// Rows of remembered failures a search of this pattern may keep per text position (see
     /// regex/nodes/memo.h); 0 when the pattern never remembers (back-references, calls,
     /// conditions, the search-start anchor, or nothing compiled).
@@ -200,6 +204,8 @@ private:
     CNode* stockNodes[kStockNodeCount] = {};
     /// The search shortcuts decided by Compile from the finished graph.
     CSearchPlan searchPlan;
+    /// The straight matcher decided by Compile.
+    CDirectProgram directProgram;
     /// Rows of remembered failures, decided by Compile.
     int memoRows = 0;
     int memoRunSlots = 0;

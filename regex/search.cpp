@@ -72,6 +72,35 @@ void StopSearches(CMatchContext& ctx) {
     ctx.workLimitReached = true;
 }
 
+/// Records where the match of the attempt from `attemptStart` ended (`ctx.pos`) and moves the
+/// search on past it.
+void FinishMatch(CMatchContext& ctx, int attemptStart, int step) {
+    ctx.CaptureRecord(0)[kCaptureEnd] = ctx.pos;
+    // An empty match is never reported twice: the next search starts one step past it.
+    // A call into a group built for the other direction (one inside a look-around) can
+    // even end a match behind its start; the next search then also starts one step
+    // past the attempt, so that a search always moves on and Replace ends.
+    if ((ctx.pos - attemptStart) * step <= 0) {
+        ctx.pos = attemptStart + step;
+    }
+    ctx.searchStart = ctx.pos;
+}
+
+/// Leaves in `ctx` what the node graph leaves after the straight matcher's match ending at
+/// `end`: a record per group the marks met, over the whole match's record.
+void RecordDirectMatch(CMatchContext& ctx, int end) {
+    const std::vector<int>& spans = ctx.directSpans;
+    for (int group = 1; 2 * group <= static_cast<int>(spans.size()); ++group) {
+        const int begin = spans[static_cast<size_t>(2 * group - 2)];
+        const int close = spans[static_cast<size_t>(2 * group - 1)];
+        if (begin >= 0 && close >= 0) {
+            ctx.captureIndex.EnsureIndex(group, -1);
+            *ctx.captureIndex.ItemPtr(group) = ctx.PushCapture(group, begin, close, 0);
+        }
+    }
+    ctx.pos = end;
+}
+
 }  // namespace
 
 bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
@@ -82,6 +111,7 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
     const int step = (regex.Flags() & BACKWARD) != 0 ? -1 : 1;
     const int groupCount = regex.GroupCount();
     const CSearchPlan& plan = regex.SearchPlan();
+    const CDirectProgram& direct = regex.DirectProgram();
     const bool skipping = plan.Active();
     const std::int64_t rememberAfter = RememberAfter(regex.WorkLimits(), ctx.textLength);
 
@@ -107,6 +137,37 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
         *ctx.captureIndex.ItemPtr(0) = 0;
         ctx.PushCapture(0, attemptStart, -1, 0);
 
+        if (direct.Usable() && ctx.directGiveUps < CDirectProgram::kMostGiveUps) {
+            // The straight matcher decides most attempts; one it gives up goes to the graph.
+            // Within the attempt's budget, so that the work limits hold as for the graph: an
+            // attempt that would overrun it is left to the graph, which then stops.
+            const std::int64_t budget = std::min(ctx.attemptStepLimit, ctx.searchStepsLeft);
+            const int mostSteps =
+                static_cast<int>(std::clamp<std::int64_t>(budget, 0, CDirectProgram::kMostSteps));
+            int end = -1;
+            int used = 0;
+            const int outcome =
+                direct.Match(ctx, attemptStart, mostSteps, end, used, ctx.directSpans);
+            if (outcome != CDirectProgram::kGaveUp) {
+                if (ctx.searchStepsLeft != kNoWorkLimit) {
+                    ctx.searchStepsLeft -= used;
+                }
+                ctx.stepsTaken += used;
+            } else {
+                ++ctx.directGiveUps;
+            }
+            if (outcome == CDirectProgram::kMatched) {
+                RecordDirectMatch(ctx, end);
+                FinishMatch(ctx, attemptStart, step);
+                return true;
+            }
+            if (outcome == CDirectProgram::kNoMatch) {
+                ctx.pos = plan.skipLeadingRun ? plan.AfterFailedAttempt(ctx, attemptStart)
+                                              : attemptStart + step;
+                ctx.attemptFailed = true;
+                continue;
+            }
+        }
         const bool mayRemember = !ctx.memoActive && !ctx.memoRefused && regex.MemoRows() > 0 &&
                                  rememberAfter != kNoWorkLimit;
         if (mayRemember && ctx.stepsTaken >= rememberAfter) {
@@ -152,15 +213,7 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
             return false;
         }
         if (matched != 0) {
-            ctx.CaptureRecord(0)[kCaptureEnd] = ctx.pos;
-            // An empty match is never reported twice: the next search starts one step past it.
-            // A call into a group built for the other direction (one inside a look-around) can
-            // even end a match behind its start; the next search then also starts one step
-            // past the attempt, so that a search always moves on and Replace ends.
-            if ((ctx.pos - attemptStart) * step <= 0) {
-                ctx.pos = attemptStart + step;
-            }
-            ctx.searchStart = ctx.pos;
+            FinishMatch(ctx, attemptStart, step);
             return true;
         }
         // A failed attempt is abandoned as it stands; the next one starts from emptied stacks.
@@ -205,6 +258,7 @@ CMatchContext* CRegex::Prepare(const char* text, int length, int start,
     context->stepsTaken = 0;
     context->memoActive = false;
     context->memoRefused = false;
+    context->directGiveUps = 0;
     return context;
 }
 

@@ -58,7 +58,9 @@ int CSearchPlan::NextForward(CMatchContext& ctx, int pos) const {
             default:
                 break;
         }
-        if (!prefix.empty()) {
+        if (hasLeadPair) {
+            pos = NextLeadPair(ctx, pos);
+        } else if (!prefix.empty()) {
             pos = prefixScan.FindForward(text, pos, length);
         } else if (scanAfterLoop) {
             pos = NextAfterLoop(ctx, pos);
@@ -110,7 +112,9 @@ int CSearchPlan::NextBackward(CMatchContext& ctx, int pos) const {
             default:
                 break;
         }
-        if (!prefix.empty()) {
+        if (hasLeadPair) {
+            pos = NextLeadPair(ctx, pos);
+        } else if (!prefix.empty()) {
             pos = prefixScan.FindBackward(text, 0, pos);
         } else if (scanAfterLoop) {
             pos = NextAfterLoop(ctx, pos);
@@ -145,6 +149,26 @@ int CSearchPlan::NextBackward(CMatchContext& ctx, int pos) const {
         }
         return RequiredFitsBackward(ctx, pos) ? pos : -1;
     }
+}
+
+int CSearchPlan::NextLeadPair(const CMatchContext& ctx, int pos) const {
+    if (!backward) {
+        // Both bytes lie after the start, the later one still inside the text.
+        const long long from = static_cast<long long>(pos) + leadLowAt;
+        const int to = ctx.textLength - leadDistance;
+        if (from >= to) {
+            return -1;
+        }
+        const int found = leadPair.FindForward(ctx.text, static_cast<int>(from), to);
+        return found >= 0 ? found - leadLowAt : -1;
+    }
+    // Both bytes lie before the start.
+    const long long to = static_cast<long long>(pos) + leadLowAt + 1;
+    if (to <= 0) {
+        return -1;
+    }
+    const int found = leadPair.FindBackward(ctx.text, 0, static_cast<int>(to));
+    return found >= 0 ? found - leadLowAt : -1;
 }
 
 bool CSearchPlan::RequiredFitsForward(CMatchContext& ctx, int pos) const {

@@ -44,6 +44,14 @@ public:
     std::string required;
     /// Fewest bytes consumed, in run order, between the start of a match and `required`.
     int requiredOffset = 0;
+    /// Set when two of the bytes at fixed offsets from a match's start (see `CLeadBytes`) are
+    /// together much rarer than the first bytes: the driver scans for both at once. The
+    /// earlier one in text order lies `leadLowAt` bytes from the start (below 0 right to left),
+    /// the other `leadDistance` bytes after it.
+    bool hasLeadPair = false;
+    int leadLowAt = 0;
+    int leadDistance = 1;
+    CBytePairScan leadPair;
     /// Whether the matching direction is right to left.
     bool backward = false;
     /// The scans for `prefix` and `required`.
@@ -107,6 +115,9 @@ public:
 
 private:
     int NextForward(CMatchContext& ctx, int pos) const;
+    /// The next position from `pos` on (down from it right to left) where the lead pair lies,
+    /// or -1.
+    int NextLeadPair(const CMatchContext& ctx, int pos) const;
     int NextBackward(CMatchContext& ctx, int pos) const;
     /// Whether the required bytes can still lie where a match starting at `pos` would consume
     /// them.

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "regex/compiler/lead_bytes.h"
 #include "regex/compiler/node_facts.h"
 #include "regex/compiler/pattern_compiler.h"
+#include "regex/compiler/plan_direct.h"
 #include "regex/nodes/nodes.h"
 #include "regex/regex.h"
 #include "regex/search_shortcuts.h"
@@ -336,6 +338,55 @@ RequiredBytes RequiredOf(const CNode* node, CGraphFacts& facts) {
     return none;
 }
 
+/// Keeps in `plan` the two lead bytes of `root` that are rarest together, when they are much
+/// rarer than the first bytes and a scan for the literal prefix would test fewer bytes.
+void ChooseLeadPair(const CNode* root, CSearchPlan& plan) {
+    if (plan.prefix.size() >= 2) {
+        return;
+    }
+    const CLeadBytes lead = LeadBytesOf(root);
+    auto testable = [&lead](int k) {
+        CByteScan scan;
+        scan.Assign(lead.at[k]);
+        return lead.at[k].Count() > 0 && scan.VectorTestable();
+    };
+    // Shares are in thousandths: a pair's share is their product over a thousand.
+    constexpr double kMuchRarer = 4;
+    double best = plan.hasFirstBytes ? TypicalShare(plan.firstBytes.Members()) : 1000.0;
+    int first = -1;
+    int second = -1;
+    for (int i = 0; i < lead.known; ++i) {
+        for (int j = i + 1; j < lead.known; ++j) {
+            if (!testable(i) || !testable(j)) {
+                continue;
+            }
+            const double share = TypicalShare(lead.at[i]) * TypicalShare(lead.at[j]) / 1000.0;
+            if (share * kMuchRarer < best) {
+                best = share * kMuchRarer;
+                first = i;
+                second = j;
+            }
+        }
+    }
+    if (first < 0) {
+        return;
+    }
+    // Run offset k lies at text offset k from the start, or -1 - k right to left.
+    int lowAt = first;
+    int highAt = second;
+    const CByteSet* lowSet = &lead.at[first];
+    const CByteSet* highSet = &lead.at[second];
+    if (plan.backward) {
+        lowAt = -1 - second;
+        highAt = -1 - first;
+        std::swap(lowSet, highSet);
+    }
+    plan.hasLeadPair = true;
+    plan.leadLowAt = lowAt;
+    plan.leadDistance = highAt - lowAt;
+    plan.leadPair.Assign(*lowSet, *highSet, plan.leadDistance);
+}
+
 /// Gives a repetition of a one-byte node its tight loop.
 void GiveByteLoop(CNode* node) {
     auto* repeat = NodeAs<CRepeatNode>(node);
@@ -390,6 +441,7 @@ void KeepWhatLoopsTake(const CNode* node, CGraphFacts& facts) {
 
 void CPatternCompiler::PlanSearch() {
     regex.searchPlan = CSearchPlan();
+    regex.directProgram.Clear();
     const int nodeCount = regex.allNodes.Count();
     if (!SearchShortcutsEnabled() || regex.root == nullptr || nodeCount > kMostPlannedNodes) {
         return;
@@ -411,6 +463,7 @@ void CPatternCompiler::PlanSearch() {
     for (int i = 0; i < nodeCount; ++i) {
         KeepWhatLoopsTake(*regex.allNodes.ItemPtr(i), facts);
     }
+    PlanDirectMatch(regex.root, (regex.flags & BACKWARD) != 0, facts, regex.directProgram);
 
     // A call may run a group built for the other direction, which moves the position back
     // toward (or past) the match's start: no fact about where a match lies holds then.
@@ -440,6 +493,7 @@ void CPatternCompiler::PlanSearch() {
     }
     plan.prefixScan.Assign(plan.prefix, plan.prefixFold);
     DecideOutsideBytes(rootFacts.first, plan);
+    ChooseLeadPair(regex.root, plan);
     FindLeadingLoop(run, facts, rootFacts.first, plan);
     if (plan.prefix.empty()) {
         const RequiredBytes required = RequiredOf(regex.root, facts);

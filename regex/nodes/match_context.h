@@ -111,6 +111,12 @@ public:
     };
     std::vector<ByteRun> memoRuns;
 
+    /// The group spans of the straight matcher's last attempt (see regex/direct_match.h).
+    std::vector<int> directSpans;
+    /// Attempts the straight matcher gave up since the last `Prepare`; past a few, the
+    /// searches leave it aside, so that the work it wasted stays bounded.
+    int directGiveUps = 0;
+
     /// The first position from `from` to `to` (inclusive, either order of scan given by
     /// `step`) whose bit in `row` is set, or -1.
     int MemoFindFirst(int row, int from, int to, int step) const;

@@ -155,12 +155,21 @@ std::string Pick(std::mt19937& random, const char* const (&pieces)[N]) {
 std::string ShortcutPattern(std::mt19937& random) {
     static const char* const kStarts[] = {"",  "",  "",    "\\b", "\\B",
                                           "^", "$", "\\A", "\\G", "(?=a)"};
-    static const char* const kLoops[] = {"[a-c]+",   "\\w+",    "[^ ]*",    "a{1,2}", "[ab]{2,}",
-                                         "[a-z]++",  "b*?",     "[AB]+",    "\\d+",   "[^@:]+",
-                                         "([a-c]+)", "(\\w*?)", "(?:[^ ]+)"};
-    static const char* const kItems[] = {"@",    ":",  "ab",    "A",         "[@:]",   "\\b",
-                                         "$",    "c",  "(a|b)", "(?:ab|ac)", "\\s",    "[A-C]",
-                                         "\\1?", "\n", "x?",    ".",         "(?<=a)", "b{2}"};
+    static const char* const kLoops[] = {
+        "[a-c]+",    "\\w+",      "[^ ]*",      "a{1,2}",        "[ab]{2,}", "[a-z]++",
+        "b*?",       "[AB]+",     "\\d+",       "[^@:]+",        "([a-c]+)", "(\\w*?)",
+        "(?:[^ ]+)", "(?:ab|a)?", "(?:a|b){2}", "(?:a[bc]|c)??", "[^\n]*?"};
+    static const char* const kItems[] = {"@",         ":",
+                                         "ab",        "A",
+                                         "[@:]",      "\\b",
+                                         "$",         "c",
+                                         "(a|b)",     "(?:ab|ac)",
+                                         "\\s",       "[A-C]",
+                                         "\\1?",      "\n",
+                                         "x?",        ".",
+                                         "(?<=a)",    "b{2}",
+                                         "(?:19|20)", "(?:[ab]c){2}",
+                                         "(a|ab)",    "(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)"};
     std::string pattern = Pick(random, kStarts);
     const int items = 1 + static_cast<int>(random() % 4);
     for (int i = 0; i < items; ++i) {
@@ -171,7 +180,7 @@ std::string ShortcutPattern(std::mt19937& random) {
 
 /// A text over the bytes those patterns care about.
 std::string ShortcutPatternText(std::mt19937& random) {
-    static const char kBytes[] = "aabbcAB@: \n\r1_";
+    static const char kBytes[] = "aabbcAB@: \n\r1_2059.";
     const size_t length = random() % 30;
     std::string text;
     for (size_t i = 0; i < length; ++i) {
@@ -286,6 +295,38 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"CaselessPrefixNotAcrossCases", "@a", CASELESS, "`A @A", -1, {"3-5"}},
         ShortcutCase{
             "TwoFirstBytes", "(?:19|20)\\d\\d", 0, "1850 1999 2024 2150", -1, {"5-9", "10-14"}},
+        // Two lead bytes scanned for at once, both ways, and runs long enough to be scanned
+        // for their ends.
+        ShortcutCase{"LeadPair",
+                     "\\b(?:19|20)\\d\\d\\b",
+                     0,
+                     "1920 20 2019x 1999 12009 2000",
+                     -1,
+                     {"0-4", "14-18", "25-29"}},
+        ShortcutCase{"LeadPairBackward",
+                     "\\b(?:19|20)\\d\\d\\b",
+                     BACKWARD,
+                     "1920 20 2019x 1999 12009 2000",
+                     -1,
+                     {"25-29", "14-18", "0-4"}},
+        ShortcutCase{"LongRunsScanned",
+                     "^(#{1,4}) ([^\\r\\n]*)$",
+                     LINE_ANCHORS,
+                     "## a heading well over thirty-two bytes long\n#### x\r\n##### no",
+                     -1,
+                     {"0-44", "45-51"}},
+        ShortcutCase{"LongLazyRunScanned",
+                     "<t>(.*?)</t>",
+                     0,
+                     "<t>a title with </b> tags longer than sixteen bytes</t> <t>x</t>",
+                     -1,
+                     {"0-55", "56-64"}},
+        ShortcutCase{"LongWordBackward",
+                     "\\b[A-Z][a-z]+\\b",
+                     BACKWARD,
+                     "Supercalifragilisticexpialidocious and Xy zZz",
+                     -1,
+                     {"39-41", "0-34"}},
         ShortcutCase{
             "WideFirstSet", "[^ ]+@\\w+", 0, "a b@c d@@e f@g", -1, {"2-5", "6-10", "11-14"}},
         ShortcutCase{
