@@ -23,11 +23,8 @@ CRollBackDialog::CRollBackDialog(std::vector<HistoryVersion> versions, QWidget* 
         list_->addItem(QString::fromUtf8(line.c_str()));
     }
     // At first the newest page other than the live one: what a roll back usually wants.
-    for (std::size_t index = 1; index < versions_.size(); ++index) {
-        if (versions_[index].page != versions_.front().page) {
-            list_->setCurrentRow(static_cast<int>(index));
-            break;
-        }
+    if (const HistoryVersion* before = VersionBeforeLive(versions_)) {
+        list_->setCurrentRow(static_cast<int>(before - versions_.data()));
     }
 
     auto* buttons = new QDialogButtonBox(this);

@@ -192,6 +192,15 @@ void AddToHistory(const JobSettings& settings, const std::string& pagePath, cons
     }
 }
 
+const HistoryVersion* VersionBeforeLive(const std::vector<HistoryVersion>& history) {
+    for (const HistoryVersion& version : history) {
+        if (version.page != history.front().page) {
+            return &version;
+        }
+    }
+    return nullptr;
+}
+
 std::string DescribeHistoryVersion(const HistoryVersion& version) {
     const auto bytes = static_cast<std::size_t>(version.page.size);
     std::string line = std::to_string(version.number) + "  " + LocalTimestamp(version.published) +

@@ -36,6 +36,10 @@ std::vector<HistoryVersion> ReadHistory(const JobSettings& settings);
 void AddToHistory(const JobSettings& settings, const std::string& pagePath, const PageDigest& page,
                   int replacements, std::time_t published, int keep);
 
+/// The newest version of `history` (newest first) whose page differs from the live one, the
+/// first: what a roll back publishes unless told otherwise. Null when there is none.
+const HistoryVersion* VersionBeforeLive(const std::vector<HistoryVersion>& history);
+
 /// "12  2026-12-13 03:00:00  48 213 bytes, 12 replacements": one line of --history and of the
 /// roll-back list, in local time.
 std::string DescribeHistoryVersion(const HistoryVersion& version);

@@ -11,7 +11,7 @@
 #include "platform/user_folders.h"
 #include "transfer/sha256_text.h"
 #include "workflow/job_settings.h"
-#include "workflow/split_file_name.h"
+#include "workflow/publish_lock.h"
 #include "workflow/state_record.h"
 
 namespace {
@@ -44,10 +44,8 @@ PageDigest DigestOfFile(const std::string& path) {
 }
 
 std::string DestinationKey(const JobSettings& settings) {
-    // Lines keep the parts apart: none of them may hold a line feed.
-    const std::string destination = settings.ftpServer + "\n" + settings.ftpDirectory + "\n" +
-                                    SourceFileName(settings.sourcePath);
-    return Sha256Hex(destination.data(), destination.size()).substr(0, 16);
+    // The destination the lock names: "host" and "ftp://host:21", "www" and "www/" are one.
+    return PublishLockName(settings).substr(0, 16);
 }
 
 std::optional<PageDigest> LastPublishedPage(const JobSettings& settings) {

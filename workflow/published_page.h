@@ -17,9 +17,9 @@ struct PageDigest {
 /// Raises CFileException when the file cannot be read.
 PageDigest DigestOfFile(const std::string& path);
 
-/// The remote place a job's page goes to, as 16 hex digits of the SHA-256 of the server, the
-/// folder and the file name: the same page sent to another server or folder is another
-/// publication.
+/// The remote place a job's page goes to, as the first 16 hex digits of its lock's name (see
+/// PublishLockName: the server, the folder and the file name): the same page sent to another
+/// server or folder is another publication.
 std::string DestinationKey(const JobSettings& settings);
 
 /// The page the job last published to its destination; none when nothing is known (never

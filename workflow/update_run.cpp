@@ -161,10 +161,8 @@ FileIdentity WriteHistoryVersion(const HistoryVersion& version, const std::strin
 const HistoryVersion& ChosenVersion(const std::vector<HistoryVersion>& history, int number,
                                     const std::string& folder) {
     if (number == 0) {
-        for (const HistoryVersion& version : history) {
-            if (version.page != history.front().page) {
-                return version;
-            }
+        if (const HistoryVersion* before = VersionBeforeLive(history)) {
+            return *before;
         }
         throw CFileException(folder, "roll back",
                              history.empty() ? "no published page has been kept yet"
@@ -253,8 +251,6 @@ UpdateOutcome RunRollback(const JobSettings& settings, int version, const StageO
             Notify(onStage, UpdateStage::Writing);
             return std::optional<FileIdentity>(WriteHistoryVersion(chosen, targetPath));
         };
-        std::vector<std::string> notes = std::move(outcome.notes);
         PublishSteps(settings, restore, false, outcome, onStage);
-        outcome.notes.insert(outcome.notes.begin(), notes.begin(), notes.end());
     });
 }
