@@ -17,9 +17,12 @@ run: deps build/release/build.ninja
 	./build/release/tidewell
 
 # Tests are built with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails the run.
+# Objects go through ccache, keyed by paths relative to the checkout, so that another clone of
+# the same sources (a second working tree, a fresh clone in CI) builds from the same cache.
 test: deps
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIDEWELL_SANITIZE=ON -DTIDEWELL_TESTS=ON
-	cmake --build build/test -j $(JOBS)
+	CCACHE_BASEDIR=$(CURDIR) CCACHE_NOHASHDIR=1 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+		-DTIDEWELL_SANITIZE=ON -DTIDEWELL_TESTS=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+	CCACHE_BASEDIR=$(CURDIR) CCACHE_NOHASHDIR=1 cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 # The engine benchmark, optimised and without sanitizers; it alone installs and links PCRE2.

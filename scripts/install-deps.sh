@@ -8,7 +8,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev libgl-dev libcurl4-openssl-dev libssl-dev qtkeychain-qt6-dev
     libgtest-dev libgmock-dev
     python3 python3-pyftpdlib python3-openssl openssl
