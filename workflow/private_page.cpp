@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "platform/file.h"
@@ -71,10 +72,50 @@ PageDigest CopyHashing(const std::string& from, const std::string& to, FileIdent
     return digest;
 }
 
+/// Removes the folder `folder` of a run and what it holds.
+void RemoveRunFolder(const std::string& folder) {
+    if (DIR* directory = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(directory)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                ::unlink((folder + "/" + name).c_str());
+            }
+        }
+        ::closedir(directory);
+    }
+    ::rmdir(folder.c_str());
+}
+
+/// Removes the folders of runs that ended without removing their own (the program was killed)
+/// more than a day ago; a younger one may belong to a run going on in another process.
+void RemoveLeftoverRuns(const std::string& pages) {
+    constexpr std::time_t kDay = 24 * 60 * 60;
+    DIR* directory = ::opendir(pages.c_str());
+    if (directory == nullptr) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        struct stat status {};
+        if (name.rfind("run.", 0) == 0 && ::lstat((pages + "/" + name).c_str(), &status) == 0 &&
+            S_ISDIR(status.st_mode) && now - status.st_mtime > kDay) {
+            leftovers.push_back(pages + "/" + name);
+        }
+    }
+    ::closedir(directory);
+    for (const std::string& folder : leftovers) {
+        RemoveRunFolder(folder);
+    }
+}
+
 }  // namespace
 
 CPrivatePage::CPrivatePage(const std::string& fileName) {
-    std::string pattern = PagesFolder() + "/run.XXXXXX";
+    const std::string pages = PagesFolder();
+    RemoveLeftoverRuns(pages);
+    std::string pattern = pages + "/run.XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw CFileException(pattern, "create", errno);
     }
@@ -84,16 +125,7 @@ CPrivatePage::CPrivatePage(const std::string& fileName) {
 
 CPrivatePage::~CPrivatePage() {
     // The folder holds the page and, after a write cut short, its temporary file.
-    if (DIR* directory = ::opendir(folder_.c_str())) {
-        while (const dirent* entry = ::readdir(directory)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                ::unlink((folder_ + "/" + name).c_str());
-            }
-        }
-        ::closedir(directory);
-    }
-    ::rmdir(folder_.c_str());
+    RemoveRunFolder(folder_);
 }
 
 void CPrivatePage::WriteTarget(const std::string& targetPath) {

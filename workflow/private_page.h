@@ -11,7 +11,8 @@
 /// from it and never read back. The folder and the page go when the object does.
 class CPrivatePage {
 public:
-    /// Makes the run's folder. Raises CFileException when it cannot be made.
+    /// Makes the run's folder, first removing the folders that runs left more than a day ago.
+    /// Raises CFileException when it cannot be made.
     explicit CPrivatePage(const std::string& fileName);
     ~CPrivatePage();
     CPrivatePage(const CPrivatePage&) = delete;

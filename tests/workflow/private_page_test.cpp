@@ -2,9 +2,11 @@
 // others may write can change the target file at any moment without changing any of that.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 
@@ -163,6 +165,24 @@ TEST_F(PrivatePageTest, ARollBackRefusesAKeptPageThatNoLongerHasItsDigest) {
     EXPECT_EQ(Uploads(server), uploads);
     EXPECT_EQ(ReadFile(Remote()), "<p>the newer page</p>");
     EXPECT_EQ(ReadFile(Target()), "<p>the newer page</p>");
+}
+
+TEST_F(PrivatePageTest, ARunRemovesThePrivateCopiesOfRunsKilledLongAgo) {
+    const std::string pages = std::string(std::getenv("XDG_STATE_HOME")) + "/tidewell/pages";
+    std::filesystem::create_directories(pages + "/run.killed");
+    std::filesystem::create_directories(pages + "/run.going");
+    WriteFile(pages + "/run.killed/index.html", "left behind");
+    WriteFile(pages + "/run.going/index.html", "another process's");
+    const std::time_t twoDaysAgo = std::time(nullptr) - 2 * 24 * 60 * 60;
+    const timeval old[2] = {{twoDaysAgo, 0}, {twoDaysAgo, 0}};
+    ASSERT_EQ(::utimes((pages + "/run.killed").c_str(), old), 0);
+
+    const JobSettings settings = Settings();
+    WriteFile(settings.sourcePath, kPage);
+    ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::Schedule).Completed());
+    EXPECT_FALSE(std::filesystem::exists(pages + "/run.killed"));
+    EXPECT_EQ(ReadFile(pages + "/run.going/index.html"), "another process's");
+    std::filesystem::remove_all(pages + "/run.going");
 }
 
 }  // namespace
