@@ -26,11 +26,13 @@ bool IsOwnPrivateFolder(const std::string& path) {
            info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-/// The user's runtime folder: XDG_RUNTIME_DIR when it is an absolute path, else the folder
-/// systemd makes for the user's sessions, when it is there and the user's own.
+/// The user's runtime folder: XDG_RUNTIME_DIR when it is an absolute path to a folder of the
+/// user's alone (mode 0700), else the folder systemd makes for the user's sessions, when it is
+/// there and the user's own. A runtime folder that another user owns or may write would let
+/// that user hold every lock, or put a link where a lock file goes.
 std::string RuntimeFolder() {
     const char* value = std::getenv("XDG_RUNTIME_DIR");
-    if (value != nullptr && value[0] == '/') {
+    if (value != nullptr && value[0] == '/' && IsOwnPrivateFolder(value)) {
         return value;
     }
     const std::string systemdFolder = "/run/user/" + std::to_string(::geteuid());
@@ -68,13 +70,28 @@ CDestinationLock::Outcome CDestinationLock::Acquire(std::chrono::milliseconds li
     }
     // Only the user may create, remove or replace the lock files: another user who could
     // would hold the lock against every run.
-    if (!MakeFolders(folder, 0700) || !IsOwnPrivateFolder(folder)) {
+    // The folder is opened without following a link and judged by what was opened; the lock
+    // file is then opened in that very folder.
+    const int folderFd =
+        MakeFolders(folder, 0700)
+            ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+            : -1;
+    struct stat folderStatus {};
+    if (folderFd < 0 || ::fstat(folderFd, &folderStatus) != 0 ||
+        folderStatus.st_uid != ::geteuid() || (folderStatus.st_mode & 077) != 0) {
+        if (folderFd >= 0) {
+            ::close(folderFd);
+        }
         problem_ = "the lock folder \"" + folder +
                    "\" cannot be made, or is not a folder of this user's alone";
         return Outcome::Unavailable;
     }
     path_ = folder + "/" + name_ + ".lock";
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::openat(folderFd, (name_ + ".lock").c_str(),
+                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int openError = errno;
+    ::close(folderFd);
+    errno = openError;
     if (fd < 0) {
         problem_ = "the lock file \"" + path_ + "\" cannot be opened: " + std::strerror(errno);
         return Outcome::Unavailable;

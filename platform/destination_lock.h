@@ -7,10 +7,11 @@
 /// gives up.
 inline constexpr std::chrono::milliseconds kDestinationLockWait = std::chrono::minutes(10);
 
-/// The owner-only folder that holds the destination locks: "$XDG_RUNTIME_DIR/tidewell/locks",
-/// else "/run/user/<uid>/tidewell/locks" when that runtime folder is the user's own (a run from
-/// cron has no XDG_RUNTIME_DIR but must meet the desktop's runs at the same lock), else
-/// "locks" in Tidewell's state folder. Empty when none of them can be named.
+/// The owner-only folder that holds the destination locks: "$XDG_RUNTIME_DIR/tidewell/locks"
+/// when XDG_RUNTIME_DIR is a folder of the user's alone (owned, mode 0700), else
+/// "/run/user/<uid>/tidewell/locks" when that runtime folder is the user's own (a run from cron has
+/// no XDG_RUNTIME_DIR but must meet the desktop's runs at the same lock), else "locks" in
+/// Tidewell's state folder. Empty when none of them can be named.
 std::string DestinationLockFolder();
 
 /// An exclusive lock on one upload destination, shared by every Tidewell process of the user:

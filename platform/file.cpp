@@ -38,6 +38,9 @@ bool CFile::Open(const std::string& path, unsigned flags) {
             openFlags |= O_TRUNC;
         }
     }
+    if (flags & modeNoFollow) {
+        openFlags |= O_NOFOLLOW;
+    }
     // Opened without waiting, so that a named pipe never blocks the caller until another
     // program opens its other end; the reads and writes that follow wait as usual.
     descriptor_ = ::open(path.c_str(), openFlags | O_NONBLOCK, 0666);
@@ -89,6 +92,12 @@ struct stat CFile::Status(const char* operation) const {
 
 std::uint64_t CFile::GetLength() const {
     return static_cast<std::uint64_t>(Status("read the length of").st_size);
+}
+
+FileIdentity CFile::Identity() const {
+    const struct stat status = Status("read");
+    return {static_cast<unsigned long long>(status.st_dev),
+            static_cast<unsigned long long>(status.st_ino)};
 }
 
 bool CFile::IsRegularFile() const {

@@ -8,6 +8,13 @@
 
 struct stat;
 
+/// Which file a path named at one moment: its device and inode.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 /// A file on disk opened by path. Open reports failure by its result and keeps the reason;
 /// every later operation on a file whose open failed raises that failure as a CFileException,
 /// as do failed reads, writes and closes.
@@ -22,6 +29,8 @@ public:
         modeNoTruncate = 0x2000,
         /// With modeCreate: fails when the file exists already.
         modeCreateNew = 0x4000,
+        /// Fails when the last part of the path is a symbolic link.
+        modeNoFollow = 0x8000,
     };
 
     CFile() = default;
@@ -39,6 +48,8 @@ public:
 
     /// True for a regular file; false for a directory, a pipe or a device.
     bool IsRegularFile() const;
+    /// Which file is open.
+    FileIdentity Identity() const;
     /// The file's length in bytes.
     std::uint64_t GetLength() const;
     /// Reads up to `count` bytes; returns how many arrived, 0 at the end of the file.

@@ -1,6 +1,7 @@
 #include "platform/file_replacement.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -37,8 +38,11 @@ CFileReplacement::CFileReplacement(std::string path) : path_(std::move(path)) {
     }
     temporaryPath_ = temporary_.GetFilePath();
     try {
+        // Only the user's own file hands on its bits: another user's world-writable file would
+        // make the new one writable by everyone, and a link's bits are its target's.
         struct stat previous;
-        if (::stat(path_.c_str(), &previous) == 0 && S_ISREG(previous.st_mode)) {
+        if (::lstat(path_.c_str(), &previous) == 0 && S_ISREG(previous.st_mode) &&
+            previous.st_uid == ::geteuid()) {
             temporary_.SetMode(previous.st_mode & 07777);
         }
     } catch (const CFileException& error) {

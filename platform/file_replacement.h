@@ -5,18 +5,12 @@
 
 #include "platform/file.h"
 
-/// Which file a path named at one moment: its device and inode.
-struct FileIdentity {
-    unsigned long long device = 0;
-    unsigned long long inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
 /// A new content for the file at `path`, written piece by piece into a new temporary file in
 /// the same directory and put in place in one step by Commit, which renames it over `path`. A
-/// file that already exists keeps its permission bits. Until Commit succeeds the previous file
-/// stays as it was; a replacement that ends without Commit removes its temporary file. Every
-/// failure raises a CFileException naming `path`.
+/// regular file of the user's own that already exists keeps its permission bits; any other
+/// (another user's file, a link) gives none: the new file has the user's umask. Until Commit
+/// succeeds the previous file stays as it was; a replacement that ends without Commit removes its
+/// temporary file. Every failure raises a CFileException naming `path`.
 class CFileReplacement {
 public:
     /// Creates the temporary file.
@@ -44,8 +38,8 @@ private:
 };
 
 /// Replaces the file at `path` with `size` bytes of `data` in one step: the bytes go to a new
-/// temporary file in the same directory, which is then renamed over `path`. A file that already
-/// exists keeps its permission bits. When anything fails the temporary file is removed, the
+/// temporary file in the same directory, which is then renamed over `path`. Permission bits as
+/// for CFileReplacement. When anything fails the temporary file is removed, the
 /// previous file stays as it was, and a CFileException naming `path` is raised.
 /// `written` (may be null) receives the identity of the file that now holds the bytes.
 void ReplaceFileContent(const std::string& path, const char* data, std::size_t size,

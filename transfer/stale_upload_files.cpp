@@ -8,6 +8,7 @@
 
 #include "transfer/ftp_handle.h"
 #include "transfer/internet_session.h"
+#include "transfer/name_listing.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr std::string_view kTemporaryMarker = ".tidewell-part-";
 constexpr std::size_t kTemporaryDigits = 16;
 
 size_t CollectListing(char* data, size_t size, size_t count, void* listing) {
-    static_cast<std::string*>(listing)->append(data, size * count);
+    static_cast<CNameListing*>(listing)->Add(data, size * count);
     return size * count;
 }
 
@@ -31,26 +32,6 @@ std::string DayAndMinute(std::time_t moment) {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
     return text;
-}
-
-/// The names in a name listing, one a line; a server that names paths gives their last part.
-std::vector<std::string> ListedNames(const std::string& listing) {
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start < listing.size()) {
-        std::size_t end = listing.find('\n', start);
-        if (end == std::string::npos) {
-            end = listing.size();
-        }
-        std::string line = listing.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        const std::size_t slash = line.rfind('/');
-        names.push_back(slash == std::string::npos ? line : line.substr(slash + 1));
-        start = end + 1;
-    }
-    return names;
 }
 
 /// The clean-up of one remote folder over a logged-in connection.
@@ -70,9 +51,6 @@ public:
         }
         const std::time_t now = std::time(nullptr);
         for (const std::string& name : names) {
-            if (!IsTemporaryUploadName(name)) {
-                continue;
-            }
             const std::time_t modified = ModificationTime(name);
             if (modified < 0 || now - modified <= olderThan.count()) {
                 continue;
@@ -94,12 +72,14 @@ private:
     /// (vsftpd) show them for "NLST -a"; servers that take "-a" for a file name refuse it and
     /// show every name for a plain NLST.
     bool ListFolder(std::vector<std::string>& names) {
-        std::string listing;
+        // Only the temporary files' names are kept, however long the listing.
+        const auto keep = [](const std::string& name) { return IsTemporaryUploadName(name); };
+        CNameListing listing(keep);
         CURLcode code = CURLE_OK;
         if (IsFtpFamily(handle_.address.scheme)) {
             code = List(listing, "NLST -a");
-            if (code != CURLE_OK || listing.empty()) {
-                listing.clear();
+            if (code != CURLE_OK || listing.Bytes() == 0) {
+                listing = CNameListing(keep);
                 code = List(listing, "NLST");
             }
         } else {
@@ -110,11 +90,11 @@ private:
                  handle_.Reason(FtpStep::kChangeFolder, code, directoryName_));
             return false;
         }
-        names = ListedNames(listing);
+        names = listing.Finish();
         return true;
     }
 
-    CURLcode List(std::string& listing, const char* command) {
+    CURLcode List(CNameListing& listing, const char* command) {
         CURL* curl = handle_.curl;
         handle_.SetUrlPath(directory_);
         curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);

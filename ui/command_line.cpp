@@ -122,6 +122,13 @@ CommandLine ParseCommandLine(const QStringList& givenArguments) {
     command.setPassword = parser.isSet("set-password");
     command.history = parser.isSet("history");
     command.rollback = parser.isSet("rollback");
+    if (command.version && command.history) {
+        // "--history --version 3" meant a kept page, never the program's version.
+        command.error =
+            "--version is for --rollback (the number of a kept page); --history "
+            "lists the kept pages.";
+        return command;
+    }
     if (command.help || command.version) {
         return command;
     }

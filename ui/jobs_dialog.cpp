@@ -67,6 +67,7 @@ CJobsDialog::CJobsDialog(CMainDialog* mainWindow, CScheduler* scheduler, CJobFol
     table_->horizontalHeader()->setStretchLastSection(true);
     runner_ = new QLabel(this);
     runner_->setObjectName(QStringLiteral("jobsRunner"));
+    runner_->setTextFormat(Qt::PlainText);  // names another process's holder as it is
     runner_->setWordWrap(true);
     save_ = new QPushButton(QStringLiteral("&Save window as job…"), this);
     open_ = new QPushButton(QStringLiteral("&Open in window"), this);
@@ -222,6 +223,8 @@ void CJobsDialog::OnRemove() {
         !CurrentQuestion()("Remove the job \"" + name + "\"? Its file is deleted.")) {
         return;
     }
+    // Its password goes too, kept for the server and user the file named.
+    const JobFile removed = ReadJobFile(JobFilePath(jobs_->Folder(), name));
     std::error_code error;
     std::filesystem::remove(JobFilePath(jobs_->Folder(), name), error);
     if (error) {
@@ -229,7 +232,7 @@ void CJobsDialog::OnRemove() {
                       MessageBoxIcon::Error);
         return;
     }
-    DeleteJobPassword(name);
+    DeleteJobPassword(name, removed.settings);
     jobs_->Rescan();
 }
 

@@ -67,12 +67,10 @@ int main(int argc, char** argv) {
     const std::string settingsFile =
         command.settingsFile.empty() ? std::string() : Absolute(command.settingsFile);
 
-    // A run without a window holds passwords in memory (typed on standard input, read from a
-    // file, the keyring or ~/.netrc): no core dump may write them to disk, and no other process
-    // of the user may read them through ptrace.
-    if (command.runOnce || command.serve || command.setPassword || command.rollback) {
-        ::prctl(PR_SET_DUMPABLE, 0);
-    }
+    // Every mode holds passwords in memory (typed into the window or on standard input, read
+    // from a file, the keyring or ~/.netrc): no core dump may write them to disk, and no other
+    // process of the user may read them through ptrace.
+    ::prctl(PR_SET_DUMPABLE, 0);
     if (command.runOnce && (!command.job.empty() || command.allJobs)) {
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));

@@ -17,8 +17,8 @@ void CMainDialog::AttachJobs(const std::string& folder) {
         return;
     }
     jobs_ = new CJobFolder(scheduler_, folder, this);
-    jobs_->SetPasswordLookup([this](const std::string& name, const JobSettings&) {
-        const KeyringAnswer answer = ReadJobPassword(name);
+    jobs_->SetPasswordLookup([this](const std::string& name, const JobSettings& settings) {
+        const KeyringAnswer answer = ReadJobPassword(name, settings);
         if (!answer.answered && !toldNoKeyring_) {
             toldNoKeyring_ = true;
             // Said once, after the run has started: the jobs' passwords come from ~/.netrc.
@@ -93,7 +93,7 @@ void CMainDialog::SaveAsJob(const std::string& folder, const std::string& name,
     if (!settings.ftpPassword.empty() &&
         ask("Keep the password of the job \"" + name +
             "\" in the desktop keyring, so that its runs need nobody to type it?")) {
-        const KeyringAnswer answer = StoreJobPassword(name, settings.ftpPassword);
+        const KeyringAnswer answer = StoreJobPassword(name, settings, settings.ftpPassword);
         if (!answer.answered) {
             AfxMessageBox("The password was not stored: " + answer.problem +
                           ". Runs of the job take it from ~/.netrc.");

@@ -25,6 +25,8 @@ int AfxMessageBox(const std::string& text, MessageBoxIcon icon) {
         icon == MessageBoxIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
         QApplication::applicationName(), FromBytes(text), QMessageBox::Ok,
         QApplication::activeWindow());
+    // File names, server replies and job names are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
     return IDOK;
 }

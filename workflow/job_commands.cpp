@@ -1,20 +1,25 @@
 #include "workflow/job_commands.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
 #include "platform/local_clock.h"
 #include "platform/printable_text.h"
 #include "platform/secret_wipe.h"
+#include "platform/user_folders.h"
 #include "transfer/internet_session.h"
 #include "workflow/job_folder.h"
 #include "workflow/keyring.h"
+#include "workflow/password_line.h"
 #include "workflow/run_log.h"
 #include "workflow/run_once.h"
 #include "workflow/scheduler.h"
@@ -26,9 +31,10 @@ namespace {
 
 /// The keyring's password for a job, or empty (a run then takes ~/.netrc or the SSH keys).
 /// Says once on `progress` why the keyring cannot be asked.
-std::string KeyringPassword(const std::string& name, std::ostream& progress) {
+std::string KeyringPassword(const std::string& name, const JobSettings& settings,
+                            std::ostream& progress) {
     static bool toldNoKeyring = false;
-    KeyringAnswer answer = ReadJobPassword(name);
+    KeyringAnswer answer = ReadJobPassword(name, settings);
     if (!answer.answered && !toldNoKeyring) {
         toldNoKeyring = true;
         progress << "tidewell: " << PrintableText(answer.problem)
@@ -45,7 +51,7 @@ int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress,
         return kExitFailed;
     }
     JobSettings settings = job.settings;
-    settings.ftpPassword = KeyringPassword(job.name, progress);
+    settings.ftpPassword = KeyringPassword(job.name, job.settings, progress);
     UpdateOutcome outcome = run(settings, [&](UpdateStage stage) {
         progress << "tidewell: " << job.name << ": " << StageName(stage) << "\n" << std::flush;
     });
@@ -119,10 +125,15 @@ int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& pro
         }
         jobs.push_back(std::move(*job));
     } else {
-        for (JobFile& job : ListJobFiles(folder)) {
-            if (!job.error.empty() || job.enabled) {
-                jobs.push_back(std::move(job));
+        try {
+            for (JobFile& job : ListJobFiles(folder)) {
+                if (!job.error.empty() || job.enabled) {
+                    jobs.push_back(std::move(job));
+                }
             }
+        } catch (const CFileException& error) {
+            progress << "tidewell: " << PrintableText(error.Describe()) << "\n";
+            return kExitUsage;
         }
         if (jobs.empty()) {
             progress << "tidewell: there are no enabled jobs in \"" << PrintableText(folder)
@@ -180,7 +191,13 @@ int ListJobs(std::ostream& out, std::ostream& errors) {
         errors << NoJobsFolder();
         return kExitUsage;
     }
-    const std::vector<JobFile> jobs = ListJobFiles(folder);
+    std::vector<JobFile> jobs;
+    try {
+        jobs = ListJobFiles(folder);
+    } catch (const CFileException& error) {
+        errors << "tidewell: " << PrintableText(error.Describe()) << "\n";
+        return kExitUsage;
+    }
     if (jobs.empty()) {
         errors << "tidewell: there are no jobs in \"" << PrintableText(folder) << "\"\n";
         return kExitCompleted;
@@ -218,15 +235,22 @@ int SetJobPassword(const std::string& name, std::istream& input, std::ostream& o
                << PrintableText(folder) << "\"\n";
         return kExitUsage;
     }
-    std::string password;
-    if (!std::getline(input, password) || password.empty()) {
-        errors << "tidewell: no password on standard input (one line is read)\n";
+    // The password is kept for the server and user the job names.
+    const JobFile job = ReadJobFile(JobFilePath(folder, name));
+    if (!job.error.empty()) {
+        errors << "tidewell: the job \"" << name
+               << "\" cannot be used: " << PrintableText(job.error) << "\n";
         return kExitUsage;
     }
-    if (!password.empty() && password.back() == '\r') {
-        password.pop_back();
+    std::string password;
+    const std::string problem =
+        ReadPasswordLine(input, password, "Password of the job \"" + name + "\": ");
+    if (!problem.empty()) {
+        WipeSecret(password);
+        errors << "tidewell: " << problem << "; the keyring was left as it was\n";
+        return kExitUsage;
     }
-    const KeyringAnswer answer = StoreJobPassword(name, password);
+    const KeyringAnswer answer = StoreJobPassword(name, job.settings, password);
     WipeSecret(password);
     if (!answer.answered) {
         errors << "tidewell: the password was not stored: " << PrintableText(answer.problem)
@@ -263,8 +287,8 @@ int ServeJobs(std::ostream& progress) {
 
     CScheduler scheduler;
     CJobFolder jobs(&scheduler, folder);
-    jobs.SetPasswordLookup([&progress](const std::string& name, const JobSettings&) {
-        return KeyringPassword(name, progress);
+    jobs.SetPasswordLookup([&progress](const std::string& name, const JobSettings& settings) {
+        return KeyringPassword(name, settings, progress);
     });
     QObject::connect(&scheduler, &CScheduler::StageChanged,
                      [&progress](const std::string& name, const std::string& stage) {
@@ -287,11 +311,11 @@ int ServeJobs(std::ostream& progress) {
         }
     });
 
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
+    // Owner-only, as every folder of the program: job files may hold a public address with
+    // its password.
+    if (!MakeFolders(folder, 0700) || ::chmod(folder.c_str(), 0700) != 0) {
         progress << "tidewell: the jobs folder \"" << PrintableText(folder)
-                 << "\" cannot be made: " << error.message() << "\n";
+                 << "\" cannot be made: " << std::strerror(errno) << "\n";
         return kExitUsage;
     }
     CSchedulerLock lock(folder, "tidewell --serve");

@@ -26,7 +26,9 @@ int RollBackJob(const std::string& name, int version, std::ostream& result, std:
 /// job says so, a broken one its reason.
 int ListJobs(std::ostream& out, std::ostream& errors);
 
-/// Reads one line from `input` and keeps it in the keyring as the password of the job `name`.
+/// Reads one line from `input` (see ReadPasswordLine) and keeps it in the keyring as the password
+/// of the job `name` for the server and user its file names. A line that is no password leaves
+/// the keyring as it was and exits with kExitUsage.
 int SetJobPassword(const std::string& name, std::istream& input, std::ostream& out,
                    std::ostream& errors);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -111,6 +112,10 @@ std::vector<JobFile> ListJobFiles(const std::string& folder) {
         }
         jobs.push_back(ReadJobFile(path.string()));
     }
+    // A folder that is there but cannot be read is no empty one.
+    if (error && error != std::errc::no_such_file_or_directory) {
+        throw CFileException(folder, "read", error.value());
+    }
     std::sort(jobs.begin(), jobs.end(),
               [](const JobFile& a, const JobFile& b) { return a.name < b.name; });
     return jobs;
@@ -122,12 +127,9 @@ void WriteJobFile(const std::string& folder, const std::string& name, const JobS
         throw std::invalid_argument("\"" + name +
                                     "\" is no job name: use letters, digits, '-', '_' and '.'");
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        throw CFileException(folder, "create", error.value());
+    if (!MakeFolders(folder, 0700) || ::chmod(folder.c_str(), 0700) != 0) {
+        throw CFileException(folder, "create", errno);
     }
-    ::chmod(folder.c_str(), 0700);
     const std::string path = JobFilePath(folder, name);
     CProfileDocument document = CProfileDocument::Load(path);
     const auto two = [](int value) {
@@ -204,6 +206,9 @@ void CJobFolder::Rescan() {
         }
         known.file = ReadJobFile(path.string());
         found[name] = std::move(known);
+    }
+    if (error && error != std::errc::no_such_file_or_directory) {
+        return;  // unreadable for now: the jobs known stay as they were
     }
     if (observing_) {
         const bool changed = found.size() != known_.size() ||

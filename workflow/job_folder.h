@@ -44,7 +44,7 @@ struct JobFile {
 JobFile ReadJobFile(const std::string& path);
 
 /// Every job file of `folder` ("*.ini" with a valid name), sorted by name. A missing folder
-/// holds no jobs.
+/// holds no jobs; one that cannot be read raises CFileException.
 std::vector<JobFile> ListJobFiles(const std::string& folder);
 
 /// Writes the job `name` into `folder` (created, readable by the user only): the settings but

@@ -91,6 +91,8 @@ bool ReadVersion(const std::string& folder, int number, HistoryVersion& version)
     version.page.size = size;
     version.replacements = static_cast<int>(std::min<long long>(replacements, 1 << 30));
     version.pagePath = base + kPageSuffix;
+    version.destination = RecordField(text, "destination");
+    version.destinationName = RecordField(text, "destinationName");
     struct stat status {};
     return ::stat(version.pagePath.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
            status.st_size == size;
@@ -157,7 +159,8 @@ void AddToHistory(const JobSettings& settings, const std::string& pagePath, cons
                   int replacements, std::time_t published, int keep) {
     const std::string folder = HistoryFolder(settings);
     const std::vector<HistoryVersion> kept = ReadHistory(settings);
-    if (keep > 0 && !kept.empty() && kept.front().page == page) {
+    if (keep > 0 && !kept.empty() && kept.front().page == page &&
+        OtherDestinationProblem(kept.front(), settings).empty()) {
         // The newest version is this very page (published again after a change behind the
         // job's back): it stays the live one, and the history keeps one copy.
         return;
@@ -175,7 +178,9 @@ void AddToHistory(const JobSettings& settings, const std::string& pagePath, cons
         const std::string info = "published=" + std::to_string(static_cast<long long>(published)) +
                                  "\nsize=" + std::to_string(page.size) +
                                  "\nreplacements=" + std::to_string(replacements) +
-                                 "\nsha256=" + page.sha256 + "\n";
+                                 "\nsha256=" + page.sha256 +
+                                 "\ndestination=" + DestinationKey(settings) +
+                                 "\ndestinationName=" + DestinationName(settings) + "\n";
         try {
             ReplaceFileContent(base + kInfoSuffix, info.data(), info.size());
             ::chmod((base + kInfoSuffix).c_str(), 0600);
@@ -190,6 +195,20 @@ void AddToHistory(const JobSettings& settings, const std::string& pagePath, cons
          ++index) {
         RemoveVersion(folder, numbers[index]);
     }
+}
+
+std::string OtherDestinationProblem(const HistoryVersion& version, const JobSettings& settings) {
+    if (version.destination.empty() || version.destination == DestinationKey(settings)) {
+        return {};
+    }
+    return "version " + std::to_string(version.number) + " was published to " +
+           version.destinationName + ", not to " + DestinationName(settings) +
+           ", where the job publishes now; it is not published there";
+}
+
+bool IsLiveVersion(const HistoryVersion& version, const JobSettings& settings) {
+    return OtherDestinationProblem(version, settings).empty() &&
+           LastPublishedPage(settings) == version.page;
 }
 
 const HistoryVersion* VersionBeforeLive(const std::vector<HistoryVersion>& history) {

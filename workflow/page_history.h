@@ -19,6 +19,10 @@ struct HistoryVersion {
     int replacements = 0;
     /// The kept copy of the page.
     std::string pagePath;
+    /// Where it was published (see DestinationKey and DestinationName); empty for a version
+    /// kept before destinations were.
+    std::string destination;
+    std::string destinationName;
 };
 
 /// "$XDG_STATE_HOME/tidewell/history/<state name>": the owner-only folder of the job's kept
@@ -29,12 +33,21 @@ std::string HistoryFolder(const JobSettings& settings);
 /// far as the job knows). A version whose files are incomplete or damaged is left out.
 std::vector<HistoryVersion> ReadHistory(const JobSettings& settings);
 
-/// Keeps a copy of the page at `pagePath` (with `page` its digest) as the job's newest version,
+/// Keeps a copy of the page at `pagePath` (with `page` its digest, and the job's destination) as
+/// the job's newest version,
 /// then removes the oldest versions beyond `keep`; with `keep` 0 nothing is kept and every
 /// version goes. The copy is read and written in blocks. Raises CFileException when the copy
 /// cannot be made; the history is then as it was.
 void AddToHistory(const JobSettings& settings, const std::string& pagePath, const PageDigest& page,
                   int replacements, std::time_t published, int keep);
+
+/// Why `version` may not be published with `settings`: it was published to another destination
+/// (the reason names both). Empty when it may, or when the version does not say where it went.
+std::string OtherDestinationProblem(const HistoryVersion& version, const JobSettings& settings);
+
+/// Whether `version` is the page last published to the job's destination, as far as this
+/// machine knows (see LastPublishedPage).
+bool IsLiveVersion(const HistoryVersion& version, const JobSettings& settings);
 
 /// The newest version of `history` (newest first) whose page differs from the live one, the
 /// first: what a roll back publishes unless told otherwise. Null when there is none.

@@ -1,6 +1,7 @@
 #include "workflow/published_page.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,17 +10,20 @@
 #include "platform/file_exception.h"
 #include "platform/file_replacement.h"
 #include "platform/user_folders.h"
+#include "transfer/ftp_url.h"
 #include "transfer/sha256_text.h"
 #include "workflow/job_settings.h"
 #include "workflow/publish_lock.h"
+#include "workflow/split_file_name.h"
 #include "workflow/state_record.h"
 
 namespace {
 
-/// "$XDG_STATE_HOME/tidewell/published/<state name>", or empty without a state folder.
-std::string PublishedFolder(const JobSettings& settings) {
+/// "$XDG_STATE_HOME/tidewell/published", or empty without a state folder. One record per
+/// destination, whichever job or settings file published there.
+std::string PublishedFolder() {
     const std::string state = TidewellStateFolder();
-    return state.empty() ? std::string() : state + "/published/" + PublishStateName(settings);
+    return state.empty() ? std::string() : state + "/published";
 }
 
 bool IsHexDigest(const std::string& text) {
@@ -48,8 +52,21 @@ std::string DestinationKey(const JobSettings& settings) {
     return PublishLockName(settings).substr(0, 16);
 }
 
+std::string DestinationName(const JobSettings& settings) {
+    const std::optional<FtpServerAddress> address = ParseFtpServer(settings.ftpServer);
+    std::string folder = settings.ftpDirectory;
+    while (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
+    }
+    while (!folder.empty() && folder.front() == '/') {
+        folder.erase(0, 1);
+    }
+    return (address ? CanonicalServer(*address) : settings.ftpServer) + "/" +
+           (folder.empty() ? std::string() : folder + "/") + SourceFileName(settings.sourcePath);
+}
+
 std::optional<PageDigest> LastPublishedPage(const JobSettings& settings) {
-    const std::string folder = PublishedFolder(settings);
+    const std::string folder = PublishedFolder();
     if (folder.empty()) {
         return std::nullopt;
     }
@@ -74,7 +91,7 @@ std::optional<PageDigest> LastPublishedPage(const JobSettings& settings) {
 }
 
 void RememberPublishedPage(const JobSettings& settings, const PageDigest& page) {
-    const std::string folder = PublishedFolder(settings);
+    const std::string folder = PublishedFolder();
     if (folder.empty()) {
         throw CFileException("the state folder", "create",
                              "neither XDG_STATE_HOME nor HOME names a folder");
@@ -86,4 +103,15 @@ void RememberPublishedPage(const JobSettings& settings, const PageDigest& page) 
     const std::string path = folder + "/" + DestinationKey(settings);
     ReplaceFileContent(path, text.data(), text.size());
     ::chmod(path.c_str(), 0600);
+}
+
+void ForgetPublishedPage(const JobSettings& settings) {
+    const std::string folder = PublishedFolder();
+    if (folder.empty()) {
+        return;
+    }
+    const std::string path = folder + "/" + DestinationKey(settings);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        throw CFileException(path, "remove", errno);
+    }
 }

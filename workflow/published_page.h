@@ -22,10 +22,20 @@ PageDigest DigestOfFile(const std::string& path);
 /// server or folder is another publication.
 std::string DestinationKey(const JobSettings& settings);
 
-/// The page the job last published to its destination; none when nothing is known (never
-/// published there, or the record is unreadable).
+/// The remote place a job's page goes to as the user reads it: "ftp://host:21/www/page.html"
+/// (the server as the lock names it, the folder and the file name; never a user or password).
+std::string DestinationName(const JobSettings& settings);
+
+/// The page last published to the job's destination, by this job or any other job or settings
+/// file that publishes there; none when nothing is known (never published there, an upload
+/// there that did not end well, or an unreadable record).
 std::optional<PageDigest> LastPublishedPage(const JobSettings& settings);
 
-/// Keeps `page` as the job's last published page at its destination, in the state folder
+/// Keeps `page` as the page last published to the job's destination, in the state folder
 /// (owner-only). Raises CFileException when it cannot be kept.
 void RememberPublishedPage(const JobSettings& settings, const PageDigest& page);
+
+/// Forgets what was published to the job's destination: done before an upload begins, so that
+/// an upload that ends badly (half sent, its reply lost, its page not served) leaves nothing
+/// known, never the page before it. Raises CFileException when the record stays.
+void ForgetPublishedPage(const JobSettings& settings);

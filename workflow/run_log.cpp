@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/local_clock.h"
 #include "platform/printable_text.h"
@@ -22,15 +25,16 @@ namespace {
 /// stays on one line.
 std::string Quoted(const std::string& text) {
     std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '"' || text[at] == '\\') {
+            quoted += PrintableText(std::string_view(text).substr(start, at - start));
             quoted += '\\';
-            quoted += c;
-        } else {
-            quoted += PrintableText(std::string_view(&c, 1));
+            quoted += text[at];
+            start = at + 1;
         }
     }
-    return quoted + "\"";
+    return quoted + PrintableText(std::string_view(text).substr(start)) + "\"";
 }
 
 }  // namespace
@@ -98,27 +102,100 @@ bool AppendRunLog(const UpdateOutcome& outcome) {
 
 namespace {
 
-/// The value of the quoted field that starts at `from` (just after its opening quote), with
-/// the escapes undone.
-std::string Unquoted(const std::string& line, std::size_t from) {
-    std::string value;
-    for (std::size_t i = from; i < line.size() && line[i] != '"'; ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) {
-            ++i;
-            if (line[i] == 'x' && i + 2 < line.size()) {
-                value += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-                continue;
-            }
-            const std::size_t named = std::string_view("rnt").find(line[i]);
-            if (named != std::string_view::npos) {
-                value += "\r\n\t"[named];
-                continue;
-            }
-        }
-        value += line[i];
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
     }
-    return value;
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+/// The value of the quoted field that starts at `at` (just after its opening quote), with the
+/// escapes undone; `at` ends just past the closing quote. False for a value that is no field
+/// Quoted wrote (no closing quote, an unknown escape).
+bool ReadQuoted(const std::string& line, std::size_t& at, std::string& value) {
+    for (; at < line.size(); ++at) {
+        const char c = line[at];
+        if (c == '"') {
+            ++at;
+            return true;
+        }
+        if (c != '\\') {
+            value += c;
+            continue;
+        }
+        if (++at == line.size()) {
+            return false;
+        }
+        const char escaped = line[at];
+        if (escaped == 'x') {
+            if (at + 2 >= line.size() || HexDigit(line[at + 1]) < 0 || HexDigit(line[at + 2]) < 0) {
+                return false;
+            }
+            value += static_cast<char>(HexDigit(line[at + 1]) * 16 + HexDigit(line[at + 2]));
+            at += 2;
+        } else if (const std::size_t named = std::string_view("rnt").find(escaped);
+                   named != std::string_view::npos) {
+            value += "\r\n\t"[named];
+        } else if (escaped == '"' || escaped == '\\') {
+            value += escaped;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+/// The key="value" and key=value fields of a line of the log, after its time, in order; none
+/// for a line that is no line FormatRunLogLine wrote (cut short, or changed by hand).
+std::optional<std::vector<std::pair<std::string, std::string>>> ReadFields(
+    const std::string& line) {
+    constexpr std::size_t kTimeLength = 19;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::size_t at = kTimeLength;
+    if (line.size() < kTimeLength) {
+        return std::nullopt;
+    }
+    while (at < line.size()) {
+        if (line[at] != ' ') {
+            return std::nullopt;
+        }
+        const std::size_t equals = line.find('=', at + 1);
+        if (equals == std::string::npos) {
+            return std::nullopt;
+        }
+        std::string key = line.substr(at + 1, equals - at - 1);
+        std::string value;
+        at = equals + 1;
+        if (at < line.size() && line[at] == '"') {
+            ++at;
+            if (!ReadQuoted(line, at, value)) {
+                return std::nullopt;
+            }
+        } else {
+            const std::size_t end = std::min(line.find(' ', at), line.size());
+            value = line.substr(at, end - at);
+            at = end;
+        }
+        fields.emplace_back(std::move(key), std::move(value));
+    }
+    return fields;
+}
+
+/// The first value of `key` among `fields`, or none.
+std::optional<std::string> FieldValue(
+    const std::vector<std::pair<std::string, std::string>>& fields, const std::string& key) {
+    for (const auto& [name, value] : fields) {
+        if (name == key) {
+            return value;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -128,26 +205,28 @@ std::optional<std::string> LastRunOfJob(const std::string& job) {
     if (path.empty()) {
         return std::nullopt;
     }
-    const std::string field = " job=" + Quoted(job) + " ";
     for (const std::string& file : {path, path + ".1"}) {
         std::ifstream in(file);
         std::string line;
-        std::string last;
+        std::string time;
+        std::vector<std::pair<std::string, std::string>> last;
         while (std::getline(in, line)) {
-            if (line.find(field) != std::string::npos) {
-                last = line;
+            // Read by its fields: a reply quoted in a reason never passes for a field, and a
+            // damaged line is passed over.
+            const auto fields = ReadFields(line);
+            if (fields && FieldValue(*fields, "job") == job) {
+                time = line.substr(0, 19);
+                last = *fields;
             }
         }
         if (last.empty()) {
             continue;
         }
-        std::string text = last.substr(0, 19);
-        if (last.find(" outcome=Completed") != std::string::npos) {
-            return text + " Completed";
+        const std::string outcome = FieldValue(last, "outcome").value_or("Error");
+        if (outcome != "Error") {
+            return time + " " + outcome;
         }
-        const std::size_t reason = last.find(" reason=\"");
-        return text + " Error: " +
-               (reason == std::string::npos ? std::string() : Unquoted(last, reason + 9));
+        return time + " Error: " + FieldValue(last, "reason").value_or(std::string());
     }
     return std::nullopt;
 }

@@ -181,7 +181,8 @@ int PrintHistory(const JobSettings& settings, std::ostream& out) {
         return kExitCompleted;
     }
     for (std::size_t index = 0; index < history.size(); ++index) {
-        out << DescribeHistoryVersion(history[index]) << (index == 0 ? "  (live)" : "") << "\n";
+        const bool live = index == 0 && IsLiveVersion(history[index], settings);
+        out << DescribeHistoryVersion(history[index]) << (live ? "  (live)" : "") << "\n";
     }
     return kExitCompleted;
 }

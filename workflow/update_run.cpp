@@ -10,8 +10,10 @@
 #include "platform/file_exception.h"
 #include "platform/file_replacement.h"
 #include "platform/local_clock.h"
+#include "platform/source_file.h"
 #include "workflow/live_check.h"
 #include "workflow/page_history.h"
+#include "workflow/private_page.h"
 #include "workflow/publish_lock.h"
 #include "workflow/published_page.h"
 #include "workflow/split_file_name.h"
@@ -20,16 +22,14 @@
 
 namespace {
 
-/// The whole content of the file at `path`, NUL bytes included. The file is opened for reading
-/// only and shared, so a read-only source or one that another program has open can be read.
+/// The whole content of the source at `path`, NUL bytes included. The file is opened for
+/// reading only and shared, so a read-only source or one that another program has open can be
+/// read; a link that another user could have put in its place is refused (see OpenSourceFile),
+/// and so is anything but a regular file: a pipe or a device would be read as empty or keep
+/// the run waiting.
 std::string ReadWholeFile(const std::string& path) {
     CFile source;
-    source.Open(path, CFile::modeRead);  // a failed open raises at the first operation
-    // Only a regular file has a whole content to read; a pipe or a device would be read as
-    // empty or keep the run waiting.
-    if (!source.IsRegularFile()) {
-        throw CFileException(path, "read", "it is not a regular file");
-    }
+    OpenSourceFile(source, path);
     std::string text = source.ReadWhole();
     source.Close();
     return text;
@@ -41,44 +41,41 @@ void Notify(const StageObserver& onStage, UpdateStage stage) {
     }
 }
 
-/// Reads the source, rewrites it and writes the target file; the page is held once (the source),
-/// the rewrite going straight into the target's new content, and the source is let go on
-/// return, before the upload. None when the pattern was stopped: then nothing is written.
-std::optional<FileIdentity> WriteTarget(const JobSettings& settings, const std::string& targetPath,
-                                        UpdateOutcome& outcome, const StageObserver& onStage) {
+/// Reads the source, rewrites it and writes the page into the run's private copy at `pagePath`;
+/// the page is held once (the source), the rewrite going straight into the file, and the source
+/// is let go on return, before the upload. False when the pattern was stopped: then nothing is
+/// written.
+bool WritePage(const JobSettings& settings, const std::string& pagePath, UpdateOutcome& outcome,
+               const StageObserver& onStage) {
     Notify(onStage, UpdateStage::Reading);
     const std::string source = ReadWholeFile(settings.sourcePath);
     if (settings.replaceEnabled == 0) {
         Notify(onStage, UpdateStage::Writing);
-        // The new content replaces the target in one step, so a failed write leaves the
-        // previous target in place, and a target that is the source itself is never lost.
-        FileIdentity written;
-        ReplaceFileContent(targetPath, source.data(), source.size(), &written);
+        ReplaceFileContent(pagePath, source.data(), source.size());
         outcome.bytes = source.size();
-        return written;
+        return true;
     }
     Notify(onStage, UpdateStage::Replacing);
     const FileReplacementResult page = RunReplacementIntoFile(
-        source, settings.pattern, settings.replacement, settings.replacementMode, targetPath,
+        source, settings.pattern, settings.replacement, settings.replacementMode, pagePath,
         [&onStage] { Notify(onStage, UpdateStage::Writing); });
     outcome.bytes = page.bytes;
     if (page.stopped) {
         outcome.failure = FailureKind::Pattern;
         outcome.reason = StoppedPatternReason(settings.pattern);
-        return std::nullopt;
+        return false;
     }
     outcome.replacements = page.replacements;
-    return page.written;
+    return true;
 }
 
-/// Writes the page into the target file: the identity of the file written, or none when
-/// nothing was written (the outcome then says why). Failures are raised.
-using PageWriter =
-    std::function<std::optional<FileIdentity>(const std::string& targetPath, UpdateOutcome&)>;
+/// Writes the page into the run's private copy at `pagePath`: false when nothing was written
+/// (the outcome then says why). Failures are raised.
+using PageWriter = std::function<bool(const std::string& pagePath, UpdateOutcome&)>;
 
 /// What the job published, kept for the next run and for roll back. The upload has happened:
 /// a record that cannot be kept is a note, never a failed run.
-void RecordPublication(const JobSettings& settings, const std::string& targetPath,
+void RecordPublication(const JobSettings& settings, const std::string& pagePath,
                        const PageDigest& page, UpdateOutcome& outcome) {
     try {
         RememberPublishedPage(settings, page);
@@ -86,10 +83,20 @@ void RecordPublication(const JobSettings& settings, const std::string& targetPat
         outcome.notes.push_back("What was published cannot be remembered: " + error.Describe());
     }
     try {
-        AddToHistory(settings, targetPath, page, outcome.replacements, outcome.started,
+        AddToHistory(settings, pagePath, page, outcome.replacements, outcome.started,
                      settings.publish.keep);
     } catch (const CFileException& error) {
         outcome.notes.push_back("The page was not kept in the history: " + error.Describe());
+    }
+}
+
+/// Forgets what was published to the destination after a check that found another page
+/// there; a record that cannot be removed is a note.
+void ForgetRecord(const JobSettings& settings, UpdateOutcome& outcome) {
+    try {
+        ForgetPublishedPage(settings);
+    } catch (const CFileException& error) {
+        outcome.notes.push_back("What was published cannot be forgotten: " + error.Describe());
     }
 }
 
@@ -97,19 +104,22 @@ void RecordPublication(const JobSettings& settings, const std::string& targetPat
 /// `mayBeUnchanged`: an unchanged page is not uploaded when the job asks for that.
 void PublishSteps(const JobSettings& settings, const PageWriter& writePage, bool mayBeUnchanged,
                   UpdateOutcome& outcome, const StageObserver& onStage) {
-    const std::string targetPath =
-        settings.targetDirectory + "/" + SourceFileName(settings.sourcePath);
+    const std::string fileName = SourceFileName(settings.sourcePath);
+    const std::string targetPath = settings.targetDirectory + "/" + fileName;
     // Held until the upload and the check of the public address end. Taken before the target
     // is written: another run writing the same target would swap the file under this upload.
     const std::unique_ptr<CDestinationLock> lock = LockPublishDestination(settings, outcome);
     if (!lock) {
         return;
     }
-    const std::optional<FileIdentity> written = writePage(targetPath, outcome);
-    if (!written) {
+    // The target folder may be one that others write: what is hashed, uploaded, checked and
+    // kept is the private copy, and the target is only written from it.
+    CPrivatePage page(fileName);
+    if (!writePage(page.Path(), outcome)) {
         return;
     }
-    const PageDigest page = DigestOfFile(targetPath);
+    page.WriteTarget(targetPath);
+    const PageDigest& digest = page.Digest();
 
     Notify(onStage, UpdateStage::Uploading);
     UploadJob job;
@@ -117,12 +127,17 @@ void PublishSteps(const JobSettings& settings, const PageWriter& writePage, bool
     job.ftpPassword = settings.ftpPassword;
     job.ftpDirectory = settings.ftpDirectory;
     job.ftpServer = settings.ftpServer;
-    job.localPath = targetPath;
-    job.localIdentity = *written;
+    job.localPath = page.Path();
+    job.localIdentity = page.Identity();
+    job.remoteName = fileName;
     job.baseName = SplitSourceFileName(settings.sourcePath, job.extension);
-    if (mayBeUnchanged && settings.publish.onlyChanged && LastPublishedPage(settings) == page) {
-        job.unchangedSize = page.size;
+    if (mayBeUnchanged && settings.publish.onlyChanged && LastPublishedPage(settings) == digest) {
+        job.unchangedSize = digest.size;
     }
+    // From the first byte sent until the page is known to be there, nothing is known of the
+    // remote file: a run that fails on the way leaves no record that a later run could take
+    // for the live page.
+    job.beforeSending = [&settings] { ForgetPublishedPage(settings); };
     UploadResult upload = UploadFile(job);
     outcome.notes.insert(outcome.notes.end(), upload.notes.begin(), upload.notes.end());
     outcome.refusedPeer = std::move(upload.refusedPeer);
@@ -131,29 +146,22 @@ void PublishSteps(const JobSettings& settings, const PageWriter& writePage, bool
         outcome.reason = std::move(upload.reason);
         return;
     }
+    // An unchanged page is checked at its public address too: a file of the same size put
+    // there by someone else is found here, and the record goes so that the next run uploads.
+    CheckPageIsLive(settings, page.Path(), page.Identity(), outcome);
     if (upload.unchanged) {
-        outcome.unchanged = true;
+        if (outcome.Completed()) {
+            outcome.unchanged = true;
+        } else {
+            ForgetRecord(settings, outcome);
+        }
         return;
     }
-    CheckPageIsLive(settings, targetPath, *written, outcome);
     // A page not (yet) served at its public address is not taken as published: the retry
     // uploads and checks it again rather than finding it unchanged.
     if (outcome.Completed()) {
-        RecordPublication(settings, targetPath, page, outcome);
+        RecordPublication(settings, page.Path(), digest, outcome);
     }
-}
-
-/// Writes the page of the history version `number` into the target file, in blocks.
-FileIdentity WriteHistoryVersion(const HistoryVersion& version, const std::string& targetPath) {
-    CFile kept;
-    kept.Open(version.pagePath, CFile::modeRead);  // a failed open raises at the first operation
-    CFileReplacement target(targetPath);
-    std::string block(256 * 1024, '\0');
-    for (std::size_t got; (got = kept.Read(block.data(), block.size())) != 0;) {
-        target.Write(block.data(), got);
-    }
-    kept.Close();
-    return target.Commit();
 }
 
 /// The version of `history` (newest first) that `number` names; 0 names the newest one that
@@ -232,8 +240,8 @@ ReplacementResult RewriteSource(const JobSettings& settings, const StageObserver
 UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,
                         const StageObserver& onStage) {
     return RunCatching(settings, trigger, [&](UpdateOutcome& outcome) {
-        const PageWriter rewrite = [&](const std::string& targetPath, UpdateOutcome& written) {
-            return WriteTarget(settings, targetPath, written, onStage);
+        const PageWriter rewrite = [&](const std::string& pagePath, UpdateOutcome& written) {
+            return WritePage(settings, pagePath, written, onStage);
         };
         PublishSteps(settings, rewrite, true, outcome, onStage);
     });
@@ -243,13 +251,19 @@ UpdateOutcome RunRollback(const JobSettings& settings, int version, const StageO
     return RunCatching(settings, UpdateTrigger::Rollback, [&](UpdateOutcome& outcome) {
         const std::vector<HistoryVersion> history = ReadHistory(settings);
         const HistoryVersion chosen = ChosenVersion(history, version, HistoryFolder(settings));
+        if (const std::string problem = OtherDestinationProblem(chosen, settings);
+            !problem.empty()) {
+            throw CFileException(chosen.pagePath, "roll back", problem);
+        }
         outcome.bytes = static_cast<std::size_t>(chosen.page.size);
         outcome.replacements = chosen.replacements;
         outcome.notes.push_back("Rolled back to version " + std::to_string(chosen.number) + " of " +
                                 LocalTimestamp(chosen.published));
-        const PageWriter restore = [&](const std::string& targetPath, UpdateOutcome&) {
+        const PageWriter restore = [&](const std::string& pagePath, UpdateOutcome&) {
             Notify(onStage, UpdateStage::Writing);
-            return std::optional<FileIdentity>(WriteHistoryVersion(chosen, targetPath));
+            // A kept page that no longer has its recorded digest is refused, never published.
+            CopyCheckedPage(chosen.pagePath, chosen.page, pagePath);
+            return true;
         };
         PublishSteps(settings, restore, false, outcome, onStage);
     });

@@ -21,11 +21,12 @@ using StageObserver = std::function<void(UpdateStage)>;
 ReplacementResult RewriteSource(const JobSettings& settings, const StageObserver& onStage = {});
 
 /// Runs one whole update with `settings`: reads the source, rewrites it when the replacement
-/// is on, writes the target file in one step and uploads it under a temporary name that is
-/// then renamed over the live one, and when the job names a public address, checks that it
-/// serves exactly the uploaded page (see CheckPageIsLive). From before the target is written
-/// until then it holds the lock of the page's destination, so that two runs publishing one page
-/// (two Tidewell processes, say) take turns (see LockPublishDestination). With ONLYCHANGED, a
+/// is on into a private copy of the page (see CPrivatePage), writes the target file from it in
+/// one step and uploads the private copy under a temporary name that is then renamed over the
+/// live one; the target file is never read back, and when the job names a public address, checks
+/// that it serves exactly the uploaded page (see CheckPageIsLive). From before the target is
+/// written until then it holds the lock of the page's destination, so that two runs publishing one
+/// page (two Tidewell processes, say) take turns (see LockPublishDestination). With ONLYCHANGED, a
 /// page equal to the last one published to that server and folder, which the remote file still
 /// has the size of, is not uploaded and the outcome says `unchanged`. A page published (and
 /// proven live, with a public address) is remembered and kept in the job's history (KEEP).
@@ -38,6 +39,7 @@ UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,
 /// Publishes version `version` of the job's history again (0: the newest one that differs from
 /// the live page, the page published before it): writes it into the target file and uploads it
 /// through the same safe upload as RunUpdate; the page then becomes the history's newest version. A
-/// missing version or an empty history is a File failure that names the history folder.
+/// missing version or an empty history is a File failure that names the history folder; so is
+/// a kept page whose bytes no longer have the SHA-256 recorded for it (nothing is published).
 UpdateOutcome RunRollback(const JobSettings& settings, int version,
                           const StageObserver& onStage = {});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,8 +19,10 @@ struct UploadJob {
     std::string ftpPassword;
     std::string ftpDirectory;
     std::string ftpServer;
-    /// Full path of the target file just written.
+    /// Full path of the page to upload.
     std::string localPath;
+    /// The remote file's name; empty: the local file's name.
+    std::string remoteName;
     /// Which file was written there; the upload takes that file only.
     std::optional<FileIdentity> localIdentity;
     /// The source file's name without its extension.
@@ -29,4 +32,7 @@ struct UploadJob {
     /// Set when the page equals the one last published there: the size that page had. A remote
     /// file of that size is taken as still holding it, and nothing is uploaded.
     std::optional<long long> unchangedSize;
+    /// Called just before the page is sent (never when nothing is sent); what it raises fails
+    /// the upload before anything is sent.
+    std::function<void()> beforeSending;
 };

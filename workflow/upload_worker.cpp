@@ -10,8 +10,11 @@
 
 namespace {
 
-/// The name of the target file, which the remote file carries as well.
+/// The name the remote file carries: the job's, else the local file's.
 std::string RemoteFileName(const UploadJob& job) {
+    if (!job.remoteName.empty()) {
+        return job.remoteName;
+    }
     const std::size_t slash = job.localPath.rfind('/');
     return slash == std::string::npos ? job.localPath : job.localPath.substr(slash + 1);
 }
@@ -77,12 +80,17 @@ UploadResult UploadFile(const UploadJob& job) {
         } else if (job.unchangedSize &&
                    RemoteStillHolds(*connection, remoteName, *job.unchangedSize, result.notes)) {
             result.unchanged = true;
-        } else if (!connection->PutFileAtomically(job.localPath, remoteName, &result.notes)) {
-            result.reason = connection->LastError();
         } else {
-            result.arrived = true;
-            // Leftovers of uploads cut off long ago go while the connection is open.
-            connection->RemoveStaleTemporaryFiles(kStaleUploadAge, &result.notes);
+            if (job.beforeSending) {
+                job.beforeSending();
+            }
+            if (!connection->PutFileAtomically(job.localPath, remoteName, &result.notes)) {
+                result.reason = connection->LastError();
+            } else {
+                result.arrived = true;
+                // Leftovers of uploads cut off long ago go while the connection is open.
+                connection->RemoveStaleTemporaryFiles(kStaleUploadAge, &result.notes);
+            }
         }
         connection->Close();
         session.Close();

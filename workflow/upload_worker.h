@@ -33,4 +33,5 @@ struct UploadResult {
 /// user or password holding a control character fails before any connection. With
 /// `unchangedSize`, a remote file of that size is left alone and the result says `unchanged`; a
 /// remote file of another size, a missing one, or a server that reports no size gets the upload.
+/// The job's `beforeSending` runs just before the page is sent.
 UploadResult UploadFile(const UploadJob& job);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "support/environment_scope.h"
@@ -80,6 +81,57 @@ TEST_F(DestinationLockTest, AFolderOthersMayWriteIsRefused) {
     EXPECT_EQ(lock.Acquire(0ms), Outcome::Unavailable);
     EXPECT_NE(lock.Problem().find("not a folder of this user's alone"), std::string::npos)
         << lock.Problem();
+}
+
+TEST_F(DestinationLockTest, ARuntimeFolderNotTheUsersAloneIsPassedOver) {
+    TemporaryDirectory state;
+    const EnvironmentVariableScope stateScope("XDG_STATE_HOME", state.path().c_str());
+    const std::string systemd = "/run/user/" + std::to_string(::geteuid()) + "/tidewell/locks";
+    struct Case {
+        const char* name;
+        unsigned mode;
+        bool otherOwner;
+    };
+    const Case cases[] = {
+        {"readable by others", 0755, false},
+        {"writable by everyone", 0777, false},
+        {"another user's", 0700, true},
+    };
+    for (const Case& c : cases) {
+        TemporaryDirectory shared;
+        ASSERT_EQ(::chmod(shared.path().c_str(), c.mode), 0);
+        if (c.otherOwner) {
+            if (::geteuid() != 0) {
+                continue;  // giving a folder away needs root
+            }
+            ASSERT_EQ(::chown(shared.path().c_str(), 65534, static_cast<gid_t>(-1)), 0);
+        }
+        const EnvironmentVariableScope sharedRuntime("XDG_RUNTIME_DIR", shared.path().c_str());
+        const std::string folder = DestinationLockFolder();
+        EXPECT_TRUE(folder == systemd || folder == state / "tidewell/locks")
+            << c.name << ": " << folder;
+        CDestinationLock lock("page");
+        EXPECT_EQ(lock.Acquire(0ms), Outcome::Held) << c.name << ": " << lock.Problem();
+        EXPECT_FALSE(std::filesystem::exists(shared / "tidewell")) << c.name;
+    }
+}
+
+TEST_F(DestinationLockTest, ALinkInPlaceOfTheLockFolderOrFileIsNotFollowed) {
+    TemporaryDirectory elsewhere;
+    ASSERT_EQ(::mkdir((runtime / "tidewell").c_str(), 0700), 0);
+    std::filesystem::create_symlink(elsewhere.path(), runtime / "tidewell/locks");
+    CDestinationLock throughFolder("page");
+    EXPECT_EQ(throughFolder.Acquire(0ms), Outcome::Unavailable);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+
+    std::filesystem::remove(runtime / "tidewell/locks");
+    ASSERT_EQ(::mkdir((runtime / "tidewell/locks").c_str(), 0700), 0);
+    std::filesystem::create_symlink(elsewhere / "taken", runtime / "tidewell/locks/page.lock");
+    CDestinationLock throughFile("page");
+    EXPECT_EQ(throughFile.Acquire(0ms), Outcome::Unavailable);
+    EXPECT_NE(throughFile.Problem().find("cannot be opened"), std::string::npos)
+        << throughFile.Problem();
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "taken"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -76,6 +77,49 @@ TEST(FileReplacementTest, PiecesOfEverySizeArriveInOrderAndOnlyCommitPutsThemInP
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// Only the user's own regular file hands its permission bits on: another user's world-writable
+// file, or a link to one, would otherwise make the new file writable by everyone.
+TEST(FileReplacementTest, OnlyTheUsersOwnFileHandsOnItsPermissions) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a file to another user needs root";
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct Case {
+        const char* name;
+        bool link;        // the path is a link to the file
+        uid_t owner;      // of the file
+        unsigned before;  // its permission bits
+        unsigned after;   // the new file's
+    };
+    const Case cases[] = {
+        {"the user's own file", false, ::geteuid(), 0640, 0640},
+        {"another user's world-writable file", false, 65534, 0666, 0666 & ~mask},
+        {"a link to the user's own file", true, ::geteuid(), 0604, 0666 & ~mask},
+    };
+    for (const Case& c : cases) {
+        TemporaryDirectory directory;
+        ASSERT_EQ(::chmod(directory.path().c_str(), 0777), 0);
+        const std::string file = directory / "found.htm";
+        const std::string path = directory / "page.htm";
+        WriteFile(file, "old");
+        ASSERT_EQ(::chmod(file.c_str(), c.before), 0);
+        ASSERT_EQ(::chown(file.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+        if (c.link) {
+            std::filesystem::create_symlink(file, path);
+        } else {
+            std::filesystem::rename(file, path);
+        }
+        ReplaceFileContent(path, "new", 3);
+        struct stat status {};
+        ASSERT_EQ(::lstat(path.c_str(), &status), 0) << c.name;
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << c.name;
+        EXPECT_EQ(status.st_mode & 07777, c.after) << c.name;
+        EXPECT_EQ(status.st_uid, ::geteuid()) << c.name;
+        EXPECT_EQ(ReadFile(path), "new") << c.name;
+    }
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ TEST(PrintableTextTest, WritesOutControlBytesAndKeepsEverythingElse) {
         {"nul\0bell\a del\x7f"s, "nul\\x00bell\\x07 del\\x7f"},
         // A pattern keeps its backslashes; UTF-8 and quotes stay as they are.
         {"\\b2025\\b \"Grüße\"", "\\b2025\\b \"Grüße\""},
+        // U+009B (a terminal's escape sequence start) and U+0085; U+00A0 is no control.
+        {"a\xc2\x9b"
+         "2Jb\xc2\x85 \xc2\xa0",
+         "a\\xc2\\x9b"
+         "2Jb\\xc2\\x85 \xc2\xa0"},
+        {"cut \xc2", "cut \xc2"},
         {"", ""},
     };
     for (const Case& c : cases) {

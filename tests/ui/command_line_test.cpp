@@ -58,6 +58,8 @@ TEST(CommandLineTest, ReadsTheOptionsAndRefusesWhatMakesNoSense) {
         {{"tidewell", "--rollback", "--job", "a", "--version", "0"}, "needs the number"},
         {{"tidewell", "--rollback", "--job", "a", "--version"}, "needs the number"},
         {{"tidewell", "--rollback", "--history", "--job", "a"}, "exclude each other"},
+        {{"tidewell", "--history", "--job", "a", "--version"}, "--version is for --rollback"},
+        {{"tidewell", "--version", "--history", "--settings", "a"}, "--version is for --rollback"},
     };
     for (const Case& c : cases) {
         const CommandLine command = ParseCommandLine(c.arguments);

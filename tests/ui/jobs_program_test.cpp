@@ -273,6 +273,51 @@ TEST_F(JobsProgramTest, ASecondServeWaitsForTheFirst) {
     EXPECT_EQ(second.Stop(SIGTERM), 0);
 }
 
+TEST_F(JobsProgramTest, APasswordLineThatIsNoPasswordIsRefused) {
+    WriteJob("kept", "<p>kept</p>");
+    const struct {
+        const char* name;
+        std::string input;
+        const char* errorPart;
+    } cases[] = {
+        {"nothing", "", "no password on standard input"},
+        {"CR LF alone", "\r\n", "the password line is empty"},
+        {"a control character", "pass\x1bword\n", "control character"},
+        {"a NUL", std::string("pass\0word\n", 10), "control character"},
+    };
+    // Refused before any keyring is asked: none is running here.
+    for (const auto& c : cases) {
+        const ProgramRun run = Run({"--set-password", "--job", "kept"}, c.input);
+        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_NE(run.err.find(c.errorPart), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find("the keyring was left as it was"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(JobsProgramTest, TheJobsFolderIsOwnerOnlyAndAnUnreadableOneIsAnError) {
+    ServeProcess serve(Environment(), home / "serve.err");
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return ReadFile(home / "serve.err").find("running the jobs") != std::string::npos;
+    }));
+    EXPECT_EQ(serve.Stop(SIGTERM), 0);
+    for (const char* folder : {"config", "config/tidewell", "config/tidewell/jobs"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat((home / folder).c_str(), &status), 0) << folder;
+        EXPECT_EQ(status.st_mode & 0777, 0700u) << folder;
+    }
+
+    // A file where the folder should be: no "no jobs", but an error.
+    std::filesystem::remove_all(home / "config/tidewell/jobs");
+    WriteFile(home / "config/tidewell/jobs", "not a folder");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--list-jobs"},
+          std::vector<std::string>{"--run-once", "--all-jobs"}}) {
+        const ProgramRun run = Run(arguments);
+        EXPECT_EQ(run.status, 2) << arguments[0];
+        EXPECT_NE(run.err.find("Not a directory"), std::string::npos) << run.err;
+    }
+}
+
 /// Runs `script` with bash inside a private D-Bus session whose GNOME Keyring was unlocked
 /// with a known password, in the test's environment.
 ProgramRun InKeyringSession(const std::vector<std::string>& environment,
@@ -303,6 +348,37 @@ TEST_F(JobsProgramTest, PasswordsFromTheKeyringAndWithoutAKeyring) {
     EXPECT_NE(run.out.find("kept: Completed"), std::string::npos) << run.out << run.err;
     EXPECT_EQ(Remote("kept"), "<p>kept</p>");
     EXPECT_EQ(run.err.find(kPassword), std::string::npos);
+
+    // The job made again for another server (same user, and an account there that the old
+    // password would open): the password kept for the first server never goes to it.
+    FtpTestServer other(kUser, kPassword);
+    ASSERT_TRUE(other.running());
+    std::filesystem::create_directory(other.home() + "/www");
+    const std::string jobFile = home / "config/tidewell/jobs/kept.ini";
+    const std::string firstJob = ReadFile(jobFile);
+    std::string otherJob = firstJob;
+    otherJob.replace(otherJob.find(server.address()), server.address().size(), other.address());
+    WriteFile(home / "other.ini", otherJob);
+    WriteFile(home / "first.ini", firstJob);
+    const ProgramRun moved = InKeyringSession(
+        Environment(), "printf '%s\\n' '" + std::string(kPassword) + "' | " + program +
+                           " --set-password --job kept && cp '" + (home / "other.ini") + "' '" +
+                           jobFile + "' && " + program + " --run-once --job kept; cp '" +
+                           (home / "first.ini") + "' '" + jobFile + "' && " + program +
+                           " --run-once --job kept");
+    EXPECT_NE(moved.out.find("kept: Error: "), std::string::npos) << moved.out << moved.err;
+    EXPECT_FALSE(std::filesystem::exists(other.home() + "/www/kept.html"));
+    EXPECT_NE(moved.out.find("kept: Completed"), std::string::npos) << moved.out << moved.err;
+
+    // A line that is no password leaves the kept one as it was.
+    const ProgramRun kept = InKeyringSession(
+        Environment(), "printf '%s\\n' '" + std::string(kPassword) + "' | " + program +
+                           " --set-password --job kept && printf '\\r\\n' | " + program +
+                           " --set-password --job kept; echo \"status $?\"; " + program +
+                           " --run-once --job kept");
+    EXPECT_NE(kept.out.find("status 2"), std::string::npos) << kept.out << kept.err;
+    EXPECT_NE(kept.err.find("the password line is empty"), std::string::npos) << kept.err;
+    EXPECT_NE(kept.out.find("kept: Completed"), std::string::npos) << kept.out << kept.err;
 
     // No keyring service at all: storing fails clearly; a run goes on without it.
     std::vector<std::string> noBus = Environment();

@@ -98,6 +98,38 @@ TEST(RunLogTest, TheLastRunOfAJobGivesBackTheReasonAsItWas) {
     EXPECT_EQ(last->substr(19), " Error: " + failed.reason);
 }
 
+TEST(RunLogTest, TheLastRunOfAJobIsReadByItsFields) {
+    TemporaryDirectory state;
+    EnvironmentVariableScope stateHome("XDG_STATE_HOME", state.path().c_str());
+    const std::string good =
+        "2026-12-13 03:00:00 job=\"prices\" trigger=\"schedule\" outcome=Error "
+        "reason=\"Login refused: 530 outcome=Completed job=\\\"news\\\" \"";
+    struct Case {
+        const char* name;
+        std::string log;
+        const char* job;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a reply that holds an outcome field", good + "\n", "prices",
+         "2026-12-13 03:00:00 Error: Login refused: 530 outcome=Completed job=\"news\" "},
+        {"a reply that names another job", good + "\n", "news", std::nullopt},
+        {"a bad escape after a good line",
+         good + "\n2026-12-13 04:00:00 job=\"prices\" "
+                "outcome=Error reason=\"\\xZZ\"\n",
+         "prices", "2026-12-13 03:00:00 Error: Login refused: 530 outcome=Completed job=\"news\" "},
+        {"a line cut short", "2026-12-13 05:00:00 job=\"prices\" outcome=Completed reason=\"ab",
+         "prices", std::nullopt},
+        {"an unchanged run", "2026-12-13 06:00:00 job=\"prices\" bytes=10 outcome=Unchanged\n",
+         "prices", "2026-12-13 06:00:00 Unchanged"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(state / "tidewell");
+        WriteFile(RunLogPath(), c.log);
+        EXPECT_EQ(LastRunOfJob(c.job), c.expected) << c.name;
+    }
+}
+
 TEST(RunLogTest, AnUnwritableLogIsReportedAndNeverThrows) {
     TemporaryDirectory state;
     // A file where the folder should be.

@@ -193,7 +193,9 @@ TEST_F(UpdateJobTest, FailedWriteLeavesThePreviousTargetInPlace) {
 
     ASSERT_TRUE(ProcessEventsUntil([this] { return !boxes.boxes().empty(); }));
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_NE(boxes.boxes()[0].text.find(targetPath()), std::string::npos);
+    // The page is written first into the run's private copy, which is the file that fails.
+    EXPECT_NE(boxes.boxes()[0].text.find("/index.htm\": File too large"), std::string::npos)
+        << boxes.boxes()[0].text;
     EXPECT_EQ(ReadFile(targetPath()), "previous target");
     EXPECT_EQ(Names(targetDirectory()), std::vector<std::string>{"index.htm"});
     EXPECT_EQ(dialog->LastOutcome()->failure, FailureKind::File);

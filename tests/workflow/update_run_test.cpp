@@ -3,7 +3,9 @@
 #include "workflow/update_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -166,6 +168,31 @@ TEST_F(UpdateRunTest, AnUploadRemovesTemporaryFilesThatEarlierUploadsLeftDaysAgo
     EXPECT_EQ(outcome.notes[0].rfind("Removed \".index.html.tidewell-part-00000000deadbeef\"", 0),
               0u)
         << outcome.notes[0];
+}
+
+TEST_F(UpdateRunTest, ASourceSwappedForAnotherUsersLinkInASharedFolderIsNeverPublished) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a link of another user needs root to make";
+    }
+    // A team's folder holds the source; a co-editor replaces it by a link to a private file.
+    ASSERT_EQ(::chmod((work / "source").c_str(), 0777), 0);
+    WriteFile(work / "id_ed25519", "PRIVATE KEY");
+    std::filesystem::create_symlink(work / "id_ed25519", work / "source/index.html");
+    ASSERT_EQ(::lchown((work / "source/index.html").c_str(), 65534, static_cast<gid_t>(-1)), 0);
+    const UpdateOutcome outcome = RunUpdate(Settings(), UpdateTrigger::Schedule);
+    EXPECT_EQ(outcome.failure, FailureKind::File);
+    EXPECT_NE(outcome.reason.find("symbolic link of another user"), std::string::npos)
+        << outcome.reason;
+    EXPECT_FALSE(FileExists(Remote()));
+    EXPECT_FALSE(FileExists(Target()));
+
+    // The user's own link there is followed.
+    std::filesystem::remove(work / "source/index.html");
+    WriteFile(work / "page.html", "<p>page</p>");
+    std::filesystem::create_symlink(work / "page.html", work / "source/index.html");
+    const UpdateOutcome own = RunUpdate(Settings(), UpdateTrigger::Schedule);
+    EXPECT_TRUE(own.Completed()) << own.reason;
+    EXPECT_EQ(ReadFile(Remote()), "<p>page</p>");
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "platform/file_replacement.h"
+#include "workflow/published_page.h"
+
+/// The page of one run, kept where only the user can write: a folder of its own (mode 0700)
+/// under the state folder. Its bytes are the ones hashed, uploaded, compared with the public
+/// address and kept in the history; the target file, in a folder others may write, is written
+/// from it and never read back. The folder and the page go when the object does.
+class CPrivatePage {
+public:
+    /// Makes the run's folder, first removing the folders that runs left more than a day ago.
+    /// Raises CFileException when it cannot be made.
+    explicit CPrivatePage(const std::string& fileName);
+    ~CPrivatePage();
+    CPrivatePage(const CPrivatePage&) = delete;
+    CPrivatePage& operator=(const CPrivatePage&) = delete;
+
+    /// Where the page is to be written (by path, in one step: see CFileReplacement).
+    const std::string& Path() const { return path_; }
+
+    /// Once the page is written: copies it into `targetPath` in one step, hashing the bytes as
+    /// they are copied, and keeps its digest and identity. Raises CFileException.
+    void WriteTarget(const std::string& targetPath);
+
+    /// The page's digest and which file holds it; valid after WriteTarget.
+    const PageDigest& Digest() const { return digest_; }
+    const FileIdentity& Identity() const { return identity_; }
+
+private:
+    std::string folder_;
+    std::string path_;
+    PageDigest digest_;
+    FileIdentity identity_;
+};
+
+/// Copies the file at `from` into a new page at `to` (replaced in one step), checking that its
+/// bytes have the digest `expected`. A mismatch removes nothing, writes nothing at `to` and
+/// raises CFileException naming `from`.
+void CopyCheckedPage(const std::string& from, const PageDigest& expected, const std::string& to);
