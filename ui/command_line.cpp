@@ -37,6 +37,10 @@ const std::vector<CommandLineOption>& CommandLineOptions() {
         {"rollback", '\0', "",
          "publish a kept page again, as --run-once does: the one\n"
          "before the live page, or the one --version N names"},
+        {"json", '\0', "",
+         "with --run-once, --rollback, --list-jobs or --history:\n"
+         "one JSON object per run, job or kept page on each line\n"
+         "of standard output"},
         {"help", 'h', "", "show this help and exit"},
         {"version", 'V', "", "show the version and exit"},
     };
@@ -122,7 +126,13 @@ CommandLine ParseCommandLine(const QStringList& givenArguments) {
     command.setPassword = parser.isSet("set-password");
     command.history = parser.isSet("history");
     command.rollback = parser.isSet("rollback");
+    command.json = parser.isSet("json");
     if (command.help || command.version) {
+        return command;
+    }
+    if (command.json && !command.runOnce && !command.rollback && !command.listJobs &&
+        !command.history) {
+        command.error = "--json is for --run-once, --rollback, --list-jobs and --history.";
         return command;
     }
     const bool jobs = parser.isSet("job") || command.allJobs;
@@ -186,10 +196,10 @@ std::string UsageText() {
     constexpr std::size_t kColumn = 24;
     std::string text =
         "Usage: tidewell [--settings FILE [--start]]\n"
-        "       tidewell --run-once --settings FILE [--password-file PATH]\n"
-        "       tidewell --run-once (--job NAME | --all-jobs)\n"
-        "       tidewell --list-jobs | --serve | --set-password --job NAME\n"
-        "       tidewell --history (--job NAME | --settings FILE)\n"
+        "       tidewell --run-once --settings FILE [--password-file PATH] [--json]\n"
+        "       tidewell --run-once (--job NAME | --all-jobs) [--json]\n"
+        "       tidewell --list-jobs [--json] | --serve | --set-password --job NAME\n"
+        "       tidewell --history (--job NAME | --settings FILE) [--json]\n"
         "       tidewell --rollback (--job NAME | --settings FILE) [--version N]\n"
         "\n"
         "Keeps one published web page up to date: reads a source HTML file, rewrites\n"
