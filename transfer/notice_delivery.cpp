@@ -140,8 +140,7 @@ std::string SendWebRequest(const std::string& url, const std::string& body,
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_HTTP_RETURNED_ERROR && status != 0) {
-        return QuotedName(PublicAddressForDisplay(url)) + ": HTTP status " +
-               std::to_string(status);
+        return QuotedName(PublicAddressForDisplay(url)) + ": HTTP status " + std::to_string(status);
     }
     return Failure(url, code, error, UrlPassword(url));
 }
@@ -167,9 +166,9 @@ std::string SendMail(const MailServer& server, const std::string& from, const st
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, server.url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(handle, CURLOPT_USE_SSL,
-                     server.tlsRequired ? static_cast<long>(CURLUSESSL_ALL)
-                                        : static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(
+        handle, CURLOPT_USE_SSL,
+        server.tlsRequired ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
     if (!server.user.empty()) {
         curl_easy_setopt(handle, CURLOPT_USERNAME, server.user.c_str());
         curl_easy_setopt(handle, CURLOPT_PASSWORD, server.password.c_str());

@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
         Exit(command.job.empty()
                  ? RollBackOnce(settingsFile, command.passwordFile, command.rollbackVersion,
                                 std::cout, std::cerr, format)
-                 : RollBackJob(command.job, command.rollbackVersion, std::cout, std::cerr,
-                               format));
+                 : RollBackJob(command.job, command.rollbackVersion, std::cout, std::cerr, format));
     }
     if (command.listJobs || command.serve || command.setPassword) {
         QCoreApplication application(argc, argv);

@@ -5,12 +5,12 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
-#include <algorithm>
 
 #include "platform/local_clock.h"
 #include "platform/printable_text.h"
@@ -20,8 +20,8 @@
 #include "workflow/job_folder.h"
 #include "workflow/keyring.h"
 #include "workflow/run_log.h"
-#include "workflow/run_report.h"
 #include "workflow/run_once.h"
+#include "workflow/run_report.h"
 #include "workflow/scheduler.h"
 #include "workflow/scheduler_lock.h"
 #include "workflow/status_line.h"
@@ -43,8 +43,8 @@ std::string KeyringPassword(const std::string& name, std::ostream& progress) {
     return answer.password.value_or(std::string());
 }
 
-int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress,
-              ResultFormat format, const PageRun& run) {
+int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress, ResultFormat format,
+              const PageRun& run) {
     if (!job.error.empty() && format == ResultFormat::Json) {
         result << BrokenJobRunJson(job.name, job.path, job.error) << "\n" << std::flush;
         return kExitFailed;
@@ -57,8 +57,7 @@ int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress,
     settings.ftpPassword = KeyringPassword(job.name, progress);
     const ReportedRun reported = RunReported(settings, job.name, [&] {
         return run(settings, [&](UpdateStage stage) {
-            progress << "tidewell: " << job.name << ": " << StageName(stage) << "\n"
-                     << std::flush;
+            progress << "tidewell: " << job.name << ": " << StageName(stage) << "\n" << std::flush;
         });
     });
     const UpdateOutcome& outcome = reported.outcome;
@@ -188,8 +187,8 @@ int ShowJobHistory(const std::string& name, std::ostream& out, std::ostream& err
     return job ? PrintHistory(job->settings, out, format) : kExitUsage;
 }
 
-int RollBackJob(const std::string& name, int version, std::ostream& result,
-                std::ostream& progress, ResultFormat format) {
+int RollBackJob(const std::string& name, int version, std::ostream& result, std::ostream& progress,
+                ResultFormat format) {
     const std::string folder = JobsFolder();
     if (folder.empty()) {
         progress << NoJobsFolder();
@@ -308,9 +307,9 @@ int ServeJobs(std::ostream& progress) {
     // Under systemd the lines go to the journal with the job and its outcome as fields, and
     // the service manager hears what the service does.
     const bool journal = StandardErrorIsJournal();
-    const auto say = [journal, &progress](const std::string& line, int priority,
-                                          const std::vector<std::pair<std::string, std::string>>&
-                                              fields) {
+    const auto say = [journal, &progress](
+                         const std::string& line, int priority,
+                         const std::vector<std::pair<std::string, std::string>>& fields) {
         if (!journal || !SendJournalEntry(line, priority, fields)) {
             progress << "tidewell: " << line << "\n" << std::flush;
         }

@@ -18,8 +18,8 @@ std::optional<std::string> JobOrNull(const std::string& job) {
 }  // namespace
 
 std::string RunJson(const UpdateOutcome& outcome, const JobSettings& settings) {
-    const std::string& source = outcome.sourcePath.empty() ? settings.sourcePath
-                                                           : outcome.sourcePath;
+    const std::string& source =
+        outcome.sourcePath.empty() ? settings.sourcePath : outcome.sourcePath;
     JsonObject json;
     json.Add("job", JobOrNull(outcome.job.empty() ? settings.job : outcome.job))
         .Add("settings", settings.settingsPath)

@@ -73,8 +73,8 @@ std::string SmtpServerProblem(const std::string& server) {
 
 NotifyOptions ReadNotifyOptions(const SettingsReader& reader) {
     NotifyOptions options;
-    for (const char* key : {kNotifyKey, kPingUrlKey, kSmtpKey, kSmtpTlsKey, kSmtpUserKey,
-                            kMailFromKey}) {
+    for (const char* key :
+         {kNotifyKey, kPingUrlKey, kSmtpKey, kSmtpTlsKey, kSmtpUserKey, kMailFromKey}) {
         if (reader.Has(key) && HasControlCharacters(reader.Value(key))) {
             Refuse(reader, key, "it holds control characters");
         }

@@ -133,8 +133,7 @@ int RunFromSettingsFile(const std::string& settingsPath, const std::string& pass
         }
         progress << "\n" << std::flush;
     };
-    const ReportedRun reported =
-        RunReported(settings, "", [&] { return run(settings, onStage); });
+    const ReportedRun reported = RunReported(settings, "", [&] { return run(settings, onStage); });
     const UpdateOutcome& outcome = reported.outcome;
     WipeSecret(settings.ftpPassword);
     if (!reported.logged) {

@@ -173,8 +173,7 @@ std::string SmtpPassword(const std::string& server, const std::string& user) {
 }
 
 std::string MailSubject(RunNotice notice, const std::string& subject) {
-    return "Tidewell: " + subject +
-           (notice == RunNotice::Failure ? " failed" : " publishes again");
+    return "Tidewell: " + subject + (notice == RunNotice::Failure ? " failed" : " publishes again");
 }
 
 std::string MailBody(RunNotice notice, const UpdateOutcome& outcome, const JobSettings& settings,
@@ -186,8 +185,8 @@ std::string MailBody(RunNotice notice, const UpdateOutcome& outcome, const JobSe
     body += "Outcome: " + PrintableText(DescribeOutcome(outcome)) + "\n";
     body += "Time: " + LocalTimestamp(outcome.started) + "\n";
     body += std::string("Trigger: ") + TriggerName(outcome.trigger) + "\n";
-    body += "Source: " + PrintableText(outcome.sourcePath.empty() ? settings.sourcePath
-                                                                  : outcome.sourcePath) +
+    body += "Source: " +
+            PrintableText(outcome.sourcePath.empty() ? settings.sourcePath : outcome.sourcePath) +
             "\n";
     if (!settings.publish.publicUrl.empty()) {
         body += "Public address: " + NotifyAddressForDisplay(settings.publish.publicUrl) + "\n";
@@ -232,14 +231,13 @@ void PostNotices(RunNotice notice, const NotifyOptions& options, const UpdateOut
         }
         char host[256] = {};
         ::gethostname(host, sizeof host - 1);
-        const std::string from =
-            options.mailFrom.value_or("").empty() ? "tidewell@" + std::string(host)
-                                                  : *options.mailFrom;
+        const std::string from = options.mailFrom.value_or("").empty()
+                                     ? "tidewell@" + std::string(host)
+                                     : *options.mailFrom;
         const std::string subjectLine = MailSubject(notice, subject);
         const std::string body = MailBody(notice, outcome, settings, subject);
         Outbox().Post([subject, target, server = *mailServer, from, subjectLine, body]() mutable {
-            const std::string problem =
-                SendMail(server, from, target.substr(7), subjectLine, body);
+            const std::string problem = SendMail(server, from, target.substr(7), subjectLine, body);
             WipeSecret(server.password);
             if (!problem.empty()) {
                 LogUnsent(subject, target, problem);

@@ -51,10 +51,9 @@ std::vector<RecordedRequest> RecordingWebServer::Requests() const {
     std::string line;
     while (std::getline(in, line)) {
         const QJsonObject entry = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-        requests.push_back({entry["method"].toString().toStdString(),
-                            entry["path"].toString().toStdString(),
-                            entry["body"].toString().toStdString(),
-                            entry["type"].toString().toStdString()});
+        requests.push_back(
+            {entry["method"].toString().toStdString(), entry["path"].toString().toStdString(),
+             entry["body"].toString().toStdString(), entry["type"].toString().toStdString()});
     }
     return requests;
 }

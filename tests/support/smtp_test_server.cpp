@@ -38,9 +38,9 @@ threading.Event().wait()
 SmtpTestServer::SmtpTestServer(const std::string& user, const std::string& password) {
     daemon_ = std::make_unique<LoopbackDaemon>(
         [&](int port) {
-            return std::vector<std::string>{"/usr/bin/python3", "-c",  kServerScript,
-                                            std::to_string(port), state_ / "mails.jsonl",
-                                            user,                 password};
+            return std::vector<std::string>{
+                "/usr/bin/python3",     "-c", kServerScript, std::to_string(port),
+                state_ / "mails.jsonl", user, password};
         },
         state_ / "server.log");
 }

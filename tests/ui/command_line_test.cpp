@@ -58,6 +58,13 @@ TEST(CommandLineTest, ReadsTheOptionsAndRefusesWhatMakesNoSense) {
         {{"tidewell", "--rollback", "--job", "a", "--version", "0"}, "needs the number"},
         {{"tidewell", "--rollback", "--job", "a", "--version"}, "needs the number"},
         {{"tidewell", "--rollback", "--history", "--job", "a"}, "exclude each other"},
+        {{"tidewell", "--run-once", "--settings", "a.ini", "--json"}, ""},
+        {{"tidewell", "--run-once", "--all-jobs", "--json"}, ""},
+        {{"tidewell", "--list-jobs", "--json"}, ""},
+        {{"tidewell", "--history", "--job", "a", "--json"}, ""},
+        {{"tidewell", "--json"}, "--json is for --run-once"},
+        {{"tidewell", "--serve", "--json"}, "--json is for --run-once"},
+        {{"tidewell", "--set-password", "--job", "a", "--json"}, "--json is for --run-once"},
     };
     for (const Case& c : cases) {
         const CommandLine command = ParseCommandLine(c.arguments);

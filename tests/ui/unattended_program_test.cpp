@@ -77,11 +77,10 @@ protected:
         std::filesystem::create_directory(server.home() + "/www");
         std::filesystem::create_directory(site / "out");
         // "intruder" has a wrong password: its runs fail at the login.
-        WriteFile(home / ".netrc", "machine 127.0.0.1 login " + std::string(kUser) + " password " +
-                                       kPassword +
-                                       "\nmachine 127.0.0.1 login intruder password nope\n" +
-                                       "machine 127.0.0.1 login " + kMailUser + " password " +
-                                       kMailPassword + "\n");
+        WriteFile(home / ".netrc",
+                  "machine 127.0.0.1 login " + std::string(kUser) + " password " + kPassword +
+                      "\nmachine 127.0.0.1 login intruder password nope\n" +
+                      "machine 127.0.0.1 login " + kMailUser + " password " + kMailPassword + "\n");
         ::chmod((home / ".netrc").c_str(), 0600);
     }
 
@@ -105,9 +104,8 @@ protected:
         WriteFile(page, "<p>" + name + "</p>");
         std::filesystem::create_directories(home / "config/tidewell/jobs");
         WriteFile(home / ("config/tidewell/jobs/" + name + ".ini"),
-                  "[Setting]\r\nSource=" + page + "\r\nTarget=" + (site / "out") +
-                      "\r\nFTPUSER=" + user + "\r\nFTPS=" + server.address() +
-                      "\r\nFTPDIR=www\r\n" + extra);
+                  "[Setting]\r\nSource=" + page + "\r\nTarget=" + (site / "out") + "\r\nFTPUSER=" +
+                      user + "\r\nFTPS=" + server.address() + "\r\nFTPDIR=www\r\n" + extra);
     }
 
     std::string RunLog() const { return ReadFile(home / "state/tidewell/tidewell.log"); }
@@ -158,9 +156,8 @@ TEST_F(UnattendedProgramTest, JsonOutputOfRunsJobsAndHistoryParsesWithTheDocumen
     EXPECT_EQ(Text(jobs[1]["schedule"]), "Daily 00:00:00");
     EXPECT_TRUE(QDateTime::fromString(jobs[1]["next"].toString(), Qt::ISODate).isValid());
     EXPECT_EQ(Text(jobs[1]["last"].toObject()["outcome"]), "Completed");
-    EXPECT_TRUE(
-        QDateTime::fromString(jobs[1]["last"].toObject()["time"].toString(), Qt::ISODate)
-            .isValid());
+    EXPECT_TRUE(QDateTime::fromString(jobs[1]["last"].toObject()["time"].toString(), Qt::ISODate)
+                    .isValid());
     EXPECT_EQ(Text(jobs[2]["last"].toObject()["outcome"]), "Error");
     EXPECT_FALSE(jobs[3]["enabled"].toBool());
     EXPECT_TRUE(jobs[3]["next"].isNull());
@@ -215,8 +212,7 @@ TEST_F(UnattendedProgramTest, FailuresAndRecoveriesAreToldOnceEachAndPingsComeIn
     EXPECT_NE(mails[0].message.find("Subject: Tidewell: shop failed"), std::string::npos)
         << mails[0].message;
     EXPECT_NE(mails[0].message.find("Login refused"), std::string::npos) << mails[0].message;
-    EXPECT_NE(mails[1].message.find("Subject: Tidewell: shop publishes again"),
-              std::string::npos)
+    EXPECT_NE(mails[1].message.find("Subject: Tidewell: shop publishes again"), std::string::npos)
         << mails[1].message;
 
     std::vector<std::string> pings;
@@ -225,7 +221,8 @@ TEST_F(UnattendedProgramTest, FailuresAndRecoveriesAreToldOnceEachAndPingsComeIn
         if (request.path == "/hook") {
             EXPECT_EQ(request.method, "POST");
             EXPECT_EQ(request.contentType, "application/json");
-            hooks.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object());
+            hooks.push_back(
+                QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object());
         } else {
             pings.push_back(request.method + " " + request.path);
             if (request.path == "/ping/abc/fail") {
@@ -233,14 +230,14 @@ TEST_F(UnattendedProgramTest, FailuresAndRecoveriesAreToldOnceEachAndPingsComeIn
             }
         }
     }
-    EXPECT_EQ(pings, (std::vector<std::string>{
-                         "GET /ping/abc/start", "POST /ping/abc/fail", "GET /ping/abc/start",
-                         "POST /ping/abc/fail", "GET /ping/abc/start", "GET /ping/abc",
-                         "GET /ping/abc/start", "GET /ping/abc"}));
+    EXPECT_EQ(pings, (std::vector<std::string>{"GET /ping/abc/start", "POST /ping/abc/fail",
+                                               "GET /ping/abc/start", "POST /ping/abc/fail",
+                                               "GET /ping/abc/start", "GET /ping/abc/",
+                                               "GET /ping/abc/start", "GET /ping/abc/"}));
     ASSERT_EQ(hooks.size(), 2u);
     for (const QJsonObject& hook : hooks) {
-        ExpectKeys(hook, {"job", "outcome", "reason", "time", "trigger", "page", "public_url",
-                          "version"});
+        ExpectKeys(
+            hook, {"job", "outcome", "reason", "time", "trigger", "page", "public_url", "version"});
         EXPECT_EQ(Text(hook["job"]), "shop");
     }
     EXPECT_EQ(Text(hooks[0]["outcome"]), "Error");
@@ -253,8 +250,10 @@ TEST_F(UnattendedProgramTest, NoticesThatCannotBeSentCostTheRunNothingAndAreLogg
     ASSERT_TRUE(web.running());
     const int closed = FreeLoopbackPort();
     const std::string down = "http://user:hook-secret@127.0.0.1:" + std::to_string(closed);
-    const std::string keys = "NOTIFY=" + down + "/hook mailto:ops@example.test\r\nSMTP=smtp://127.0.0.1:" +
-                             std::to_string(closed) + "\r\nPINGURL=" + down + "/ping\r\n";
+    const std::string keys =
+        "NOTIFY=" + down +
+        "/hook mailto:ops@example.test\r\nSMTP=smtp://127.0.0.1:" + std::to_string(closed) +
+        "\r\nPINGURL=" + down + "/ping\r\n";
     const struct {
         const char* user;
         int status;
@@ -286,8 +285,8 @@ public:
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-        bound_ = fd_ >= 0 &&
-                 ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        bound_ =
+            fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
     ~NotifySocket() {
         if (fd_ >= 0) {
@@ -326,8 +325,11 @@ TEST_F(UnattendedProgramTest, ServeTellsTheServiceManagerItIsReadyAndFeedsTheWat
         }
         env.push_back(nullptr);
         const std::string program = TidewellProgram();
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--serve"),
-                        nullptr};
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--serve"), nullptr};
+        FILE* err = std::fopen((home / "serve.err").c_str(), "w");
+        if (err != nullptr) {
+            ::dup2(::fileno(err), 2);
+        }
         ::execve(program.c_str(), argv, env.data());
         ::_exit(127);
     }
@@ -344,7 +346,7 @@ TEST_F(UnattendedProgramTest, ServeTellsTheServiceManagerItIsReadyAndFeedsTheWat
     ProcessEventsUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
                        std::chrono::seconds(10));
     received += socket.Received();
-    EXPECT_TRUE(heard) << received;
+    EXPECT_TRUE(heard) << received << ReadFile(home / "serve.err");
     EXPECT_NE(received.find("STATUS=Running the jobs of "), std::string::npos) << received;
     EXPECT_NE(received.find("STOPPING=1"), std::string::npos) << received;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

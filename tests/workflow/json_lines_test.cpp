@@ -13,7 +13,8 @@ namespace {
 QJsonDocument Parse(const std::string& json) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << json << ": " << error.errorString().toStdString();
+    EXPECT_EQ(error.error, QJsonParseError::NoError)
+        << json << ": " << error.errorString().toStdString();
     return document;
 }
 
@@ -27,7 +28,8 @@ TEST(JsonLinesTest, StringsComeBackFromAJsonParserAsTheyWent) {
         {"line\nfeed\rreturn\ttab", "line\nfeed\rreturn\ttab"},
         {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
         {"escape \x1b[31m and del \x7f", "escape \x1b[31m and del \x7f"},
-        {"utf-8 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\x8a", "utf-8 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\x8a"},
+        {"utf-8 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\x8a",
+         "utf-8 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\x8a"},
         // Bytes that are no UTF-8: Latin-1, a lone continuation byte, an overlong form, a
         // surrogate, a sequence cut short at the end.
         {"caf\xe9", "caf\\xe9"},

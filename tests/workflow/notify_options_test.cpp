@@ -24,16 +24,16 @@ TEST_F(NotifyOptionsTest, TargetsAndMailKeysAreReadAndAJobsOwnKeysWin) {
         "NOTIFY=mailto:ops@example.org, https://hooks.example.org/t?x=1  MAILTO:b@c.d\r\n"
         "PINGURL=https://hc.example.org/ping/abc\r\nSMTPTLS=1\r\n");
     ASSERT_TRUE(own.targets);
-    EXPECT_EQ(*own.targets, (std::vector<std::string>{"mailto:ops@example.org",
-                                                      "https://hooks.example.org/t?x=1",
-                                                      "MAILTO:b@c.d"}));
+    EXPECT_EQ(*own.targets,
+              (std::vector<std::string>{"mailto:ops@example.org", "https://hooks.example.org/t?x=1",
+                                        "MAILTO:b@c.d"}));
     EXPECT_EQ(own.pingUrl, "https://hc.example.org/ping/abc");
     EXPECT_EQ(own.smtpTlsRequired, true);
     EXPECT_FALSE(own.smtpServer);
 
-    const NotifyOptions shared =
-        Read("NOTIFY=mailto:everyone@example.org\r\nSMTP=smtps://mail.example.org:465\r\n"
-             "SMTPTLS=0\r\nSMTPUSER=sender\r\nMAILFROM=tidewell@example.org\r\n");
+    const NotifyOptions shared = Read(
+        "NOTIFY=mailto:everyone@example.org\r\nSMTP=smtps://mail.example.org:465\r\n"
+        "SMTPTLS=0\r\nSMTPUSER=sender\r\nMAILFROM=tidewell@example.org\r\n");
     const NotifyOptions merged = MergeNotifyOptions(own, shared);
     EXPECT_EQ(merged.targets, own.targets);
     EXPECT_EQ(merged.smtpTlsRequired, true);
@@ -41,8 +41,7 @@ TEST_F(NotifyOptionsTest, TargetsAndMailKeysAreReadAndAJobsOwnKeysWin) {
     EXPECT_EQ(merged.smtpUser, "sender");
     EXPECT_EQ(merged.mailFrom, "tidewell@example.org");
     // An empty NOTIFY in the job's own file is a choice: no targets, whatever notify.ini says.
-    EXPECT_EQ(MergeNotifyOptions(Read("NOTIFY=\r\n"), shared).targets,
-              std::vector<std::string>());
+    EXPECT_EQ(MergeNotifyOptions(Read("NOTIFY=\r\n"), shared).targets, std::vector<std::string>());
 }
 
 TEST_F(NotifyOptionsTest, ValuesThatAreNoneAreSettingsErrorsNamingTheKey) {
@@ -60,7 +59,9 @@ TEST_F(NotifyOptionsTest, ValuesThatAreNoneAreSettingsErrorsNamingTheKey) {
         {"SMTP=smtp://", "SMTP"},
         {"SMTPTLS=yes", "SMTPTLS"},
         {"MAILFROM=me", "MAILFROM"},
-        {"SMTPUSER=a\x01" "b", "SMTPUSER"},
+        {"SMTPUSER=a\x01"
+         "b",
+         "SMTPUSER"},
     };
     for (const auto& c : cases) {
         try {
