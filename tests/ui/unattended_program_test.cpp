@@ -13,16 +13,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/event_loop.h"
 #include "support/ftp_test_server.h"
+#include "support/http_test_server.h"
 #include "support/recording_web_server.h"
 #include "support/run_program.h"
 #include "support/smtp_test_server.h"
 #include "support/temporary_directory.h"
+#include "support/test_certificates.h"
 
 namespace {
 
@@ -246,13 +249,16 @@ TEST_F(UnattendedProgramTest, FailuresAndRecoveriesAreToldOnceEachAndPingsComeIn
 }
 
 TEST_F(UnattendedProgramTest, NoticesThatCannotBeSentCostTheRunNothingAndAreLogged) {
-    RecordingWebServer web;
-    ASSERT_TRUE(web.running());
+    // A hook whose certificate no authority of the system vouches for is not told either.
+    TestCertificateAuthority authority;
+    ASSERT_TRUE(authority.ok());
+    HttpTestServer untrusted(site.path(), authority.IssueServerCertificate("127.0.0.1"));
+    ASSERT_TRUE(untrusted.running());
     const int closed = FreeLoopbackPort();
     const std::string down = "http://user:hook-secret@127.0.0.1:" + std::to_string(closed);
     const std::string keys =
-        "NOTIFY=" + down +
-        "/hook mailto:ops@example.test\r\nSMTP=smtp://127.0.0.1:" + std::to_string(closed) +
+        "NOTIFY=" + down + "/hook " + untrusted.Url("hook") +
+        " mailto:ops@example.test\r\nSMTP=smtp://127.0.0.1:" + std::to_string(closed) +
         "\r\nPINGURL=" + down + "/ping\r\n";
     const struct {
         const char* user;
@@ -271,6 +277,9 @@ TEST_F(UnattendedProgramTest, NoticesThatCannotBeSentCostTheRunNothingAndAreLogg
     EXPECT_NE(log.find("notice=\"mailto:ops@example.test\" sent=no reason="), std::string::npos)
         << log;
     EXPECT_EQ(log.find("hook-secret"), std::string::npos) << log;
+    const std::size_t tls = log.find("notice=\"" + untrusted.Url("hook") + "\" sent=no");
+    ASSERT_NE(tls, std::string::npos) << log;
+    EXPECT_NE(log.find("certificate", tls), std::string::npos) << log;
     // The notices' lines are no runs: the last run is still the completed one.
     const std::vector<QJsonObject> jobs = JsonLines(Run({"--list-jobs", "--json"}).out);
     ASSERT_EQ(jobs.size(), 1u);
@@ -310,8 +319,21 @@ private:
     bool bound_ = false;
 };
 
+/// Local "MODE=Hours\r\nMINUTE=..\r\nSECOND=..\r\n" of `moment`.
+std::string HoursAt(std::time_t moment) {
+    std::tm parts{};
+    localtime_r(&moment, &parts);
+    char text[64];
+    std::snprintf(text, sizeof text, "MODE=Hours\r\nMINUTE=%02d\r\nSECOND=%02d\r\n", parts.tm_min,
+                  parts.tm_sec);
+    return text;
+}
+
 TEST_F(UnattendedProgramTest, ServeTellsTheServiceManagerItIsReadyAndFeedsTheWatchdog) {
-    WriteJob("page");
+    // Its scheduled run pings as a run of --run-once does.
+    RecordingWebServer web;
+    ASSERT_TRUE(web.running());
+    WriteJob("page", HoursAt(std::time(nullptr) + 5) + "PINGURL=" + web.Url("p") + "\r\n");
     NotifySocket socket(home / "notify.sock");
     ASSERT_TRUE(socket.bound());
     std::vector<std::string> environment = Environment();
@@ -338,9 +360,9 @@ TEST_F(UnattendedProgramTest, ServeTellsTheServiceManagerItIsReadyAndFeedsTheWat
         [&] {
             received += socket.Received();
             return received.find("READY=1") != std::string::npos &&
-                   received.find("WATCHDOG=1") != std::string::npos;
+                   received.find("WATCHDOG=1") != std::string::npos && web.Requests().size() >= 2;
         },
-        std::chrono::seconds(20));
+        std::chrono::seconds(30));
     ::kill(pid, SIGTERM);
     int status = 0;
     ProcessEventsUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
@@ -349,6 +371,11 @@ TEST_F(UnattendedProgramTest, ServeTellsTheServiceManagerItIsReadyAndFeedsTheWat
     EXPECT_TRUE(heard) << received << ReadFile(home / "serve.err");
     EXPECT_NE(received.find("STATUS=Running the jobs of "), std::string::npos) << received;
     EXPECT_NE(received.find("STOPPING=1"), std::string::npos) << received;
+    EXPECT_NE(received.find("STATUS=Last run: page: Completed"), std::string::npos) << received;
+    const std::vector<RecordedRequest> pings = web.Requests();
+    ASSERT_EQ(pings.size(), 2u);
+    EXPECT_EQ(pings[0].path, "/p/start");
+    EXPECT_EQ(pings[1].path, "/p");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
