@@ -31,6 +31,9 @@ const std::vector<CommandLineOption>& CommandLineOptions() {
         {"set-password", '\0', "",
          "keep the line on standard input as the job's password\n"
          "in the desktop keyring (with --job)"},
+        {"smtp", '\0', "USER@HOST",
+         "with --set-password: the password is for the login USER\n"
+         "at the mail server HOST (SMTPUSER, SMTP)"},
         {"history", '\0', "",
          "list the published pages kept of the job (--job) or of\n"
          "the settings file (--settings), newest first"},
@@ -127,7 +130,18 @@ CommandLine ParseCommandLine(const QStringList& givenArguments) {
     command.history = parser.isSet("history");
     command.rollback = parser.isSet("rollback");
     command.json = parser.isSet("json");
+    command.smtpLogin = parser.value("smtp").toStdString();
     if (command.help || command.version) {
+        return command;
+    }
+    if (parser.isSet("smtp") && !command.setPassword) {
+        command.error = "--smtp is for --set-password.";
+        return command;
+    }
+    if (parser.isSet("smtp") &&
+        (command.smtpLogin.find('@') == std::string::npos || command.smtpLogin.front() == '@' ||
+         command.smtpLogin.back() == '@')) {
+        command.error = "--smtp needs USER@HOST: the login and the mail server's host.";
         return command;
     }
     if (command.json && !command.runOnce && !command.rollback && !command.listJobs &&
@@ -159,8 +173,10 @@ CommandLine ParseCommandLine(const QStringList& givenArguments) {
             command.error = "--all-jobs is for --run-once.";
         } else if (parser.isSet("job") && !command.runOnce && !command.setPassword && !pages) {
             command.error = "--job is for --run-once, --set-password, --history or --rollback.";
-        } else if (command.setPassword && command.job.empty()) {
-            command.error = "--set-password needs --job NAME.";
+        } else if (command.setPassword && command.job.empty() && command.smtpLogin.empty()) {
+            command.error = "--set-password needs --job NAME or --smtp USER@HOST.";
+        } else if (command.setPassword && !command.job.empty() && !command.smtpLogin.empty()) {
+            command.error = "--job and --smtp cannot be used together.";
         } else if (parser.isSet("settings") || command.start || parser.isSet("password-file")) {
             command.error = "The jobs' commands take no --settings, --start or --password-file.";
         }
@@ -198,7 +214,8 @@ std::string UsageText() {
         "Usage: tidewell [--settings FILE [--start]]\n"
         "       tidewell --run-once --settings FILE [--password-file PATH] [--json]\n"
         "       tidewell --run-once (--job NAME | --all-jobs) [--json]\n"
-        "       tidewell --list-jobs [--json] | --serve | --set-password --job NAME\n"
+        "       tidewell --list-jobs [--json] | --serve\n"
+        "       tidewell --set-password (--job NAME | --smtp USER@HOST)\n"
         "       tidewell --history (--job NAME | --settings FILE) [--json]\n"
         "       tidewell --rollback (--job NAME | --settings FILE) [--version N]\n"
         "\n"

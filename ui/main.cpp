@@ -105,7 +105,9 @@ int main(int argc, char** argv) {
         if (command.serve) {
             Exit(ServeJobs(std::cerr));
         }
-        Exit(SetJobPassword(command.job, std::cin, std::cout, std::cerr));
+        Exit(command.smtpLogin.empty()
+                 ? SetJobPassword(command.job, std::cin, std::cout, std::cerr)
+                 : SetSmtpPassword(command.smtpLogin, std::cin, std::cout, std::cerr));
     }
     if (command.runOnce) {
         // No window and no display: the core application gives the program its name only.

@@ -275,6 +275,33 @@ int SetJobPassword(const std::string& name, std::istream& input, std::ostream& o
     return kExitCompleted;
 }
 
+int SetSmtpPassword(const std::string& login, std::istream& input, std::ostream& out,
+                    std::ostream& errors) {
+    const std::size_t at = login.rfind('@');
+    if (at == std::string::npos || at == 0 || at + 1 == login.size()) {
+        errors << "tidewell: \"" << PrintableText(login) << "\" is not USER@HOST\n";
+        return kExitUsage;
+    }
+    std::string password;
+    if (!std::getline(input, password) || password.empty()) {
+        errors << "tidewell: no password on standard input (one line is read)\n";
+        return kExitUsage;
+    }
+    if (password.back() == '\r') {
+        password.pop_back();
+    }
+    const KeyringAnswer answer =
+        StoreJobPassword(SmtpKeyringKey(login.substr(0, at), login.substr(at + 1)), password);
+    WipeSecret(password);
+    if (!answer.answered) {
+        errors << "tidewell: the password was not stored: " << PrintableText(answer.problem)
+               << "\n";
+        return kExitUsage;
+    }
+    out << "The password of \"" << PrintableText(login) << "\" is in the keyring.\n";
+    return kExitCompleted;
+}
+
 int ServeJobs(std::ostream& progress) {
     const std::string folder = JobsFolder();
     if (folder.empty()) {

@@ -36,6 +36,11 @@ int ListJobs(std::ostream& out, std::ostream& errors, ResultFormat format = Resu
 int SetJobPassword(const std::string& name, std::istream& input, std::ostream& out,
                    std::ostream& errors);
 
+/// Reads one line from `input` and keeps it in the keyring as the password of the mail
+/// server login `login` ("USER@HOST", split at its last '@'; see SmtpKeyringKey).
+int SetSmtpPassword(const std::string& login, std::istream& input, std::ostream& out,
+                    std::ostream& errors);
+
 /// Runs the schedules of every enabled job until SIGTERM or SIGINT, with no window: stage and
 /// outcome lines to `progress`, the run log as usual, retries as in the window. Job files
 /// added, changed or removed are picked up while it runs. While another process runs the jobs

@@ -155,21 +155,26 @@ std::string HostOfSmtpServer(const std::string& url) {
 }
 
 /// The SMTP login's password: ~/.netrc's for the mail server, else the keyring's entry
-/// "smtp:USER@HOST" (asked only on the thread of the program's event loop, where the keyring
-/// can answer); empty when neither has one.
+/// SmtpKeyringKey(user, host); empty when neither has one. The keyring answers on the thread
+/// of the program's event loop: a run on a worker thread asks it there and waits (that thread
+/// never waits for a run).
 std::string SmtpPassword(const std::string& server, const std::string& user) {
     const std::string host = HostOfSmtpServer(server);
     if (std::optional<std::string> password = NetrcPassword(host, user)) {
         return std::move(*password);
     }
     QCoreApplication* application = QCoreApplication::instance();
-    if (application != nullptr && QThread::currentThread() == application->thread()) {
-        KeyringAnswer answer = ReadJobPassword("smtp:" + user + "@" + host);
-        if (answer.password) {
-            return std::move(*answer.password);
-        }
+    if (application == nullptr) {
+        return {};
     }
-    return {};
+    KeyringAnswer answer;
+    const auto ask = [&] { answer = ReadJobPassword(SmtpKeyringKey(user, host)); };
+    if (QThread::currentThread() == application->thread()) {
+        ask();
+    } else {
+        QMetaObject::invokeMethod(application, ask, Qt::BlockingQueuedConnection);
+    }
+    return answer.password ? std::move(*answer.password) : std::string();
 }
 
 std::string MailSubject(RunNotice notice, const std::string& subject) {
@@ -250,6 +255,10 @@ void PostNotices(RunNotice notice, const NotifyOptions& options, const UpdateOut
 }
 
 }  // namespace
+
+std::string SmtpKeyringKey(const std::string& user, const std::string& host) {
+    return "smtp:" + user + "@" + host;
+}
 
 RunNotice NoticeFor(bool wasFailing, const UpdateOutcome& outcome) {
     if (!outcome.Completed()) {

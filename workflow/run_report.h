@@ -45,3 +45,7 @@ enum class RunNotice { None, Failure, Recovery };
 /// What `outcome` means for the targets when the job was failing before (`wasFailing`); the
 /// first run of a job counts as coming after a success.
 RunNotice NoticeFor(bool wasFailing, const UpdateOutcome& outcome);
+
+/// The keyring entry that holds the password of `user` at the mail server `host`:
+/// "smtp:USER@HOST".
+std::string SmtpKeyringKey(const std::string& user, const std::string& host);

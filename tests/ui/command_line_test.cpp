@@ -65,6 +65,12 @@ TEST(CommandLineTest, ReadsTheOptionsAndRefusesWhatMakesNoSense) {
         {{"tidewell", "--json"}, "--json is for --run-once"},
         {{"tidewell", "--serve", "--json"}, "--json is for --run-once"},
         {{"tidewell", "--set-password", "--job", "a", "--json"}, "--json is for --run-once"},
+        {{"tidewell", "--set-password", "--smtp", "me@mail.example.org"}, ""},
+        {{"tidewell", "--set-password", "--smtp", "me@example.org@mail.example.org"}, ""},
+        {{"tidewell", "--set-password", "--smtp", "me"}, "--smtp needs USER@HOST"},
+        {{"tidewell", "--set-password", "--smtp", "me@"}, "--smtp needs USER@HOST"},
+        {{"tidewell", "--list-jobs", "--smtp", "me@host"}, "--smtp is for --set-password"},
+        {{"tidewell", "--set-password", "--job", "a", "--smtp", "me@host"}, "cannot be used"},
     };
     for (const Case& c : cases) {
         const CommandLine command = ParseCommandLine(c.arguments);

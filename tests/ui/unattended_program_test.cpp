@@ -248,6 +248,39 @@ TEST_F(UnattendedProgramTest, FailuresAndRecoveriesAreToldOnceEachAndPingsComeIn
     EXPECT_EQ(RunLog().find(kMailPassword), std::string::npos);
 }
 
+TEST_F(UnattendedProgramTest, TheMailLoginsPasswordMayComeFromTheKeyring) {
+    if (!std::filesystem::exists("/usr/bin/gnome-keyring-daemon") ||
+        !std::filesystem::exists("/usr/bin/dbus-run-session")) {
+        GTEST_SKIP() << "gnome-keyring and dbus are not installed";
+    }
+    SmtpTestServer mail(kMailUser, kMailPassword);
+    ASSERT_TRUE(mail.running());
+    // ~/.netrc knows the FTP logins only.
+    WriteFile(home / ".netrc", "machine 127.0.0.1 login intruder password nope\n");
+    ::chmod((home / ".netrc").c_str(), 0600);
+    WriteJob("shop",
+             "NOTIFY=mailto:ops@example.test\r\nSMTP=" + mail.Url() + "\r\nSMTPUSER=" + kMailUser +
+                 "\r\n",
+             "intruder");
+    const std::string program = TidewellProgram();
+    ProgramOptions options;
+    options.environment = Environment();
+    options.timeout = std::chrono::seconds(90);
+    const ProgramRun run = RunProgramCapturing(
+        {"/usr/bin/dbus-run-session", "--", "/bin/bash", "-c",
+         "printf 'keyring-pw' | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
+         "printf '%s\\n' '" +
+             std::string(kMailPassword) + "' | " + program + " --set-password --smtp " + kMailUser +
+             "@127.0.0.1 && " + program + " --run-once --job shop"},
+        options);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("shop: Error: Login refused"), std::string::npos) << run.out;
+    const std::vector<ReceivedMail> mails = mail.Mails();
+    ASSERT_EQ(mails.size(), 1u) << RunLog();
+    EXPECT_NE(mails[0].message.find("Subject: Tidewell: shop failed"), std::string::npos);
+    EXPECT_EQ(run.err.find(kMailPassword), std::string::npos);
+}
+
 TEST_F(UnattendedProgramTest, NoticesThatCannotBeSentCostTheRunNothingAndAreLogged) {
     // A hook whose certificate no authority of the system vouches for is not told either.
     TestCertificateAuthority authority;
@@ -360,7 +393,9 @@ TEST_F(UnattendedProgramTest, ServeTellsTheServiceManagerItIsReadyAndFeedsTheWat
         [&] {
             received += socket.Received();
             return received.find("READY=1") != std::string::npos &&
-                   received.find("WATCHDOG=1") != std::string::npos && web.Requests().size() >= 2;
+                   received.find("WATCHDOG=1") != std::string::npos &&
+                   received.find("STATUS=Last run: ") != std::string::npos &&
+                   web.Requests().size() >= 2;
         },
         std::chrono::seconds(30));
     ::kill(pid, SIGTERM);
