@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -359,7 +360,8 @@ int ServeJobs(std::ostream& progress) {
     if (const auto interval = ServiceWatchdogInterval()) {
         // Twice per interval, from the event loop: a loop that hangs stops the pings.
         QObject::connect(&watchdog, &QTimer::timeout, [] { NotifyServiceManager("WATCHDOG=1"); });
-        watchdog.start(static_cast<int>(std::max<long long>(interval->count() / 2000, 1)));
+        const long long halfMs = std::clamp<long long>(interval->count() / 2000, 1, INT_MAX);
+        watchdog.start(static_cast<int>(halfMs));
     }
     QObject::connect(&jobs, &CJobFolder::Changed, [&jobs, &progress] {
         for (const JobFile& job : jobs.Jobs()) {
