@@ -11,7 +11,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev libgl-dev libcurl4-openssl-dev libssl-dev qtkeychain-qt6-dev
     libgtest-dev libgmock-dev
-    python3 python3-pyftpdlib python3-openssl openssl
+    python3 python3-pyftpdlib python3-openssl python3-aiosmtpd openssl
     openssh-server openssh-client passwd vsftpd
     gnome-keyring dbus
     fonts-wqy-zenhei

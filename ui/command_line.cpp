@@ -31,12 +31,19 @@ const std::vector<CommandLineOption>& CommandLineOptions() {
         {"set-password", '\0', "",
          "keep the line on standard input as the job's password\n"
          "in the desktop keyring (with --job)"},
+        {"smtp", '\0', "USER@HOST",
+         "with --set-password: the password is for the login USER\n"
+         "at the mail server HOST (SMTPUSER, SMTP)"},
         {"history", '\0', "",
          "list the published pages kept of the job (--job) or of\n"
          "the settings file (--settings), newest first"},
         {"rollback", '\0', "",
          "publish a kept page again, as --run-once does: the one\n"
          "before the live page, or the one --version N names"},
+        {"json", '\0', "",
+         "with --run-once, --rollback, --list-jobs or --history:\n"
+         "one JSON object per run, job or kept page on each line\n"
+         "of standard output"},
         {"help", 'h', "", "show this help and exit"},
         {"version", 'V', "", "show the version and exit"},
     };
@@ -129,7 +136,24 @@ CommandLine ParseCommandLine(const QStringList& givenArguments) {
             "lists the kept pages.";
         return command;
     }
+    command.json = parser.isSet("json");
+    command.smtpLogin = parser.value("smtp").toStdString();
     if (command.help || command.version) {
+        return command;
+    }
+    if (parser.isSet("smtp") && !command.setPassword) {
+        command.error = "--smtp is for --set-password.";
+        return command;
+    }
+    if (parser.isSet("smtp") &&
+        (command.smtpLogin.find('@') == std::string::npos || command.smtpLogin.front() == '@' ||
+         command.smtpLogin.back() == '@')) {
+        command.error = "--smtp needs USER@HOST: the login and the mail server's host.";
+        return command;
+    }
+    if (command.json && !command.runOnce && !command.rollback && !command.listJobs &&
+        !command.history) {
+        command.error = "--json is for --run-once, --rollback, --list-jobs and --history.";
         return command;
     }
     const bool jobs = parser.isSet("job") || command.allJobs;
@@ -156,8 +180,10 @@ CommandLine ParseCommandLine(const QStringList& givenArguments) {
             command.error = "--all-jobs is for --run-once.";
         } else if (parser.isSet("job") && !command.runOnce && !command.setPassword && !pages) {
             command.error = "--job is for --run-once, --set-password, --history or --rollback.";
-        } else if (command.setPassword && command.job.empty()) {
-            command.error = "--set-password needs --job NAME.";
+        } else if (command.setPassword && command.job.empty() && command.smtpLogin.empty()) {
+            command.error = "--set-password needs --job NAME or --smtp USER@HOST.";
+        } else if (command.setPassword && !command.job.empty() && !command.smtpLogin.empty()) {
+            command.error = "--job and --smtp cannot be used together.";
         } else if (parser.isSet("settings") || command.start || parser.isSet("password-file")) {
             command.error = "The jobs' commands take no --settings, --start or --password-file.";
         }
@@ -193,10 +219,11 @@ std::string UsageText() {
     constexpr std::size_t kColumn = 24;
     std::string text =
         "Usage: tidewell [--settings FILE [--start]]\n"
-        "       tidewell --run-once --settings FILE [--password-file PATH]\n"
-        "       tidewell --run-once (--job NAME | --all-jobs)\n"
-        "       tidewell --list-jobs | --serve | --set-password --job NAME\n"
-        "       tidewell --history (--job NAME | --settings FILE)\n"
+        "       tidewell --run-once --settings FILE [--password-file PATH] [--json]\n"
+        "       tidewell --run-once (--job NAME | --all-jobs) [--json]\n"
+        "       tidewell --list-jobs [--json] | --serve\n"
+        "       tidewell --set-password (--job NAME | --smtp USER@HOST)\n"
+        "       tidewell --history (--job NAME | --settings FILE) [--json]\n"
         "       tidewell --rollback (--job NAME | --settings FILE) [--version N]\n"
         "\n"
         "Keeps one published web page up to date: reads a source HTML file, rewrites\n"

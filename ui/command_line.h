@@ -33,6 +33,11 @@ struct CommandLine {
     /// --version N after --rollback: the kept page to publish; 0 for the one before the live
     /// page.
     int rollbackVersion = 0;
+    /// --smtp USER@HOST: --set-password keeps the mail server login's password instead.
+    std::string smtpLogin;
+    /// --json: --run-once, --rollback, --list-jobs and --history print one JSON object per
+    /// line instead of their lines.
+    bool json = false;
     /// Why the command line cannot be used; empty when it can.
     std::string error;
 };

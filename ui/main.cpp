@@ -1,6 +1,7 @@
 #include <sys/prctl.h>
 
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "ui/main_app.h"
 #include "workflow/job_commands.h"
 #include "workflow/run_once.h"
+#include "workflow/run_report.h"
 #include "workflow/settings_file.h"
 
 namespace {
@@ -38,6 +40,8 @@ std::string Absolute(const std::string& path) {
 /// Ends the program at once: the process stops instead of tearing Qt down under a worker thread
 /// that may still report.
 [[noreturn]] void Exit(int status) {
+    // The last runs' notices and pings go out first; a server that hangs costs a bounded wait.
+    WaitForReports(std::chrono::seconds(60));
     std::fflush(nullptr);
     std::cout.flush();
     std::cerr.flush();
@@ -64,6 +68,7 @@ int main(int argc, char** argv) {
         std::cout << VersionText();
         Exit(0);
     }
+    const ResultFormat format = command.json ? ResultFormat::Json : ResultFormat::Lines;
     const std::string settingsFile =
         command.settingsFile.empty() ? std::string() : Absolute(command.settingsFile);
 
@@ -74,36 +79,39 @@ int main(int argc, char** argv) {
     if (command.runOnce && (!command.job.empty() || command.allJobs)) {
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
-        Exit(RunJobsOnce(command.job, std::cout, std::cerr));
+        Exit(RunJobsOnce(command.job, std::cout, std::cerr, format));
     }
     if (command.history || command.rollback) {
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
         if (command.history) {
-            Exit(command.job.empty() ? ShowHistoryOfSettings(settingsFile, std::cout, std::cerr)
-                                     : ShowJobHistory(command.job, std::cout, std::cerr));
+            Exit(command.job.empty()
+                     ? ShowHistoryOfSettings(settingsFile, std::cout, std::cerr, format)
+                     : ShowJobHistory(command.job, std::cout, std::cerr, format));
         }
         Exit(command.job.empty()
                  ? RollBackOnce(settingsFile, command.passwordFile, command.rollbackVersion,
-                                std::cout, std::cerr)
-                 : RollBackJob(command.job, command.rollbackVersion, std::cout, std::cerr));
+                                std::cout, std::cerr, format)
+                 : RollBackJob(command.job, command.rollbackVersion, std::cout, std::cerr, format));
     }
     if (command.listJobs || command.serve || command.setPassword) {
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
         if (command.listJobs) {
-            Exit(ListJobs(std::cout, std::cerr));
+            Exit(ListJobs(std::cout, std::cerr, format));
         }
         if (command.serve) {
             Exit(ServeJobs(std::cerr));
         }
-        Exit(SetJobPassword(command.job, std::cin, std::cout, std::cerr));
+        Exit(command.smtpLogin.empty()
+                 ? SetJobPassword(command.job, std::cin, std::cout, std::cerr)
+                 : SetSmtpPassword(command.smtpLogin, std::cin, std::cout, std::cerr));
     }
     if (command.runOnce) {
         // No window and no display: the core application gives the program its name only.
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
-        Exit(RunOnce(settingsFile, command.passwordFile, std::cout, std::cerr));
+        Exit(RunOnce(settingsFile, command.passwordFile, std::cout, std::cerr, format));
     }
     if (!HasDisplay()) {
         std::cerr << "tidewell: no display to open the window on (DISPLAY and WAYLAND_DISPLAY "

@@ -4,6 +4,7 @@
 #include "transfer/netrc.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
+#include "workflow/notify_options.h"
 #include "workflow/schedule.h"
 #include "workflow/settings_file.h"
 #include "workflow/upload_status_message.h"
@@ -58,6 +59,12 @@ JobSettings CMainDialog::GatherSettings() {
     } catch (const CFileException&) {
         // No current directory: the page's state is kept under the bare file name.
         settings.settingsPath = kSettingsFileName;
+    }
+    // Whom the runs are told to stays in the settings file; the window has no fields for it.
+    try {
+        settings.notify = ReadNotifyOptions(SettingsReader::Load(settings.settingsPath));
+    } catch (const CFileException&) {
+        // A file that cannot be read or holds a key that is none: notify.ini alone tells.
     }
     return settings;
 }

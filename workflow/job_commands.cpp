@@ -6,15 +6,20 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/local_clock.h"
 #include "platform/printable_text.h"
 #include "platform/secret_wipe.h"
+#include "platform/service_manager.h"
 #include "platform/user_folders.h"
 #include "transfer/internet_session.h"
 #include "workflow/job_folder.h"
@@ -22,6 +27,7 @@
 #include "workflow/password_line.h"
 #include "workflow/run_log.h"
 #include "workflow/run_once.h"
+#include "workflow/run_report.h"
 #include "workflow/scheduler.h"
 #include "workflow/scheduler_lock.h"
 #include "workflow/status_line.h"
@@ -44,22 +50,32 @@ std::string KeyringPassword(const std::string& name, const JobSettings& settings
     return answer.password.value_or(std::string());
 }
 
-int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress,
+int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress, ResultFormat format,
               const PageRun& run) {
+    if (!job.error.empty() && format == ResultFormat::Json) {
+        result << BrokenJobRunJson(job.name, job.path, job.error) << "\n" << std::flush;
+        return kExitFailed;
+    }
     if (!job.error.empty()) {
         result << job.name << ": Error: " << PrintableText(job.error) << "\n" << std::flush;
         return kExitFailed;
     }
     JobSettings settings = job.settings;
     settings.ftpPassword = KeyringPassword(job.name, job.settings, progress);
-    UpdateOutcome outcome = run(settings, [&](UpdateStage stage) {
-        progress << "tidewell: " << job.name << ": " << StageName(stage) << "\n" << std::flush;
+    const ReportedRun reported = RunReported(settings, job.name, [&] {
+        return run(settings, [&](UpdateStage stage) {
+            progress << "tidewell: " << job.name << ": " << StageName(stage) << "\n" << std::flush;
+        });
     });
+    const UpdateOutcome& outcome = reported.outcome;
     WipeSecret(settings.ftpPassword);
-    outcome.job = job.name;
-    if (!AppendRunLog(outcome)) {
+    if (!reported.logged) {
         progress << "tidewell: the run log \"" << PrintableText(RunLogPath())
                  << "\" could not be written\n";
+    }
+    if (format == ResultFormat::Json) {
+        result << RunJson(outcome, settings) << "\n" << std::flush;
+        return outcome.Completed() ? kExitCompleted : kExitFailed;
     }
     result << job.name << ": "
            << (outcome.Completed() && outcome.liveAddress.empty()
@@ -73,6 +89,10 @@ int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress,
 std::string NoJobsFolder() {
     return "tidewell: neither XDG_CONFIG_HOME nor HOME names a folder for the jobs\n";
 }
+
+/// The journal's priorities of the lines of --serve.
+constexpr int kJournalError = 3;
+constexpr int kJournalInformation = 6;
 
 int signalPipe[2] = {-1, -1};
 
@@ -109,9 +129,23 @@ PageRun UpdateRun() {
     };
 }
 
+/// The --list-jobs --json line of `job`.
+std::string ListedJobJson(const JobFile& job) {
+    if (!job.error.empty()) {
+        return JobJson(job.name, job.path, job.enabled, std::nullopt, std::nullopt,
+                       LastRunOfJob(job.name), job.error);
+    }
+    const std::optional<std::time_t> next =
+        job.enabled ? NextDueSecond(job.schedule.mode, job.schedule.time, CurrentTime())
+                    : std::nullopt;
+    return JobJson(job.name, job.path, job.enabled, DescribeJobSchedule(job.schedule), next,
+                   LastRunOfJob(job.name), "");
+}
+
 }  // namespace
 
-int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& progress) {
+int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& progress,
+                ResultFormat format) {
     const std::string folder = JobsFolder();
     if (folder.empty()) {
         progress << NoJobsFolder();
@@ -147,25 +181,26 @@ int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& pro
     }
     int status = kExitCompleted;
     for (const JobFile& job : jobs) {
-        if (RunOneJob(job, result, progress, UpdateRun()) != kExitCompleted) {
+        if (RunOneJob(job, result, progress, format, UpdateRun()) != kExitCompleted) {
             status = kExitFailed;
         }
     }
     return status;
 }
 
-int ShowJobHistory(const std::string& name, std::ostream& out, std::ostream& errors) {
+int ShowJobHistory(const std::string& name, std::ostream& out, std::ostream& errors,
+                   ResultFormat format) {
     const std::string folder = JobsFolder();
     if (folder.empty()) {
         errors << NoJobsFolder();
         return kExitUsage;
     }
     const std::optional<JobFile> job = NamedJob(folder, name, errors);
-    return job ? PrintHistory(job->settings, out) : kExitUsage;
+    return job ? PrintHistory(job->settings, out, format) : kExitUsage;
 }
 
-int RollBackJob(const std::string& name, int version, std::ostream& result,
-                std::ostream& progress) {
+int RollBackJob(const std::string& name, int version, std::ostream& result, std::ostream& progress,
+                ResultFormat format) {
     const std::string folder = JobsFolder();
     if (folder.empty()) {
         progress << NoJobsFolder();
@@ -179,13 +214,13 @@ int RollBackJob(const std::string& name, int version, std::ostream& result,
         progress << "tidewell: the network layer cannot be started\n";
         return kExitFailed;
     }
-    return RunOneJob(*job, result, progress,
+    return RunOneJob(*job, result, progress, format,
                      [version](const JobSettings& settings, const StageObserver& onStage) {
                          return RunRollback(settings, version, onStage);
                      });
 }
 
-int ListJobs(std::ostream& out, std::ostream& errors) {
+int ListJobs(std::ostream& out, std::ostream& errors, ResultFormat format) {
     const std::string folder = JobsFolder();
     if (folder.empty()) {
         errors << NoJobsFolder();
@@ -203,6 +238,10 @@ int ListJobs(std::ostream& out, std::ostream& errors) {
         return kExitCompleted;
     }
     for (const JobFile& job : jobs) {
+        if (format == ResultFormat::Json) {
+            out << ListedJobJson(job) << "\n";
+            continue;
+        }
         out << job.name << "  ";
         if (!job.error.empty()) {
             out << "Error: " << PrintableText(job.error) << "\n";
@@ -261,6 +300,33 @@ int SetJobPassword(const std::string& name, std::istream& input, std::ostream& o
     return kExitCompleted;
 }
 
+int SetSmtpPassword(const std::string& login, std::istream& input, std::ostream& out,
+                    std::ostream& errors) {
+    const std::size_t at = login.rfind('@');
+    if (at == std::string::npos || at == 0 || at + 1 == login.size()) {
+        errors << "tidewell: \"" << PrintableText(login) << "\" is not USER@HOST\n";
+        return kExitUsage;
+    }
+    std::string password;
+    if (!std::getline(input, password) || password.empty()) {
+        errors << "tidewell: no password on standard input (one line is read)\n";
+        return kExitUsage;
+    }
+    if (password.back() == '\r') {
+        password.pop_back();
+    }
+    const KeyringAnswer answer =
+        StoreKeyringSecret(SmtpKeyringKey(login.substr(0, at), login.substr(at + 1)), password);
+    WipeSecret(password);
+    if (!answer.answered) {
+        errors << "tidewell: the password was not stored: " << PrintableText(answer.problem)
+               << "\n";
+        return kExitUsage;
+    }
+    out << "The password of \"" << PrintableText(login) << "\" is in the keyring.\n";
+    return kExitCompleted;
+}
+
 int ServeJobs(std::ostream& progress) {
     const std::string folder = JobsFolder();
     if (folder.empty()) {
@@ -290,17 +356,37 @@ int ServeJobs(std::ostream& progress) {
     jobs.SetPasswordLookup([&progress](const std::string& name, const JobSettings& settings) {
         return KeyringPassword(name, settings, progress);
     });
+    // Under systemd the lines go to the journal with the job and its outcome as fields, and
+    // the service manager hears what the service does.
+    const bool journal = StandardErrorIsJournal();
+    const auto say = [journal, &progress](
+                         const std::string& line, int priority,
+                         const std::vector<std::pair<std::string, std::string>>& fields) {
+        if (!journal || !SendJournalEntry(line, priority, fields)) {
+            progress << "tidewell: " << line << "\n" << std::flush;
+        }
+    };
     QObject::connect(&scheduler, &CScheduler::StageChanged,
-                     [&progress](const std::string& name, const std::string& stage) {
-                         progress << "tidewell: " << name << ": " << stage << "\n" << std::flush;
+                     [say](const std::string& name, const std::string& stage) {
+                         say(name + ": " + stage, kJournalInformation, {{"JOB", name}});
+                         NotifyServiceManager("STATUS=" + PrintableText(name) + ": " + stage);
                      });
     QObject::connect(&scheduler, &CScheduler::RunFinished,
-                     [&progress](const std::string& name, const UpdateOutcome& outcome) {
-                         progress << "tidewell: " << name << ": "
-                                  << PrintableText(DescribeOutcome(outcome)) << " ("
-                                  << TriggerName(outcome.trigger) << ")\n"
-                                  << std::flush;
+                     [say](const std::string& name, const UpdateOutcome& outcome) {
+                         const std::string line = name + ": " +
+                                                  PrintableText(DescribeOutcome(outcome)) + " (" +
+                                                  TriggerName(outcome.trigger) + ")";
+                         say(line, outcome.Completed() ? kJournalInformation : kJournalError,
+                             {{"JOB", name}, {"OUTCOME", OutcomeWord(outcome)}});
+                         NotifyServiceManager("STATUS=Last run: " + line);
                      });
+    QTimer watchdog;
+    if (const auto interval = ServiceWatchdogInterval()) {
+        // Twice per interval, from the event loop: a loop that hangs stops the pings.
+        QObject::connect(&watchdog, &QTimer::timeout, [] { NotifyServiceManager("WATCHDOG=1"); });
+        const long long halfMs = std::clamp<long long>(interval->count() / 2000, 1, INT_MAX);
+        watchdog.start(static_cast<int>(halfMs));
+    }
     QObject::connect(&jobs, &CJobFolder::Changed, [&jobs, &progress] {
         for (const JobFile& job : jobs.Jobs()) {
             if (!job.error.empty()) {
@@ -325,6 +411,7 @@ int ServeJobs(std::ostream& progress) {
         jobs.Rescan();
         jobs.Watch();
         scheduler.StartTicking();
+        NotifyServiceManager("READY=1\nSTATUS=Running the jobs of " + PrintableText(folder));
     };
     QTimer waitForLock;
     if (lock.TryAcquire()) {
@@ -335,6 +422,9 @@ int ServeJobs(std::ostream& progress) {
                  << (holder.empty() ? std::string("another process") : holder)
                  << "; waiting until it ends\n"
                  << std::flush;
+        // Started as far as the service manager goes: the wait may be long.
+        NotifyServiceManager("READY=1\nSTATUS=Waiting: the jobs are run by " +
+                             (holder.empty() ? std::string("another process") : holder));
         QObject::connect(&waitForLock, &QTimer::timeout, [&] {
             if (lock.TryAcquire()) {
                 waitForLock.stop();
@@ -344,6 +434,7 @@ int ServeJobs(std::ostream& progress) {
         waitForLock.start(1000);
     }
     QCoreApplication::exec();
+    NotifyServiceManager("STOPPING=1");
     progress << "tidewell: stopped\n" << std::flush;
     return kExitCompleted;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "workflow/notify_options.h"
 #include "workflow/publish_options.h"
 
 /// The settings of one run of the update job, gathered from the main window when the run starts.
@@ -28,6 +29,9 @@ struct JobSettings {
     std::string ftpDirectory;
     /// How the page is published (ONLYCHANGED, WATCH, PUBLICURL, KEEP).
     PublishOptions publish;
+    /// Whom its runs are told to (NOTIFY, PINGURL and the mail keys), as the file holds them;
+    /// notify.ini fills in the keys it lacks when a run reports.
+    NotifyOptions notify;
     /// The job's name; empty for the main window's own settings and `--run-once --settings`.
     std::string job;
     /// The settings file the settings came from (absolute); for the window, the file "Save

@@ -151,3 +151,11 @@ KeyringAnswer DeleteJobPassword(const std::string& job, const JobSettings& setti
     }
     return answer;
 }
+
+KeyringAnswer ReadKeyringSecret(const std::string& key) {
+    return Wait(ReadJob(key), true);
+}
+
+KeyringAnswer StoreKeyringSecret(const std::string& key, const std::string& password) {
+    return Wait(WriteJob(key, password), false);
+}

@@ -41,3 +41,9 @@ KeyringAnswer StoreJobPassword(const std::string& job, const JobSettings& settin
 /// Forgets the password of the job `job` for the server and user of `settings`, and any kept
 /// under the job's name alone (a removed job).
 KeyringAnswer DeleteJobPassword(const std::string& job, const JobSettings& settings);
+
+/// The secret kept under `key` itself, for logins that belong to no job (a mail server's,
+/// "smtp:USER@HOST"; such a key is never a job's name).
+KeyringAnswer ReadKeyringSecret(const std::string& key);
+/// Keeps `password` under `key`, replacing what was kept there.
+KeyringAnswer StoreKeyringSecret(const std::string& key, const std::string& password);

@@ -72,6 +72,24 @@ std::string FormatRunLogLine(const UpdateOutcome& outcome) {
 
 bool AppendRunLog(const UpdateOutcome& outcome) {
     try {
+        return AppendRunLogLine(FormatRunLogLine(outcome));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool AppendUnsentNotice(std::time_t when, const std::string& forWhom, const std::string& target,
+                        const std::string& reason) {
+    try {
+        return AppendRunLogLine(LocalTimestamp(when) + " for=" + Quoted(forWhom) +
+                                " notice=" + Quoted(target) + " sent=no reason=" + Quoted(reason));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool AppendRunLogLine(const std::string& text) {
+    try {
         const std::string path = RunLogPath();
         if (path.empty()) {
             return false;
@@ -80,7 +98,7 @@ bool AppendRunLog(const UpdateOutcome& outcome) {
         if (!MakeFolders(folder, 0700)) {
             return false;
         }
-        const std::string line = FormatRunLogLine(outcome) + "\n";
+        const std::string line = text + "\n";
         struct stat status;
         if (::stat(path.c_str(), &status) == 0 &&
             static_cast<std::size_t>(status.st_size) + line.size() > kRunLogLimit) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,17 @@ std::string FormatRunLogLine(const UpdateOutcome& outcome);
 /// the line could not be written; never throws, so a log that cannot be written never stops an
 /// update.
 bool AppendRunLog(const UpdateOutcome& outcome);
+
+/// Appends a line that says a message about a run could not be sent: local time, then
+/// for="<job, or the settings file>", notice="<target, a password in it as ***>", sent=no and
+/// reason="...". It names no job= field: it is no run of its own. False when it could not be
+/// written; never throws.
+bool AppendUnsentNotice(std::time_t when, const std::string& forWhom, const std::string& target,
+                        const std::string& reason);
+
+/// Appends `line` and a line feed to the log as AppendRunLog does (its folder made, the file
+/// rotated); false when it could not be written.
+bool AppendRunLogLine(const std::string& line);
 
 /// The latest run of the job `job` in the run log (or the rotated one before it), as
 /// "2026-12-13 03:00:00 Completed" or "2026-12-13 03:00:00 Error: <reason>"; nothing when the

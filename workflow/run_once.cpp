@@ -15,6 +15,7 @@
 #include "workflow/page_history.h"
 #include "workflow/pinned_key.h"
 #include "workflow/run_log.h"
+#include "workflow/run_report.h"
 #include "workflow/settings_file.h"
 #include "workflow/update_run.h"
 
@@ -80,7 +81,8 @@ namespace {
 /// Reads the settings file and the password as RunOnce does, then `run`s with a progress line
 /// per step, logs the outcome and prints its last line.
 int RunFromSettingsFile(const std::string& settingsPath, const std::string& passwordFile,
-                        std::ostream& result, std::ostream& progress, const PageRun& run) {
+                        std::ostream& result, std::ostream& progress, ResultFormat format,
+                        const PageRun& run) {
     JobSettings settings;
     try {
         settings = ReadJobSettings(settingsPath);
@@ -113,7 +115,7 @@ int RunFromSettingsFile(const std::string& settingsPath, const std::string& pass
         return kExitFailed;
     }
 
-    const UpdateOutcome outcome = run(settings, [&](UpdateStage stage) {
+    const StageObserver onStage = [&](UpdateStage stage) {
         progress << "tidewell: " << StageName(stage);
         switch (stage) {
             case UpdateStage::Reading:
@@ -130,11 +132,17 @@ int RunFromSettingsFile(const std::string& settingsPath, const std::string& pass
                 break;
         }
         progress << "\n" << std::flush;
-    });
+    };
+    const ReportedRun reported = RunReported(settings, "", [&] { return run(settings, onStage); });
+    const UpdateOutcome& outcome = reported.outcome;
     WipeSecret(settings.ftpPassword);
-    if (!AppendRunLog(outcome)) {
+    if (!reported.logged) {
         progress << "tidewell: the run log \"" << PrintableText(RunLogPath())
                  << "\" could not be written\n";
+    }
+    if (format == ResultFormat::Json) {
+        result << RunJson(outcome, settings) << "\n" << std::flush;
+        return outcome.Completed() ? kExitCompleted : kExitFailed;
     }
     // A page proven live says where: "Completed, live at <address>".
     result << (outcome.Completed() && outcome.liveAddress.empty()
@@ -148,34 +156,40 @@ int RunFromSettingsFile(const std::string& settingsPath, const std::string& pass
 }  // namespace
 
 int RunOnce(const std::string& settingsPath, const std::string& passwordFile, std::ostream& result,
-            std::ostream& progress) {
-    return RunFromSettingsFile(settingsPath, passwordFile, result, progress,
+            std::ostream& progress, ResultFormat format) {
+    return RunFromSettingsFile(settingsPath, passwordFile, result, progress, format,
                                [](const JobSettings& settings, const StageObserver& onStage) {
                                    return RunUpdate(settings, UpdateTrigger::CommandLine, onStage);
                                });
 }
 
 int RollBackOnce(const std::string& settingsPath, const std::string& passwordFile, int version,
-                 std::ostream& result, std::ostream& progress) {
+                 std::ostream& result, std::ostream& progress, ResultFormat format) {
     return RunFromSettingsFile(
-        settingsPath, passwordFile, result, progress,
+        settingsPath, passwordFile, result, progress, format,
         [version](const JobSettings& settings, const StageObserver& onStage) {
             return RunRollback(settings, version, onStage);
         });
 }
 
-int ShowHistoryOfSettings(const std::string& settingsPath, std::ostream& out,
-                          std::ostream& errors) {
+int ShowHistoryOfSettings(const std::string& settingsPath, std::ostream& out, std::ostream& errors,
+                          ResultFormat format) {
     try {
-        return PrintHistory(ReadJobSettings(settingsPath), out);
+        return PrintHistory(ReadJobSettings(settingsPath), out, format);
     } catch (const CFileException& error) {
         errors << "tidewell: " << PrintableText(error.Describe()) << "\n";
         return kExitUsage;
     }
 }
 
-int PrintHistory(const JobSettings& settings, std::ostream& out) {
+int PrintHistory(const JobSettings& settings, std::ostream& out, ResultFormat format) {
     const std::vector<HistoryVersion> history = ReadHistory(settings);
+    if (format == ResultFormat::Json) {
+        for (std::size_t index = 0; index < history.size(); ++index) {
+            out << HistoryVersionJson(history[index], settings.job, index == 0) << "\n";
+        }
+        return kExitCompleted;
+    }
     if (history.empty()) {
         out << "No published page has been kept yet (KEEP=" << settings.publish.keep << ").\n";
         return kExitCompleted;

@@ -11,6 +11,7 @@
 #include "platform/secret_wipe.h"
 #include "platform/upload_mutex.h"
 #include "workflow/run_log.h"
+#include "workflow/run_report.h"
 #include "workflow/status_line.h"
 #include "workflow/update_run.h"
 
@@ -271,11 +272,12 @@ void CScheduler::StartNext() {
                         }
                     });
                 };
-                outcome = rollbackVersion ? RunRollback(settings, *rollbackVersion, onStage)
-                                          : RunUpdate(settings, trigger, onStage);
+                outcome = RunReported(settings, name, [&] {
+                              return rollbackVersion
+                                         ? RunRollback(settings, *rollbackVersion, onStage)
+                                         : RunUpdate(settings, trigger, onStage);
+                          }).outcome;
                 WipeSecret(settings.ftpPassword);
-                outcome.job = name;
-                AppendRunLog(outcome);
             }
             PostToEventLoop([self, name, outcome] {
                 if (self) {

@@ -9,6 +9,7 @@
 #include "platform/file_exception.h"
 #include "platform/process_paths.h"
 #include "platform/profile.h"
+#include "workflow/notify_options.h"
 #include "workflow/publish_options.h"
 
 namespace {
@@ -87,6 +88,7 @@ JobSettings ReadJobSettings(const std::string& path) {
     settings.ftpServer = read("FTPS");
     settings.ftpDirectory = read("FTPDIR");
     settings.publish = ReadPublishOptions(reader);
+    settings.notify = ReadNotifyOptions(reader);
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     settings.settingsPath = error ? path : absolute.lexically_normal().string();

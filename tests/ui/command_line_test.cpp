@@ -60,6 +60,19 @@ TEST(CommandLineTest, ReadsTheOptionsAndRefusesWhatMakesNoSense) {
         {{"tidewell", "--rollback", "--history", "--job", "a"}, "exclude each other"},
         {{"tidewell", "--history", "--job", "a", "--version"}, "--version is for --rollback"},
         {{"tidewell", "--version", "--history", "--settings", "a"}, "--version is for --rollback"},
+        {{"tidewell", "--run-once", "--settings", "a.ini", "--json"}, ""},
+        {{"tidewell", "--run-once", "--all-jobs", "--json"}, ""},
+        {{"tidewell", "--list-jobs", "--json"}, ""},
+        {{"tidewell", "--history", "--job", "a", "--json"}, ""},
+        {{"tidewell", "--json"}, "--json is for --run-once"},
+        {{"tidewell", "--serve", "--json"}, "--json is for --run-once"},
+        {{"tidewell", "--set-password", "--job", "a", "--json"}, "--json is for --run-once"},
+        {{"tidewell", "--set-password", "--smtp", "me@mail.example.org"}, ""},
+        {{"tidewell", "--set-password", "--smtp", "me@example.org@mail.example.org"}, ""},
+        {{"tidewell", "--set-password", "--smtp", "me"}, "--smtp needs USER@HOST"},
+        {{"tidewell", "--set-password", "--smtp", "me@"}, "--smtp needs USER@HOST"},
+        {{"tidewell", "--list-jobs", "--smtp", "me@host"}, "--smtp is for --set-password"},
+        {{"tidewell", "--set-password", "--job", "a", "--smtp", "me@host"}, "cannot be used"},
     };
     for (const Case& c : cases) {
         const CommandLine command = ParseCommandLine(c.arguments);
