@@ -10,6 +10,7 @@
 #include "platform/process_paths.h"
 #include "platform/profile.h"
 #include "workflow/publish_options.h"
+#include "workflow/rewrite_rule.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ JobSettings ReadJobSettings(const std::string& path) {
     settings.ftpUser = read("FTPUSER");
     settings.ftpServer = read("FTPS");
     settings.ftpDirectory = read("FTPDIR");
+    ReadFurtherRules(reader, settings);
     settings.publish = ReadPublishOptions(reader);
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
