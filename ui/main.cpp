@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     if (command.runOnce && (!command.job.empty() || command.allJobs)) {
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
-        Exit(RunJobsOnce(command.job, std::cout, std::cerr));
+        Exit(command.dryRun ? DryRunJobs(command.job, std::cout, std::cerr)
+                            : RunJobsOnce(command.job, std::cout, std::cerr));
     }
     if (command.history || command.rollback) {
         QCoreApplication application(argc, argv);
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
         // No window and no display: the core application gives the program its name only.
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
-        Exit(RunOnce(settingsFile, command.passwordFile, std::cout, std::cerr));
+        Exit(command.dryRun ? DryRunSettings(settingsFile, std::cout, std::cerr)
+                            : RunOnce(settingsFile, command.passwordFile, std::cout, std::cerr));
     }
     if (!HasDisplay()) {
         std::cerr << "tidewell: no display to open the window on (DISPLAY and WAYLAND_DISPLAY "

@@ -39,6 +39,13 @@ bool CMainDialog::CheckSettings() {
     return true;
 }
 
+void CMainDialog::PutWindowRules(JobSettings& settings) const {
+    const RewriteRule& first = windowRules_.front();
+    settings.ruleFlags = first.flags;
+    settings.mustMatch = first.mustMatch;
+    settings.moreRules.assign(windowRules_.begin() + 1, windowRules_.end());
+}
+
 JobSettings CMainDialog::GatherSettings() {
     JobSettings settings;
     settings.sourcePath = GetDlgItemText(IDC_SOURCE_FILE);
@@ -53,6 +60,7 @@ JobSettings CMainDialog::GatherSettings() {
     settings.ftpServer = GetDlgItemText(IDC_FTP_SERVER);
     settings.ftpDirectory = GetDlgItemText(IDC_FTP_PATH);
     settings.publish = publishOptions_;
+    PutWindowRules(settings);
     try {
         settings.settingsPath = SettingsFilePath();
     } catch (const CFileException&) {
@@ -132,7 +140,7 @@ void CMainDialog::StartScheduleTimer() {
 }
 
 void CMainDialog::OnGoUpdate() {
-    if (!CheckSettings()) {
+    if (!CheckSettings() || !ConfirmMalformedPatterns()) {
         return;
     }
     scheduler_->Start(kWindowJob);
@@ -148,7 +156,7 @@ void CMainDialog::OnTimer(int) {
 }
 
 void CMainDialog::OnUpdateImmediately() {
-    if (!CheckSettings()) {
+    if (!CheckSettings() || !ConfirmMalformedPatterns()) {
         return;
     }
     RunJobFromWindow(UpdateTrigger::Immediate);
