@@ -9,6 +9,7 @@
 #include "platform/file_exception.h"
 #include "platform/profile.h"
 #include "tests/workflow/workflow_fixture.h"
+#include "ui/rules_dialog.h"
 #include "workflow/job_folder.h"
 #include "workflow/settings_file.h"
 
@@ -77,9 +78,17 @@ TEST_F(RewriteRuleTest, AStoredFileWithOneRuleReadsAndIsSavedByteForByte) {
     StoreFurtherRules(document, settings);
     EXPECT_EQ(document.ToText(), kStoredSettings);
 
-    // Through the window: Read Setting, then Save Setting.
+    // Through the window: Read Setting, then Save Setting, which asks about the malformed
+    // pattern first.
+    std::vector<std::string> asked;
+    const RulesQuestion previous = SetRulesQuestion([&asked](const std::string& question) {
+        asked.push_back(question);
+        return true;
+    });
     Click(IDC_READ_SETTING);
     Click(IDC_SAVE_SETTING);
+    SetRulesQuestion(previous);
+    EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(ReadFile(SettingsFile()), kStoredSettings);
 }
 
