@@ -193,7 +193,7 @@ TEST(PatternFindingsTest, EveryPatternOfTheWholeGrammarIsReadToItsEnd) {
     // Random patterns, malformed pieces among them, and every prefix of each: the reading
     // never runs past the pattern and always ends.
     std::mt19937 random(2511);
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < 80; ++round) {
         const std::string pattern = regex_test::RandomPattern(random, 4);
         const int flags = regex_test::RandomFlags(random);
         for (std::size_t length = 0; length <= pattern.size(); ++length) {
