@@ -8,9 +8,10 @@ server (tests/support/ftp_server.py, pyftpdlib on 127.0.0.1) and then, paired in
 that both see the same machine, runs
   - `TIDEWELL --run-once`: read the page, rewrite it, write the target file, upload it, and
   - `perl -pe 's/.../.../g' page > out` followed by `curl -T out ftp://...`,
-each with the same rewrite. Prints the best wall time of each over the rounds, the peak
-resident memory of each (for perl and curl, the larger of the two), Tidewell's memory against
-the page's size and its time against perl and curl's, and whether both uploaded the same bytes.
+each with the same rewrite: once with one rule, once with ten rules (perl with the same ten
+substitutions). Prints for each the best wall time of each over the rounds, the peak resident
+memory of each (for perl and curl, the larger of the two), Tidewell's memory against the page's
+size and its time against perl and curl's, and whether both uploaded the same bytes.
 """
 import os
 import shutil
@@ -22,11 +23,38 @@ import time
 ROUNDS = 3
 USER = "bench"
 PASSWORD = "bench-password"
-# The same rewrite in both: every class attribute's value gets a prefix. Values stay on one
-# line, since perl -pe sees one line at a time.
-PATTERN = r'class="([^"\n]*)"'
-REPLACEMENT = r'class="x-$1"'
-PERL_PROGRAM = r's/class="([^"\n]*)"/class="x-$1"/g'
+# The same rewrites in both, every one of them within a line, since perl -pe sees one line at a
+# time. One rule: every class attribute's value gets a prefix. Ten rules: that and nine more of
+# the kinds a page's upkeep asks for (tags, addresses, dates, entities), each on the result of
+# the one before.
+ONE_RULE = [(r'class="([^"\n]*)"', r'class="x-$1"')]
+TEN_RULES = ONE_RULE + [
+    (r'href="http://', r'href="https://'),
+    (r'<b>', r'<strong>'),
+    (r'</b>', r'</strong>'),
+    (r'\bcolor\b', r'colour'),
+    (r'(\d{4})-(\d{2})-(\d{2})', r'$3.$2.$1'),
+    (r'<br>', r'<br/>'),
+    (r'&nbsp;', r'&#160;'),
+    (r'id="([a-z]+)"', r'id="p-$1"'),
+    (r'<p>', r'<p class="t">'),
+]
+CASES = [("1 rule", ONE_RULE), ("10 rules", TEN_RULES)]
+
+
+def settings_rules(rules):
+    """The rules as settings keys: rule 1 in SREPLACE, rule N in SREPLACEN."""
+    lines = ""
+    for number, (pattern, replacement) in enumerate(rules, start=1):
+        suffix = "" if number == 1 else str(number)
+        lines += "SREPLACE%s=%s\r\nTREPLACE%s=%s\r\nREPLACETIME%s=ALL\r\n" % (
+            suffix, pattern, suffix, replacement, suffix)
+    return lines
+
+
+def perl_program(rules):
+    return " ".join("s/%s/%s/g;" % (pattern.replace("/", "\\/"), replacement.replace("/", "\\/"))
+                    for pattern, replacement in rules)
 
 
 def build_page(data_folder, megabytes, path):
@@ -81,20 +109,13 @@ def main():
     try:
         home = os.path.join(work, "server")
         target = os.path.join(work, "target")
-        os.makedirs(os.path.join(home, "tidewell"))
-        os.makedirs(os.path.join(home, "tools"))
+        os.makedirs(home)
         os.makedirs(target)
         page = os.path.join(work, "page.html")
         build_page(data_folder, megabytes, page)
         size = os.path.getsize(page)
         server, port = start_server(home, os.path.join(work, "events"))
 
-        settings = os.path.join(work, "Setting.ini")
-        with open(settings, "w", newline="") as file:
-            file.write("[Setting]\r\nSource=%s\r\nTarget=%s\r\nSREPLACE=%s\r\nTREPLACE=%s\r\n"
-                       "REPLACETIME=ALL\r\nFTPUSER=%s\r\nFTPS=127.0.0.1:%d\r\nFTPDIR=tidewell\r\n"
-                       "REPLACE=1\r\nMODE=Daily\r\n"
-                       % (page, target, PATTERN, REPLACEMENT, USER, port))
         password = os.path.join(work, "password")
         with open(password, "w") as file:
             file.write(PASSWORD + "\n")
@@ -102,42 +123,53 @@ def main():
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"),
                    XDG_STATE_HOME=os.path.join(work, "state"))
         rewritten = os.path.join(work, "out.html")
-        url = "ftp://%s:%s@127.0.0.1:%d/tools/page.html" % (USER, PASSWORD, port)
-
-        best = {"tidewell": None, "tools": None}
-        peak = {"tidewell": 0, "tools": 0}
-        for _ in range(ROUNDS):
-            seconds, memory = measured([tidewell, "--run-once", "--settings", settings,
-                                        "--password-file", password], env=env,
-                                       stdout=subprocess.DEVNULL)
-            peak["tidewell"] = max(peak["tidewell"], memory)
-            best["tidewell"] = min(best["tidewell"] or seconds, seconds)
-            with open(rewritten, "wb") as out:
-                perl_seconds, perl_memory = measured(["perl", "-pe", PERL_PROGRAM, page],
-                                                     stdout=out)
-            curl_seconds, curl_memory = measured(["curl", "-sS", "-T", rewritten, url])
-            seconds = perl_seconds + curl_seconds
-            peak["tools"] = max(peak["tools"], perl_memory, curl_memory)
-            best["tools"] = min(best["tools"] or seconds, seconds)
-
-        with open(os.path.join(home, "tidewell", "page.html"), "rb") as ours, \
-                open(os.path.join(home, "tools", "page.html"), "rb") as theirs:
-            agree = "yes" if ours.read() == theirs.read() else "NO"
         mb = 1024 * 1024
         print()
-        print("One update of a %.1f MB page (rewrite every class attribute, write, upload to "
+        print("One update of a %.1f MB page (rewrite it with 1 or 10 rules, write, upload to "
               "pyftpdlib on 127.0.0.1), best of %d paired rounds. peak = largest resident "
               "memory; x page = peak / page size; time ratio = Tidewell / (perl + curl)."
               % (size / mb, ROUNDS))
         print()
-        print("%-28s %9s %10s %8s %11s %6s" % ("run", "seconds", "peak MB", "x page",
+        print("%-30s %9s %10s %8s %11s %6s" % ("run", "seconds", "peak MB", "x page",
                                                 "time ratio", "agree"))
-        print("%-28s %9.2f %10.1f %8.2f %11.2f %6s" % (
-            "tidewell --run-once", best["tidewell"], peak["tidewell"] / mb,
-            peak["tidewell"] / size, best["tidewell"] / best["tools"], agree))
-        print("%-28s %9.2f %10.1f %8.2f %11s %6s" % (
-            "perl -pe ... && curl -T", best["tools"], peak["tools"] / mb, peak["tools"] / size,
-            "", ""))
+        for index, (name, rules) in enumerate(CASES):
+            ours_folder = "tidewell-%d" % index
+            tools_folder = "tools-%d" % index
+            os.makedirs(os.path.join(home, ours_folder))
+            os.makedirs(os.path.join(home, tools_folder))
+            settings = os.path.join(work, "Setting-%d.ini" % index)
+            with open(settings, "w", newline="") as file:
+                file.write("[Setting]\r\nSource=%s\r\nTarget=%s\r\n%sFTPUSER=%s\r\n"
+                           "FTPS=127.0.0.1:%d\r\nFTPDIR=%s\r\nREPLACE=1\r\nMODE=Daily\r\n"
+                           % (page, target, settings_rules(rules), USER, port, ours_folder))
+            url = "ftp://%s:%s@127.0.0.1:%d/%s/page.html" % (USER, PASSWORD, port, tools_folder)
+            program = perl_program(rules)
+
+            best = {"tidewell": None, "tools": None}
+            peak = {"tidewell": 0, "tools": 0}
+            for _ in range(ROUNDS):
+                seconds, memory = measured([tidewell, "--run-once", "--settings", settings,
+                                            "--password-file", password], env=env,
+                                           stdout=subprocess.DEVNULL)
+                peak["tidewell"] = max(peak["tidewell"], memory)
+                best["tidewell"] = min(best["tidewell"] or seconds, seconds)
+                with open(rewritten, "wb") as out:
+                    perl_seconds, perl_memory = measured(["perl", "-pe", program, page],
+                                                         stdout=out)
+                curl_seconds, curl_memory = measured(["curl", "-sS", "-T", rewritten, url])
+                seconds = perl_seconds + curl_seconds
+                peak["tools"] = max(peak["tools"], perl_memory, curl_memory)
+                best["tools"] = min(best["tools"] or seconds, seconds)
+
+            with open(os.path.join(home, ours_folder, "page.html"), "rb") as ours, \
+                    open(os.path.join(home, tools_folder, "page.html"), "rb") as theirs:
+                agree = "yes" if ours.read() == theirs.read() else "NO"
+            print("%-30s %9.2f %10.1f %8.2f %11.2f %6s" % (
+                "tidewell --run-once, " + name, best["tidewell"], peak["tidewell"] / mb,
+                peak["tidewell"] / size, best["tidewell"] / best["tools"], agree))
+            print("%-30s %9.2f %10.1f %8.2f %11s %6s" % (
+                "perl -pe ... && curl -T", best["tools"], peak["tools"] / mb,
+                peak["tools"] / size, "", ""))
     finally:
         if server is not None:
             server.stdin.close()

@@ -151,6 +151,16 @@ void CProfileDocument::SetValue(const std::string& section, const std::string& k
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
 }
 
+void CProfileDocument::RemoveValue(const std::string& section, const std::string& key) {
+    const std::optional<std::size_t> header = FindSection(section);
+    if (!header) {
+        return;
+    }
+    if (const std::optional<std::size_t> entry = FindEntry(*header, key)) {
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*entry));
+    }
+}
+
 std::string CProfileDocument::ToText() const {
     std::string text;
     for (const std::string& line : lines_) {

@@ -19,6 +19,8 @@ public:
     /// Sets `key` in `section`, adding the section at the end when it is missing. Raises
     /// std::invalid_argument when a name or the value holds a line break.
     void SetValue(const std::string& section, const std::string& key, const std::string& value);
+    /// Removes the line of `key` in `section`; nothing happens when either is missing.
+    void RemoveValue(const std::string& section, const std::string& key);
 
     /// The file's content: every line followed by CR LF.
     std::string ToText() const;

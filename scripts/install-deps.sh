@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Tidewell need; with
+# Installs the Debian packages that building, running and testing Tidewell need (perl and
+# patch check the rewrite and the dry run's diff against programs of their own); with
 # --bench also PCRE2, the comparison engine that only the benchmark links, and perl and curl,
 # which its end-to-end case runs beside Tidewell; with --package also
 # lintian, which checks the Debian package.
@@ -16,9 +17,10 @@ packages=(
     gnome-keyring dbus
     fonts-wqy-zenhei
     dpkg-dev file man-db desktop-file-utils appstream
+    perl patch
 )
 if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(libpcre2-dev perl curl)
+    packages+=(libpcre2-dev curl)
 elif [[ "${1:-}" == "--package" ]]; then
     packages+=(lintian)
 fi

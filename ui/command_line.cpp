@@ -24,6 +24,11 @@ const std::vector<CommandLineOption>& CommandLineOptions() {
         {"all-jobs", '\0', "",
          "with --run-once: every enabled job in turn, one outcome\n"
          "line each"},
+        {"dry-run", '\0', "",
+         "with --run-once: rewrite the page as a run would, but\n"
+         "write and upload nothing; print each rule's count, its\n"
+         "findings and a unified diff from the page last\n"
+         "published"},
         {"list-jobs", '\0', "", "list the jobs: schedule, next due time, last outcome"},
         {"serve", '\0', "",
          "run the schedules of every enabled job without a window\n"
@@ -124,6 +129,7 @@ CommandLine ParseCommandLine(const QStringList& givenArguments) {
     command.passwordFile = parser.value("password-file").toStdString();
     command.job = parser.value("job").toStdString();
     command.allJobs = parser.isSet("all-jobs");
+    command.dryRun = parser.isSet("dry-run");
     command.listJobs = parser.isSet("list-jobs");
     command.serve = parser.isSet("serve");
     command.setPassword = parser.isSet("set-password");
@@ -162,6 +168,10 @@ CommandLine ParseCommandLine(const QStringList& givenArguments) {
                       (command.setPassword ? 1 : 0) + (command.runOnce ? 1 : 0) +
                       (command.history ? 1 : 0) + (command.rollback ? 1 : 0);
     const bool pages = command.history || command.rollback;
+    if (command.dryRun && !command.runOnce) {
+        command.error = "--dry-run is for --run-once.";
+        return command;
+    }
     if (modes > 1) {
         command.error =
             "--run-once, --list-jobs, --serve, --set-password, --history and "
@@ -219,8 +229,8 @@ std::string UsageText() {
     constexpr std::size_t kColumn = 24;
     std::string text =
         "Usage: tidewell [--settings FILE [--start]]\n"
-        "       tidewell --run-once --settings FILE [--password-file PATH] [--json]\n"
-        "       tidewell --run-once (--job NAME | --all-jobs) [--json]\n"
+        "       tidewell --run-once [--dry-run] --settings FILE [--password-file PATH] [--json]\n"
+        "       tidewell --run-once [--dry-run] (--job NAME | --all-jobs) [--json]\n"
         "       tidewell --list-jobs [--json] | --serve\n"
         "       tidewell --set-password (--job NAME | --smtp USER@HOST)\n"
         "       tidewell --history (--job NAME | --settings FILE) [--json]\n"

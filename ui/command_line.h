@@ -20,6 +20,9 @@ struct CommandLine {
     std::string job;
     /// --all-jobs: --run-once runs every enabled job.
     bool allJobs = false;
+    /// --dry-run beside --run-once: rewrites the pages, writes and uploads nothing, and prints
+    /// what each rule did and the diff of each page.
+    bool dryRun = false;
     /// --list-jobs: prints the jobs with their schedules and last outcomes.
     bool listJobs = false;
     /// --serve: runs the schedules of the jobs without a window until SIGTERM or SIGINT.

@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     if (command.runOnce && (!command.job.empty() || command.allJobs)) {
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
-        Exit(RunJobsOnce(command.job, std::cout, std::cerr, format));
+        Exit(command.dryRun ? DryRunJobs(command.job, std::cout, std::cerr)
+                            : RunJobsOnce(command.job, std::cout, std::cerr, format));
     }
     if (command.history || command.rollback) {
         QCoreApplication application(argc, argv);
@@ -111,7 +112,9 @@ int main(int argc, char** argv) {
         // No window and no display: the core application gives the program its name only.
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
-        Exit(RunOnce(settingsFile, command.passwordFile, std::cout, std::cerr, format));
+        Exit(command.dryRun
+                 ? DryRunSettings(settingsFile, std::cout, std::cerr)
+                 : RunOnce(settingsFile, command.passwordFile, std::cout, std::cerr, format));
     }
     if (!HasDisplay()) {
         std::cerr << "tidewell: no display to open the window on (DISPLAY and WAYLAND_DISPLAY "

@@ -128,6 +128,13 @@ public:
     /// "Job options…": edits how the window's own settings publish (only changed pages, the
     /// watch on the source, the public address, the pages kept); "Save Setting" stores them.
     void OnJobOptions();
+    /// "Rules…": the rules editor on the window's rules; the Replace fields are rule 1.
+    void OnRules();
+    /// Asks whether to go on when a rule's pattern is malformed: true when none is, or the user
+    /// says yes.
+    bool ConfirmMalformedPatterns();
+    /// Shows the findings of the pattern field as its tooltip, as the pattern is typed.
+    void ShowPatternFindings();
     QAction* JobOptionsItem() const { return jobOptionsItem_; }
     /// How the window's own settings publish, as "Read Setting" or "Job options…" left them.
     const PublishOptions& WindowPublishOptions() const { return publishOptions_; }
@@ -236,6 +243,9 @@ private:
     bool CheckSettings();
     /// Fills a JobSettings record from the controls.
     JobSettings GatherSettings();
+    /// Puts the rules kept beside the Replace fields (rule 1's flags and must-match, the further
+    /// rules) into `settings`.
+    void PutWindowRules(JobSettings& settings) const;
     /// Asks the scheduler to run the window's settings at once. Timer 1 stops while the run
     /// goes on.
     void RunJobFromWindow(UpdateTrigger trigger);
@@ -275,8 +285,12 @@ private:
     CJobsDialog* jobsWindow_ = nullptr;
     QAction* jobsItem_ = nullptr;
     QAction* jobOptionsItem_ = nullptr;
+    QAction* rulesItem_ = nullptr;
     /// How the window's own settings publish; a file without the keys reads as their defaults.
     PublishOptions publishOptions_;
+    /// The window's rules: the first one's pattern, replacement and mode are the Replace fields,
+    /// which stand for it; its flags and must-match and every further rule are kept here.
+    std::vector<RewriteRule> windowRules_{RewriteRule()};
     /// The keyring's absence was told once.
     bool toldNoKeyring_ = false;
     std::optional<UpdateOutcome> lastOutcome_;

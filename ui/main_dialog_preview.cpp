@@ -46,6 +46,7 @@ void CMainDialog::OnPreview() {
     job->settings.pattern = GetDlgItemText(IDC_REPLACE_PATTERN);
     job->settings.replacement = GetDlgItemText(IDC_REPLACE_TO);
     job->settings.replacementMode = GetCheckedRadioText(IDC_REPLACE_ONCE, IDC_REPLACE_ALL);
+    PutWindowRules(job->settings);
     if (previewWindow_ == nullptr) {
         previewWindow_ = new CPreviewDialog(this);
     }

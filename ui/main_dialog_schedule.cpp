@@ -40,6 +40,13 @@ bool CMainDialog::CheckSettings() {
     return true;
 }
 
+void CMainDialog::PutWindowRules(JobSettings& settings) const {
+    const RewriteRule& first = windowRules_.front();
+    settings.ruleFlags = first.flags;
+    settings.mustMatch = first.mustMatch;
+    settings.moreRules.assign(windowRules_.begin() + 1, windowRules_.end());
+}
+
 JobSettings CMainDialog::GatherSettings() {
     JobSettings settings;
     settings.sourcePath = GetDlgItemText(IDC_SOURCE_FILE);
@@ -54,6 +61,7 @@ JobSettings CMainDialog::GatherSettings() {
     settings.ftpServer = GetDlgItemText(IDC_FTP_SERVER);
     settings.ftpDirectory = GetDlgItemText(IDC_FTP_PATH);
     settings.publish = publishOptions_;
+    PutWindowRules(settings);
     try {
         settings.settingsPath = SettingsFilePath();
     } catch (const CFileException&) {
@@ -139,7 +147,7 @@ void CMainDialog::StartScheduleTimer() {
 }
 
 void CMainDialog::OnGoUpdate() {
-    if (!CheckSettings()) {
+    if (!CheckSettings() || !ConfirmMalformedPatterns()) {
         return;
     }
     scheduler_->Start(kWindowJob);
@@ -155,7 +163,7 @@ void CMainDialog::OnTimer(int) {
 }
 
 void CMainDialog::OnUpdateImmediately() {
-    if (!CheckSettings()) {
+    if (!CheckSettings() || !ConfirmMalformedPatterns()) {
         return;
     }
     RunJobFromWindow(UpdateTrigger::Immediate);

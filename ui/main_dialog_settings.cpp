@@ -13,6 +13,7 @@
 #include "ui/message_box.h"
 #include "workflow/pinned_key.h"
 #include "workflow/publish_options.h"
+#include "workflow/rewrite_rule.h"
 #include "workflow/settings_file.h"
 
 namespace {
@@ -51,6 +52,9 @@ bool HoldsPublishOptions(const CProfileDocument& document) {
 }  // namespace
 
 void CMainDialog::OnSaveSetting() {
+    if (!ConfirmMalformedPatterns()) {
+        return;
+    }
     try {
         const std::string path = SettingsFilePath();
         CProfileDocument document = CProfileDocument::Load(path);
@@ -67,6 +71,9 @@ void CMainDialog::OnSaveSetting() {
         document.SetValue(kSettingsSection, kScheduleModeKey,
                           GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
         // A window whose options were never set writes the file as before they existed.
+        JobSettings rules;
+        PutWindowRules(rules);
+        StoreFurtherRules(document, rules);
         if (!IsDefault(publishOptions_) || HoldsPublishOptions(document)) {
             StorePublishOptions(document, publishOptions_);
         }
@@ -94,6 +101,7 @@ void CMainDialog::ReadSettingsFrom(const std::string& path) {
     std::string replaceEnabled;
     bool holdsPin = false;
     PublishOptions publishOptions;
+    JobSettings rules;
     try {
         const SettingsReader reader = SettingsReader::Load(path);
         for (const SettingKey& setting : kFieldKeys) {
@@ -107,6 +115,7 @@ void CMainDialog::ReadSettingsFrom(const std::string& path) {
         replaceEnabled = reader.Value(kReplaceEnabledKey);
         holdsPin = reader.Has(kPinnedKeySetting);
         publishOptions = ReadPublishOptions(reader);
+        ReadFurtherRules(reader, rules);
     } catch (const CFileException& error) {
         AfxMessageBox("Read Setting Failed!\n" + error.Describe(), MessageBoxIcon::Error);
         return;
@@ -115,6 +124,7 @@ void CMainDialog::ReadSettingsFrom(const std::string& path) {
         SetDlgItemText(control, value);
     }
     publishOptions_ = publishOptions;
+    windowRules_ = RulesOf(rules);
     // A pin in a settings file is no longer followed; the user hears so once per session.
     static bool pinNoteShown = false;
     if (holdsPin && !pinNoteShown) {

@@ -66,6 +66,13 @@ void CMainDialog::AppendScheduleMenu() {
     openRunLogItem_ = scheduleMenu_->addAction(QStringLiteral("Open run &log"));
     rollBackItem_ = scheduleMenu_->addAction(QStringLiteral("&Roll back…"));
     scheduleMenu_->addSeparator();
+    rulesItem_ = scheduleMenu_->addAction(QStringLiteral("R&ules…"));
+    rulesItem_->setObjectName(QStringLiteral("rulesItem"));
+    connect(rulesItem_, &QAction::triggered, this, [this] { RunHandler([this] { OnRules(); }); });
+    if (replacePatternEdit != nullptr) {
+        connect(replacePatternEdit, &QLineEdit::textChanged, this,
+                [this] { ShowPatternFindings(); });
+    }
     jobOptionsItem_ = scheduleMenu_->addAction(QStringLiteral("Job &options…"));
     connect(jobOptionsItem_, &QAction::triggered, this,
             [this] { RunHandler([this] { OnJobOptions(); }); });

@@ -182,8 +182,41 @@ QString CPreviewDialog::DescribeResult(const RewritePreview& preview) {
     return text;
 }
 
-QString CPreviewDialog::ChangesHtml(const RewritePreview& preview) {
+QString CPreviewDialog::RulesHtml(const RewritePreview& preview) {
+    // One rule without findings says nothing the summary does not.
+    bool anyFinding = false;
+    for (const RulePreview& rule : preview.rules) {
+        anyFinding = anyFinding || !rule.findings.empty();
+    }
+    if (preview.rules.size() < 2 && !anyFinding) {
+        return {};
+    }
     QString html;
+    for (const RulePreview& rule : preview.rules) {
+        QString count;
+        if (!rule.applied) {
+            count =
+                rule.pattern.empty() ? QStringLiteral("empty pattern") : QStringLiteral("disabled");
+        } else {
+            count =
+                Count(static_cast<std::size_t>(rule.replacements), "replacement", "replacements");
+        }
+        html += QStringLiteral("<p class=\"rule\">Rule %1 (<code>").arg(rule.number) +
+                BytesToHtml(rule.pattern) + QStringLiteral("</code>): ") + count +
+                QStringLiteral("</p>");
+        for (const PatternFinding& finding : rule.findings) {
+            html +=
+                QStringLiteral("<p class=\"finding\">&nbsp;&nbsp;") +
+                (finding.kind == FindingKind::Malformed ? QStringLiteral("Malformed at ")
+                                                        : QStringLiteral("Read differently at ")) +
+                BytesToHtml(DescribeFinding(finding)) + QStringLiteral("</p>");
+        }
+    }
+    return html;
+}
+
+QString CPreviewDialog::ChangesHtml(const RewritePreview& preview) {
+    QString html = RulesHtml(preview);
     for (const PreviewChange& change : preview.changes) {
         QString where = QStringLiteral("Line %1").arg(change.lineBefore);
         if (change.lineCountBefore > 1) {

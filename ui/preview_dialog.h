@@ -31,12 +31,15 @@ public:
     QLabel* Summary() const { return summary_; }
     QTextBrowser* ChangesView() const { return changes_; }
 
+    /// Each rule with its count and its pattern's findings, as HTML; empty for one rule without
+    /// findings.
+    static QString RulesHtml(const RewritePreview& preview);
+
 private:
     /// The summary for `preview`, in the user's terms.
     static QString DescribeResult(const RewritePreview& preview);
     /// The listed changes as HTML, each with its line number and both sides.
     static QString ChangesHtml(const RewritePreview& preview);
-
     QLabel* summary_;
     QTextBrowser* changes_;
     int latestRun_ = 0;

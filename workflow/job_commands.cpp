@@ -22,6 +22,7 @@
 #include "platform/service_manager.h"
 #include "platform/user_folders.h"
 #include "transfer/internet_session.h"
+#include "workflow/dry_run.h"
 #include "workflow/job_folder.h"
 #include "workflow/keyring.h"
 #include "workflow/password_line.h"
@@ -184,6 +185,46 @@ int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& pro
         if (RunOneJob(job, result, progress, format, UpdateRun()) != kExitCompleted) {
             status = kExitFailed;
         }
+    }
+    return status;
+}
+
+int DryRunJobs(const std::string& name, std::ostream& out, std::ostream& errors) {
+    const std::string folder = JobsFolder();
+    if (folder.empty()) {
+        errors << NoJobsFolder();
+        return kExitUsage;
+    }
+    std::vector<JobFile> jobs;
+    if (!name.empty()) {
+        std::optional<JobFile> job = NamedJob(folder, name, errors);
+        if (!job) {
+            return kExitUsage;
+        }
+        jobs.push_back(std::move(*job));
+    } else {
+        for (JobFile& job : ListJobFiles(folder)) {
+            if (!job.error.empty() || job.enabled) {
+                jobs.push_back(std::move(job));
+            }
+        }
+        if (jobs.empty()) {
+            errors << "tidewell: there are no enabled jobs in \"" << PrintableText(folder)
+                   << "\"\n";
+            return kExitUsage;
+        }
+    }
+    int status = kExitCompleted;
+    for (const JobFile& job : jobs) {
+        int page = kExitCompleted;
+        if (!job.error.empty()) {
+            out << "Page \"" << PrintableText(job.name) << "\": Error: " << PrintableText(job.error)
+                << "\n";
+            page = kExitUsage;
+        } else {
+            page = DryRunPage(job.settings, "\"" + job.name + "\"", true, out, errors);
+        }
+        status = std::max(status, page);
     }
     return status;
 }

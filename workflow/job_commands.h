@@ -18,6 +18,12 @@
 int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& progress,
                 ResultFormat format = ResultFormat::Lines);
 
+/// Rewrites the page of the job `name` (or, with `name` empty, of every enabled job in turn)
+/// as RunJobsOnce would, writing and uploading nothing, and prints what DryRunPage prints for
+/// each. The worst status of the pages: kExitUsage for an unknown job or one whose file cannot
+/// be used (a malformed pattern among them), kExitFailed when a rule failed.
+int DryRunJobs(const std::string& name, std::ostream& out, std::ostream& errors);
+
 /// Lists the pages kept of the job `name`, newest first (see PrintHistory); kExitUsage when the
 /// job does not exist or its file cannot be used.
 int ShowJobHistory(const std::string& name, std::ostream& out, std::ostream& errors,

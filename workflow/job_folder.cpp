@@ -12,7 +12,9 @@
 #include "platform/file_exception.h"
 #include "platform/profile.h"
 #include "platform/user_folders.h"
+#include "workflow/pattern_check.h"
 #include "workflow/publish_options.h"
+#include "workflow/rewrite_rule.h"
 #include "workflow/settings_file.h"
 
 namespace {
@@ -91,6 +93,15 @@ JobFile ReadJobFile(const std::string& path) {
             return job;
         }
         job.enabled = enabled == "1";
+        // A job's patterns were never read any other way: a malformed one is refused, so that a
+        // typing mistake never publishes a wrecked page.
+        if (job.settings.replaceEnabled != 0) {
+            if (const std::string refused = RefusedRulesReason(job.settings, true);
+                !refused.empty()) {
+                job.error = "the job file \"" + path + "\": " + refused;
+                return job;
+            }
+        }
     } catch (const CFileException& error) {
         job.error = error.Describe();
     }
@@ -156,6 +167,7 @@ void WriteJobFile(const std::string& folder, const std::string& name, const JobS
     for (const auto& [key, value] : values) {
         document.SetValue(kSettingsSection, key, value);
     }
+    StoreFurtherRules(document, settings);
     StorePublishOptions(document, settings.publish);
     document.Save(path);
 }

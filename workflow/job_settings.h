@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "workflow/notify_options.h"
 #include "workflow/publish_options.h"
+#include "workflow/rewrite_rule.h"
 
 /// The settings of one run of the update job, gathered from the main window when the run starts.
 /// Passed by value: the job works on its own copy.
@@ -20,6 +22,11 @@ struct JobSettings {
     std::string replacement;
     /// "Once" replaces the first match only; any other text every match (radio 1009 / 1010).
     std::string replacementMode;
+    /// Rule 1's engine flags as letters of "imsx" (FLAGS) and whether it must match (MUSTMATCH).
+    std::string ruleFlags;
+    bool mustMatch = false;
+    /// The rules after rule 1, in the order they run (SREPLACE2, TREPLACE2, ...).
+    std::vector<RewriteRule> moreRules;
     std::string ftpUser;
     /// Read from the window for this run only; never stored.
     std::string ftpPassword;

@@ -47,11 +47,11 @@ std::optional<CWorkLimits> CurrentLimits() {
 /// raises std::length_error.
 ReplaceOutcome ReplaceMatches(const std::string& text, const std::string& pattern,
                               const std::string& replacement, const std::string& mode,
-                              CReplaceSink& sink, int& replacements) {
+                              int compileFlags, CReplaceSink& sink, int& replacements) {
     const int count = mode == "Once" ? 1 : -1;
     const int textLength = RequireIntLength(text, "source text");
     const int replacementLength = RequireIntLength(replacement, "replacement text");
-    CRegex regex(pattern.c_str(), 0);
+    CRegex regex(pattern.c_str(), compileFlags);
     if (const std::optional<CWorkLimits> limits = CurrentLimits()) {
         regex.SetWorkLimits(*limits);
     }
@@ -76,10 +76,12 @@ std::optional<CWorkLimits> SetReplacementWorkLimits(std::optional<CWorkLimits> l
 }
 
 ReplacementResult RunReplacement(std::string text, const std::string& pattern,
-                                 const std::string& replacement, const std::string& mode) {
+                                 const std::string& replacement, const std::string& mode,
+                                 int compileFlags) {
     ReplacementResult outcome;
     CStringReplaceSink sink(outcome.text);
-    switch (ReplaceMatches(text, pattern, replacement, mode, sink, outcome.replacements)) {
+    switch (ReplaceMatches(text, pattern, replacement, mode, compileFlags, sink,
+                           outcome.replacements)) {
         case ReplaceOutcome::kDone:
             return outcome;
         case ReplaceOutcome::kWorkLimitReached:
@@ -96,7 +98,8 @@ ReplacementResult RunReplacement(std::string text, const std::string& pattern,
 FileReplacementResult RunReplacementIntoFile(const std::string& text, const std::string& pattern,
                                              const std::string& replacement,
                                              const std::string& mode, const std::string& targetPath,
-                                             const std::function<void()>& onWriting) {
+                                             const std::function<void()>& onWriting,
+                                             int compileFlags) {
     /// Sends the new text into the target's new content; the file is created only once every
     /// match is found, so a stopped replacement leaves no trace.
     class FileSink : public CReplaceSink {
@@ -122,7 +125,8 @@ FileReplacementResult RunReplacementIntoFile(const std::string& text, const std:
     };
     FileReplacementResult outcome;
     FileSink sink(targetPath, onWriting);
-    switch (ReplaceMatches(text, pattern, replacement, mode, sink, outcome.replacements)) {
+    switch (ReplaceMatches(text, pattern, replacement, mode, compileFlags, sink,
+                           outcome.replacements)) {
         case ReplaceOutcome::kDone:
             outcome.written = sink.file->Commit();
             outcome.bytes = sink.length;

@@ -18,13 +18,14 @@ struct ReplacementResult {
     bool stopped = false;
 };
 
-/// Rewrites `text` with the regular expression `pattern` (compiled with no flags) and the
+/// Rewrites `text` with the regular expression `pattern` (compiled with `compileFlags`) and the
 /// replacement text with `$` placeholders: the first match only when `mode` is exactly "Once",
 /// every match otherwise. The whole text takes part, NUL bytes included. The text is taken over,
 /// so that a page is held at most twice (the text and its rewrite), never copied: it comes back
 /// as the result's text when nothing is rewritten.
 ReplacementResult RunReplacement(std::string text, const std::string& pattern,
-                                 const std::string& replacement, const std::string& mode);
+                                 const std::string& replacement, const std::string& mode,
+                                 int compileFlags = 0);
 
 /// What a replacement written straight into a file made of the page.
 struct FileReplacementResult {
@@ -46,7 +47,8 @@ struct FileReplacementResult {
 FileReplacementResult RunReplacementIntoFile(const std::string& text, const std::string& pattern,
                                              const std::string& replacement,
                                              const std::string& mode, const std::string& targetPath,
-                                             const std::function<void()>& onWriting);
+                                             const std::function<void()>& onWriting,
+                                             int compileFlags = 0);
 
 /// RunReplacement's text alone: a text without a match, or whose search was stopped, comes back
 /// unchanged.

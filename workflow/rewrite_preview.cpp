@@ -7,7 +7,10 @@
 #include <string_view>
 
 #include "platform/file_exception.h"
+#include "platform/local_clock.h"
+#include "workflow/pattern_check.h"
 #include "workflow/replacement_stage.h"
+#include "workflow/rule_run.h"
 #include "workflow/update_run.h"
 
 namespace {
@@ -142,6 +145,20 @@ std::vector<PreviewChange> DiffLines(const std::string& beforeText, const std::s
     return changes;
 }
 
+std::vector<RulePreview> PreviewRules(const JobSettings& settings) {
+    std::vector<RulePreview> previews;
+    const std::vector<RewriteRule> rules = RulesOf(settings);
+    for (std::size_t index = 0; index < rules.size(); ++index) {
+        RulePreview preview;
+        preview.number = static_cast<int>(index) + 1;
+        preview.pattern = rules[index].pattern;
+        preview.applied = rules[index].enabled && !rules[index].pattern.empty();
+        preview.findings = RuleFindings(rules[index]);
+        previews.push_back(std::move(preview));
+    }
+    return previews;
+}
+
 RewritePreview PreviewRewrite(const JobSettings& settings) {
     RewritePreview preview;
     preview.sourcePath = settings.sourcePath;
@@ -152,20 +169,28 @@ RewritePreview PreviewRewrite(const JobSettings& settings) {
             return preview;
         }
         // The source is read once and rewritten exactly as an update would do it.
-        std::string original;
         JobSettings asRead = settings;
         asRead.replaceEnabled = 0;
-        original = RewriteSource(asRead).text;
+        const std::string original = RewriteSource(asRead).text;
         preview.bytesBefore = original.size();
         if (!preview.replaceEnabled) {
             preview.bytesAfter = original.size();
             return preview;
         }
-        const ReplacementResult rewritten = RunReplacement(
-            original, settings.pattern, settings.replacement, settings.replacementMode);
-        if (rewritten.stopped) {
-            preview.stopped = true;
-            preview.error = StoppedPatternReason(settings.pattern);
+        preview.rules = PreviewRules(settings);
+        if (std::string refused = RefusedRulesReason(settings, false); !refused.empty()) {
+            preview.error = std::move(refused);
+            return preview;
+        }
+        const RulesOutcome rewritten =
+            RunRules(original, RulesOf(settings), ValuesForRun(settings, CurrentTime()));
+        for (const RuleCount& count : rewritten.rules) {
+            preview.rules[static_cast<std::size_t>(count.number - 1)].replacements =
+                count.replacements;
+        }
+        if (rewritten.Failed()) {
+            preview.stopped = rewritten.stopped;
+            preview.error = rewritten.failure;
             return preview;
         }
         preview.bytesAfter = rewritten.text.size();

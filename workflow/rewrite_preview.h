@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "regex/pattern_findings.h"
 #include "workflow/job_settings.h"
 
 /// One change between the page as read and as an update would publish it: a run of lines
@@ -27,11 +28,24 @@ struct PreviewChange {
 /// The changes listed at most; a page with more says so.
 inline constexpr std::size_t kPreviewChangeLimit = 1000;
 
+/// What one rule did to the page, and what its pattern says that may not be meant.
+struct RulePreview {
+    /// Counted from 1.
+    int number = 0;
+    std::string pattern;
+    /// False for a disabled rule or an empty pattern.
+    bool applied = false;
+    /// Matches replaced; 0 when the rules failed before this one ran.
+    int replacements = 0;
+    std::vector<PatternFinding> findings;
+};
+
 /// What an update would make of the page, found without writing or uploading anything.
 struct RewritePreview {
     std::string sourcePath;
     bool replaceEnabled = false;
-    /// Why the rewrite could not run: a file error or a stopped pattern; empty when it ran.
+    /// Why the rewrite could not run: a file error, a stopped pattern, a rule that failed or a
+    /// refused pattern; empty when it ran.
     std::string error;
     /// The pattern needed more work than the engine allows on this page.
     bool stopped = false;
@@ -39,6 +53,8 @@ struct RewritePreview {
     std::size_t bytesAfter = 0;
     /// Matches replaced.
     int replacements = 0;
+    /// Each rule in order, when the replacement is on.
+    std::vector<RulePreview> rules;
     /// The first kPreviewChangeLimit changes, in page order.
     std::vector<PreviewChange> changes;
     /// More changes follow the listed ones.
@@ -48,6 +64,9 @@ struct RewritePreview {
 /// Reads and rewrites the source as an update does (RewriteSource), then lists the changed
 /// lines. Writes nothing and uploads nothing; never throws: failures come back in `error`.
 RewritePreview PreviewRewrite(const JobSettings& settings);
+
+/// Each rule of `settings` with its pattern's findings; no counts yet.
+std::vector<RulePreview> PreviewRules(const JobSettings& settings);
 
 /// The changed runs of lines between `before` and `after`, at most `limit` of them; `more` tells
 /// whether further changes were left out. Lines end at line feeds. Unchanged lines between

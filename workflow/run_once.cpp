@@ -12,7 +12,9 @@
 #include "platform/printable_text.h"
 #include "platform/secret_wipe.h"
 #include "transfer/internet_session.h"
+#include "workflow/dry_run.h"
 #include "workflow/page_history.h"
+#include "workflow/pattern_check.h"
 #include "workflow/pinned_key.h"
 #include "workflow/run_log.h"
 #include "workflow/run_report.h"
@@ -82,7 +84,7 @@ namespace {
 /// per step, logs the outcome and prints its last line.
 int RunFromSettingsFile(const std::string& settingsPath, const std::string& passwordFile,
                         std::ostream& result, std::ostream& progress, ResultFormat format,
-                        const PageRun& run) {
+                        const PageRun& run, bool rewrites) {
     JobSettings settings;
     try {
         settings = ReadJobSettings(settingsPath);
@@ -101,6 +103,16 @@ int RunFromSettingsFile(const std::string& settingsPath, const std::string& pass
         progress << "tidewell: the settings file \"" << PrintableText(settingsPath) << "\" has no "
                  << missing << " value\n";
         return kExitUsage;
+    }
+    if (rewrites && settings.replaceEnabled != 0) {
+        if (const std::string refused = RefusedRulesReason(settings, false); !refused.empty()) {
+            progress << "tidewell: " << PrintableText(refused) << "\n";
+            return kExitUsage;
+        }
+        // Rule 1 keeps the reading stored settings rely on; the run says what it reads.
+        for (const std::string& warning : PatternWarnings(settings)) {
+            progress << "tidewell: " << PrintableText(warning) << "\n";
+        }
     }
     try {
         if (!passwordFile.empty()) {
@@ -157,10 +169,23 @@ int RunFromSettingsFile(const std::string& settingsPath, const std::string& pass
 
 int RunOnce(const std::string& settingsPath, const std::string& passwordFile, std::ostream& result,
             std::ostream& progress, ResultFormat format) {
-    return RunFromSettingsFile(settingsPath, passwordFile, result, progress, format,
-                               [](const JobSettings& settings, const StageObserver& onStage) {
-                                   return RunUpdate(settings, UpdateTrigger::CommandLine, onStage);
-                               });
+    return RunFromSettingsFile(
+        settingsPath, passwordFile, result, progress, format,
+        [](const JobSettings& settings, const StageObserver& onStage) {
+            return RunUpdate(settings, UpdateTrigger::CommandLine, onStage);
+        },
+        true);
+}
+
+int DryRunSettings(const std::string& settingsPath, std::ostream& out, std::ostream& errors) {
+    JobSettings settings;
+    try {
+        settings = ReadJobSettings(settingsPath);
+    } catch (const CFileException& error) {
+        errors << "tidewell: " << PrintableText(error.Describe()) << "\n";
+        return kExitUsage;
+    }
+    return DryRunPage(settings, "\"" + settingsPath + "\"", false, out, errors);
 }
 
 int RollBackOnce(const std::string& settingsPath, const std::string& passwordFile, int version,
@@ -169,7 +194,8 @@ int RollBackOnce(const std::string& settingsPath, const std::string& passwordFil
         settingsPath, passwordFile, result, progress, format,
         [version](const JobSettings& settings, const StageObserver& onStage) {
             return RunRollback(settings, version, onStage);
-        });
+        },
+        false);
 }
 
 int ShowHistoryOfSettings(const std::string& settingsPath, std::ostream& out, std::ostream& errors,

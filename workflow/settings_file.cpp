@@ -11,6 +11,7 @@
 #include "platform/profile.h"
 #include "workflow/notify_options.h"
 #include "workflow/publish_options.h"
+#include "workflow/rewrite_rule.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ JobSettings ReadJobSettings(const std::string& path) {
     settings.ftpUser = read("FTPUSER");
     settings.ftpServer = read("FTPS");
     settings.ftpDirectory = read("FTPDIR");
+    ReadFurtherRules(reader, settings);
     settings.publish = ReadPublishOptions(reader);
     settings.notify = ReadNotifyOptions(reader);
     std::error_code error;

@@ -1,5 +1,7 @@
 #include "workflow/update_run.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "platform/source_file.h"
 #include "workflow/live_check.h"
 #include "workflow/page_history.h"
+#include "workflow/pattern_check.h"
 #include "workflow/private_page.h"
 #include "workflow/publish_lock.h"
 #include "workflow/published_page.h"
@@ -41,13 +44,23 @@ void Notify(const StageObserver& onStage, UpdateStage stage) {
     }
 }
 
-/// Reads the source, rewrites it and writes the page into the run's private copy at `pagePath`;
-/// the page is held once (the source), the rewrite going straight into the file, and the source
-/// is let go on return, before the upload. False when the pattern was stopped: then nothing is
-/// written.
+/// Reads the source, rewrites it with the page's rules and writes the page into the run's private
+/// copy at `pagePath`; the page is held once (the source), the last rule's rewrite going straight
+/// into the file, and the source is let go on return, before the upload. False when the rules
+/// failed: then nothing is written.
 bool WritePage(const JobSettings& settings, const std::string& pagePath, UpdateOutcome& outcome,
                const StageObserver& onStage) {
     Notify(onStage, UpdateStage::Reading);
+    if (settings.replaceEnabled != 0) {
+        if (std::string refused = RefusedRulesReason(settings, false); !refused.empty()) {
+            outcome.failure = FailureKind::Pattern;
+            outcome.reason = std::move(refused);
+            return false;
+        }
+        for (std::string& warning : PatternWarnings(settings)) {
+            outcome.notes.push_back(std::move(warning));
+        }
+    }
     const std::string source = ReadWholeFile(settings.sourcePath);
     if (settings.replaceEnabled == 0) {
         Notify(onStage, UpdateStage::Writing);
@@ -56,13 +69,13 @@ bool WritePage(const JobSettings& settings, const std::string& pagePath, UpdateO
         return true;
     }
     Notify(onStage, UpdateStage::Replacing);
-    const FileReplacementResult page = RunReplacementIntoFile(
-        source, settings.pattern, settings.replacement, settings.replacementMode, pagePath,
-        [&onStage] { Notify(onStage, UpdateStage::Writing); });
-    outcome.bytes = page.bytes;
-    if (page.stopped) {
+    const RulesOutcome page =
+        RunRulesIntoFile(source, RulesOf(settings), ValuesForRun(settings, outcome.started),
+                         pagePath, [&onStage] { Notify(onStage, UpdateStage::Writing); });
+    outcome.bytes = page.Failed() ? source.size() : page.bytes;
+    if (page.Failed()) {
         outcome.failure = FailureKind::Pattern;
-        outcome.reason = StoppedPatternReason(settings.pattern);
+        outcome.reason = page.failure;
         return false;
     }
     outcome.replacements = page.replacements;
@@ -224,17 +237,31 @@ const char* StageName(UpdateStage stage) {
     return "";
 }
 
-ReplacementResult RewriteSource(const JobSettings& settings, const StageObserver& onStage) {
+ValueSources ValuesForRun(const JobSettings& settings, std::time_t runStart) {
+    ValueSources sources;
+    sources.runStart = runStart;
+    sources.job = settings.job;
+    struct stat status;
+    if (::stat(settings.sourcePath.c_str(), &status) == 0) {
+        sources.sourceModified = status.st_mtime;
+    }
+    const std::size_t slash = settings.sourcePath.rfind('/');
+    if (slash != std::string::npos) {
+        sources.fileFolder = slash == 0 ? "/" : settings.sourcePath.substr(0, slash);
+    }
+    return sources;
+}
+
+RulesOutcome RewriteSource(const JobSettings& settings, const StageObserver& onStage) {
     Notify(onStage, UpdateStage::Reading);
     std::string text = ReadWholeFile(settings.sourcePath);
     if (settings.replaceEnabled == 0) {
-        ReplacementResult unchanged;
+        RulesOutcome unchanged;
         unchanged.text = std::move(text);
         return unchanged;
     }
     Notify(onStage, UpdateStage::Replacing);
-    return RunReplacement(std::move(text), settings.pattern, settings.replacement,
-                          settings.replacementMode);
+    return RunRules(std::move(text), RulesOf(settings), ValuesForRun(settings, CurrentTime()));
 }
 
 UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,

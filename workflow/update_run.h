@@ -4,6 +4,7 @@
 
 #include "workflow/job_settings.h"
 #include "workflow/replacement_stage.h"
+#include "workflow/rule_run.h"
 #include "workflow/update_outcome.h"
 
 /// The steps of one run, in the order they happen.
@@ -15,10 +16,14 @@ const char* StageName(UpdateStage stage);
 /// Called as each step begins, on the thread that runs the update.
 using StageObserver = std::function<void(UpdateStage)>;
 
-/// Reads the source whole and rewrites it as the settings say: what a run would publish. File
-/// errors raise CFileException; a stopped pattern comes back with `stopped` set. The preview
-/// and the update share this step.
-ReplacementResult RewriteSource(const JobSettings& settings, const StageObserver& onStage = {});
+/// Reads the source whole and rewrites it with the settings' rules: what a run would publish.
+/// File errors raise CFileException; rules that fail come back with their failure. The preview,
+/// the dry run and the update share this step.
+RulesOutcome RewriteSource(const JobSettings& settings, const StageObserver& onStage = {});
+
+/// The values of a run of `settings` that starts at `runStart`: the source's time and folder,
+/// the job's name.
+ValueSources ValuesForRun(const JobSettings& settings, std::time_t runStart);
 
 /// Runs one whole update with `settings`: reads the source, rewrites it when the replacement
 /// is on into a private copy of the page (see CPrivatePage), writes the target file from it in

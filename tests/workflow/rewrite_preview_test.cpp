@@ -225,4 +225,48 @@ TEST_F(PreviewTest, SaysWhenTheReplacementIsOff) {
               "The replacement is off: an update publishes the page as it is (10 bytes).");
 }
 
+TEST(RulePreviewTest, ListsEachRuleWithItsCountAndFindings) {
+    TemporaryDirectory directory;
+    WriteFile(directory / "page.html", "<p>2019</p>\n<p>old 2019</p>\n");
+    JobSettings settings;
+    settings.sourcePath = directory / "page.html";
+    settings.replaceEnabled = 1;
+    RewriteRule first;
+    first.pattern = "2019";
+    first.replacement = "2020";
+    first.mode = "ALL";
+    RewriteRule second;
+    second.pattern = "old\\h";
+    second.replacement = "new";
+    RewriteRule third;
+    third.pattern = "p>";
+    third.replacement = "P>";
+    third.mode = "ALL";
+    third.enabled = false;
+    SetRules(settings, {first, second, third});
+    const RewritePreview preview = PreviewRewrite(settings);
+    EXPECT_EQ(preview.error, "");
+    ASSERT_EQ(preview.rules.size(), 3u);
+    EXPECT_EQ(preview.rules[0].replacements, 2);
+    EXPECT_EQ(preview.rules[1].replacements, 0);
+    ASSERT_EQ(preview.rules[1].findings.size(), 1u);
+    EXPECT_EQ(preview.rules[1].findings[0].kind, FindingKind::ReadDifferently);
+    EXPECT_FALSE(preview.rules[2].applied);
+    EXPECT_EQ(preview.replacements, 2);
+    const std::string html = CPreviewDialog::RulesHtml(preview).toStdString();
+    EXPECT_NE(html.find("Rule 1"), std::string::npos) << html;
+    EXPECT_NE(html.find("2 replacements"), std::string::npos) << html;
+    EXPECT_NE(html.find("Read differently at column 4"), std::string::npos) << html;
+    EXPECT_NE(html.find("disabled"), std::string::npos) << html;
+
+    // A further rule with a malformed pattern is refused before anything runs.
+    second.pattern = "old[";
+    SetRules(settings, {first, second});
+    const RewritePreview refused = PreviewRewrite(settings);
+    EXPECT_NE(refused.error.find("rule 2 (\"old[\") is malformed at column 4"), std::string::npos)
+        << refused.error;
+    ASSERT_EQ(refused.rules.size(), 2u);
+    EXPECT_EQ(refused.rules[1].findings[0].kind, FindingKind::Malformed);
+}
+
 }  // namespace

@@ -1,0 +1,140 @@
+#include "workflow/dry_run.h"
+
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/file_exception.h"
+#include "platform/local_clock.h"
+#include "platform/printable_text.h"
+#include "workflow/page_history.h"
+#include "workflow/pattern_check.h"
+#include "workflow/rule_run.h"
+#include "workflow/run_once.h"
+#include "workflow/split_file_name.h"
+#include "workflow/unified_diff.h"
+#include "workflow/update_run.h"
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+    CFile file;
+    file.Open(path, CFile::modeRead);
+    if (!file.IsRegularFile()) {
+        throw CFileException(path, "read", "it is not a regular file");
+    }
+    std::string text = file.ReadWhole();
+    file.Close();
+    return text;
+}
+
+/// The page this run's page is compared with, and how the diff names it.
+struct EarlierPage {
+    std::string text;
+    std::string label;
+    std::string description;
+};
+
+EarlierPage FindEarlierPage(const JobSettings& settings) {
+    const std::string name = SourceFileName(settings.sourcePath);
+    EarlierPage earlier;
+    try {
+        const std::vector<HistoryVersion> history = ReadHistory(settings);
+        if (!history.empty()) {
+            earlier.text = ReadWhole(history.front().pagePath);
+            earlier.label = "a/" + name;
+            earlier.description = "the page last published (version " +
+                                  std::to_string(history.front().number) + " of " +
+                                  LocalTimestamp(history.front().published) + ")";
+            return earlier;
+        }
+    } catch (const CFileException&) {
+        // A kept page that cannot be read: the target is the next best thing.
+    }
+    const std::string target = settings.targetDirectory + "/" + name;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(target, error)) {
+        try {
+            earlier.text = ReadWhole(target);
+            earlier.label = "a/" + name;
+            earlier.description = "the current target \"" + target + "\"";
+            return earlier;
+        } catch (const CFileException&) {
+        }
+    }
+    earlier.label = "/dev/null";
+    earlier.description = "nothing (no page was published or written yet)";
+    return earlier;
+}
+
+void PrintRule(const RewriteRule& rule, int number, const RuleCount* count, std::ostream& out) {
+    out << "Rule " << number << " (\"" << PrintableText(rule.pattern) << "\"): ";
+    if (!rule.enabled) {
+        out << "disabled\n";
+    } else if (rule.pattern.empty()) {
+        out << "empty pattern, changes nothing\n";
+    } else if (count == nullptr) {
+        out << "did not run\n";
+    } else {
+        out << count->replacements << (count->replacements == 1 ? " replacement" : " replacements")
+            << "\n";
+    }
+    for (const PatternFinding& finding : RuleFindings(rule)) {
+        out << "  " << (finding.kind == FindingKind::Malformed ? "Malformed" : "Read differently")
+            << " at " << PrintableText(DescribeFinding(finding)) << "\n";
+    }
+}
+
+}  // namespace
+
+int DryRunPage(const JobSettings& settings, const std::string& label, bool refuseFirstRule,
+               std::ostream& out, std::ostream& errors) {
+    out << "Page " << PrintableText(label) << ": \"" << PrintableText(settings.sourcePath)
+        << "\"\n";
+    const std::vector<RewriteRule> rules = RulesOf(settings);
+    if (settings.replaceEnabled != 0) {
+        if (const std::string refused = RefusedRulesReason(settings, refuseFirstRule);
+            !refused.empty()) {
+            for (std::size_t index = 0; index < rules.size(); ++index) {
+                PrintRule(rules[index], static_cast<int>(index) + 1, nullptr, out);
+            }
+            errors << "tidewell: " << PrintableText(refused) << "\n";
+            return kExitUsage;
+        }
+    }
+    RulesOutcome page;
+    try {
+        page = RewriteSource(settings);
+    } catch (const CFileException& error) {
+        errors << "tidewell: " << PrintableText(error.Describe()) << "\n";
+        return kExitFailed;
+    } catch (const std::exception& error) {
+        errors << "tidewell: " << PrintableText(error.what()) << "\n";
+        return kExitFailed;
+    }
+    if (settings.replaceEnabled == 0) {
+        out << "The replacement is off: the page is published as read.\n";
+    } else {
+        for (std::size_t index = 0; index < rules.size(); ++index) {
+            const RuleCount* count =
+                index < page.rules.size() && !page.Failed() ? &page.rules[index] : nullptr;
+            if (page.Failed() && index < page.rules.size() && page.rules[index].replacements > 0) {
+                count = &page.rules[index];
+            }
+            PrintRule(rules[index], static_cast<int>(index) + 1, count, out);
+        }
+    }
+    if (page.Failed()) {
+        out << "Error: " << PrintableText(page.failure) << "\n" << std::flush;
+        return kExitFailed;
+    }
+    const EarlierPage earlier = FindEarlierPage(settings);
+    const std::string diff = UnifiedDiff(earlier.text, page.text, earlier.label,
+                                         "b/" + SourceFileName(settings.sourcePath));
+    out << "Compared with " << PrintableText(earlier.description) << ": "
+        << (diff.empty() ? "no change" : "the page would change") << "\n";
+    out << diff;
+    out << "Nothing was written or uploaded (dry run).\n" << std::flush;
+    return kExitCompleted;
+}
