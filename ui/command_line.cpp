@@ -122,6 +122,15 @@ CommandLine ParseCommandLine(const QStringList& givenArguments) {
     command.setPassword = parser.isSet("set-password");
     command.history = parser.isSet("history");
     command.rollback = parser.isSet("rollback");
+    if (command.version && command.history) {
+        // A kept page's number belongs to --rollback; here it would silently show the
+        // program's version instead of what was asked.
+        command.version = false;
+        command.error =
+            "--version after --history is no page number: --history lists every "
+            "kept page, --rollback --version N publishes one.";
+        return command;
+    }
     if (command.help || command.version) {
         return command;
     }

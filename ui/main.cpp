@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     }
     const CommandLine command = ParseCommandLine(arguments);
     if (!command.error.empty()) {
-        std::cerr << "tidewell: " << PrintableText(command.error) << "\n\n" << UsageText();
+        std::cerr << "tidewell: " << PrintableText(command.error)
+                  << "\ntidewell: see tidewell --help\n";
         Exit(kExitUsage);
     }
     if (command.help) {

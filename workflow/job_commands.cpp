@@ -5,14 +5,18 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <streambuf>
 
 #include "platform/local_clock.h"
 #include "platform/printable_text.h"
 #include "platform/secret_wipe.h"
 #include "transfer/internet_session.h"
+#include "transfer/netrc.h"
 #include "workflow/job_folder.h"
 #include "workflow/keyring.h"
 #include "workflow/run_log.h"
@@ -25,17 +29,31 @@
 namespace {
 
 /// The keyring's password for a job, or empty (a run then takes ~/.netrc or the SSH keys).
-/// Says once on `progress` why the keyring cannot be asked.
-std::string KeyringPassword(const std::string& name, std::ostream& progress) {
+/// Only a job that has no other password hears of it: once why the keyring cannot be asked,
+/// and, for each run, where its password was looked for.
+std::string KeyringPassword(const std::string& name, const JobSettings& settings,
+                            std::ostream& progress) {
     static bool toldNoKeyring = false;
     KeyringAnswer answer = ReadJobPassword(name);
+    if (answer.password) {
+        return *answer.password;
+    }
+    if (TypedPasswordIsOptional(settings.ftpServer, settings.ftpUser)) {
+        return {};  // ~/.netrc or the SSH key logs in: the keyring is not missed
+    }
     if (!answer.answered && !toldNoKeyring) {
         toldNoKeyring = true;
-        progress << "tidewell: " << PrintableText(answer.problem)
-                 << "; passwords come from ~/.netrc\n"
-                 << std::flush;
+        progress << "tidewell: the desktop keyring cannot be asked: "
+                 << PrintableText(answer.problem) << "\n";
     }
-    return answer.password.value_or(std::string());
+    progress << "tidewell: " << PrintableText(name) << ": no password found: "
+             << (answer.answered ? "the desktop keyring holds none for the job"
+                                 : "the desktop keyring cannot be asked")
+             << ", and " << PrintableText(NetrcPath()) << " has none for "
+             << PrintableText(settings.ftpUser) << " on " << PrintableText(settings.ftpServer)
+             << " (tidewell --set-password --job " << PrintableText(name) << " keeps one)\n"
+             << std::flush;
+    return {};
 }
 
 int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress,
@@ -45,7 +63,7 @@ int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress,
         return kExitFailed;
     }
     JobSettings settings = job.settings;
-    settings.ftpPassword = KeyringPassword(job.name, progress);
+    settings.ftpPassword = KeyringPassword(job.name, settings, progress);
     UpdateOutcome outcome = run(settings, [&](UpdateStage stage) {
         progress << "tidewell: " << job.name << ": " << StageName(stage) << "\n" << std::flush;
     });
@@ -54,6 +72,9 @@ int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress,
     if (!AppendRunLog(outcome)) {
         progress << "tidewell: the run log \"" << PrintableText(RunLogPath())
                  << "\" could not be written\n";
+    }
+    if (const std::string rolledBack = DescribeRollback(outcome); !rolledBack.empty()) {
+        progress << "tidewell: " << job.name << ": " << rolledBack << "\n";
     }
     result << job.name << ": "
            << (outcome.Completed() && outcome.liveAddress.empty()
@@ -185,23 +206,49 @@ int ListJobs(std::ostream& out, std::ostream& errors) {
         errors << "tidewell: there are no jobs in \"" << PrintableText(folder) << "\"\n";
         return kExitCompleted;
     }
+    const CSchedulerLock lock(folder, "tidewell --list-jobs");
+    if (lock.HeldElsewhere()) {
+        out << "The schedules run in " << PrintableText(lock.Holder()) << ".\n";
+    } else {
+        out << "No process runs the schedules now (a Tidewell window or tidewell --serve "
+               "does).\n";
+    }
+    // One row per job under a header, each column as wide as its widest text.
+    std::vector<std::vector<std::string>> rows = {
+        {"NAME", "ENABLED", "WATCH", "SCHEDULE", "NEXT", "LAST"}};
     for (const JobFile& job : jobs) {
-        out << job.name << "  ";
         if (!job.error.empty()) {
-            out << "Error: " << PrintableText(job.error) << "\n";
+            rows.push_back({job.name, "-", "-", "-", "-", "Error: " + PrintableText(job.error)});
             continue;
         }
-        out << DescribeJobSchedule(job.schedule) << "  ";
+        std::string next = "never due";
         if (!job.enabled) {
-            out << "disabled";
+            next = "disabled";
         } else if (const auto due =
                        NextDueSecond(job.schedule.mode, job.schedule.time, CurrentTime())) {
-            out << "next " << DescribeMoment(*due);
-        } else {
-            out << "never due";
+            next = DescribeMoment(*due);
         }
         const std::optional<std::string> last = LastRunOfJob(job.name);
-        out << "  last " << (last ? PrintableText(*last) : std::string("never")) << "\n";
+        rows.push_back({job.name, job.enabled ? "yes" : "no",
+                        job.settings.publish.watch ? "yes" : "no",
+                        DescribeJobSchedule(job.schedule), next,
+                        last ? PrintableText(*last) : std::string("never")});
+    }
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const auto& row : rows) {
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            widths[column] = std::max(widths[column], row[column].size());
+        }
+    }
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            line += row[column];
+            if (column + 1 < row.size()) {
+                line += std::string(widths[column] - row[column].size() + 2, ' ');
+            }
+        }
+        out << line << "\n";
     }
     return kExitCompleted;
 }
@@ -237,7 +284,46 @@ int SetJobPassword(const std::string& name, std::istream& input, std::ostream& o
     return kExitCompleted;
 }
 
-int ServeJobs(std::ostream& progress) {
+namespace {
+
+/// Puts the local date and time in front of every line written through it, so that a
+/// long-running --serve tells when each thing happened (a journal without times of its own, a
+/// terminal, a file). Each line goes out once ended.
+class TimeStampedLines : public std::streambuf {
+public:
+    explicit TimeStampedLines(std::ostream& target) : target_(target) {}
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) {
+            return 0;
+        }
+        if (atLineStart_) {
+            target_ << LocalTimestamp(CurrentTime()) << ' ';
+            atLineStart_ = false;
+        }
+        target_.put(static_cast<char>(c));
+        if (c == '\n') {
+            atLineStart_ = true;
+            target_.flush();
+        }
+        return c;
+    }
+    int sync() override {
+        target_.flush();
+        return 0;
+    }
+
+private:
+    std::ostream& target_;
+    bool atLineStart_ = true;
+};
+
+}  // namespace
+
+int ServeJobs(std::ostream& untimedProgress) {
+    TimeStampedLines timed(untimedProgress);
+    std::ostream progress(&timed);
     const std::string folder = JobsFolder();
     if (folder.empty()) {
         progress << NoJobsFolder();
@@ -263,8 +349,8 @@ int ServeJobs(std::ostream& progress) {
 
     CScheduler scheduler;
     CJobFolder jobs(&scheduler, folder);
-    jobs.SetPasswordLookup([&progress](const std::string& name, const JobSettings&) {
-        return KeyringPassword(name, progress);
+    jobs.SetPasswordLookup([&progress](const std::string& name, const JobSettings& settings) {
+        return KeyringPassword(name, settings, progress);
     });
     QObject::connect(&scheduler, &CScheduler::StageChanged,
                      [&progress](const std::string& name, const std::string& stage) {
@@ -277,14 +363,43 @@ int ServeJobs(std::ostream& progress) {
                                   << TriggerName(outcome.trigger) << ")\n"
                                   << std::flush;
                      });
-    QObject::connect(&jobs, &CJobFolder::Changed, [&jobs, &progress] {
+    // What each job file was at the last rescan (its error; empty when usable): a job added,
+    // removed, broken or mended is said once, when it changes, never again at each rescan.
+    std::map<std::string, std::string> known;
+    bool firstScan = true;
+    QObject::connect(&jobs, &CJobFolder::Changed, [&jobs, &progress, &known, &firstScan] {
+        std::map<std::string, std::string> now;
         for (const JobFile& job : jobs.Jobs()) {
-            if (!job.error.empty()) {
-                progress << "tidewell: " << job.name << ": Error: " << PrintableText(job.error)
-                         << "\n"
-                         << std::flush;
+            now[job.name] = job.error;
+            const auto before = known.find(job.name);
+            if (before == known.end()) {
+                if (!job.error.empty()) {
+                    progress << "tidewell: " << job.name << ": Error: " << PrintableText(job.error)
+                             << "\n";
+                } else if (!firstScan) {
+                    progress << "tidewell: " << job.name << ": added ("
+                             << (job.enabled ? DescribeJobSchedule(job.schedule) : "disabled")
+                             << ")\n";
+                }
+            } else if (before->second != job.error) {
+                if (job.error.empty()) {
+                    progress << "tidewell: " << job.name << ": the job file can be used again ("
+                             << (job.enabled ? DescribeJobSchedule(job.schedule) : "disabled")
+                             << ")\n";
+                } else {
+                    progress << "tidewell: " << job.name << ": Error: " << PrintableText(job.error)
+                             << "\n";
+                }
             }
         }
+        for (const auto& [name, error] : known) {
+            if (now.count(name) == 0) {
+                progress << "tidewell: " << name << ": removed\n";
+            }
+        }
+        known = std::move(now);
+        firstScan = false;
+        progress << std::flush;
     });
 
     std::error_code error;

@@ -136,6 +136,9 @@ int RunFromSettingsFile(const std::string& settingsPath, const std::string& pass
         progress << "tidewell: the run log \"" << PrintableText(RunLogPath())
                  << "\" could not be written\n";
     }
+    if (const std::string rolledBack = DescribeRollback(outcome); !rolledBack.empty()) {
+        progress << "tidewell: " << rolledBack << "\n";
+    }
     // A page proven live says where: "Completed, live at <address>".
     result << (outcome.Completed() && outcome.liveAddress.empty()
                    ? std::string(OutcomeWord(outcome))

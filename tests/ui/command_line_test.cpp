@@ -58,6 +58,8 @@ TEST(CommandLineTest, ReadsTheOptionsAndRefusesWhatMakesNoSense) {
         {{"tidewell", "--rollback", "--job", "a", "--version", "0"}, "needs the number"},
         {{"tidewell", "--rollback", "--job", "a", "--version"}, "needs the number"},
         {{"tidewell", "--rollback", "--history", "--job", "a"}, "exclude each other"},
+        {{"tidewell", "--history", "--job", "a", "--version", "2"}, "--version after --history"},
+        {{"tidewell", "--history", "--job", "a", "--version"}, "--version after --history"},
     };
     for (const Case& c : cases) {
         const CommandLine command = ParseCommandLine(c.arguments);
@@ -373,6 +375,9 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
          {"--run-once", "--settings", settings, "--password-file", home / "nothing"},
          "password file"},
         {"window without a display", {}, "--run-once"},
+        {"program version asked with --history",
+         {"--history", "--settings", settings, "--version", "2"},
+         "--version after --history"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = Run(c.arguments);
@@ -380,8 +385,10 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
         EXPECT_NE(run.err.find(c.errPart), std::string::npos) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, "") << c.name;
     }
+    // One line says what is wrong, one where to read more; never the whole help.
     const ProgramRun unknown = Run({"--frobnicate"});
-    EXPECT_NE(unknown.err.find("Usage: tidewell"), std::string::npos);
+    EXPECT_EQ(unknown.err,
+              "tidewell: Unknown option 'frobnicate'.\ntidewell: see tidewell --help\n");
 }
 
 TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {
