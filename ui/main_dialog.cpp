@@ -11,6 +11,7 @@
 
 CMainDialog::CMainDialog(QWidget* parent) : CDialog(IDD_MAIN_DIALOG, parent), icon_(LoadAppIcon()) {
     SetUpFrame();
+    ownTitle_ = windowTitle();
     UpdateData(false);  // binds the control objects
     ConnectHandlers();
     ConnectScheduler();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <string_view>
 
 #include "platform/local_clock.h"
@@ -99,10 +100,11 @@ bool AppendRunLog(const UpdateOutcome& outcome) {
 namespace {
 
 /// The value of the quoted field that starts at `from` (just after its opening quote), with
-/// the escapes undone.
-std::string Unquoted(const std::string& line, std::size_t from) {
+/// the escapes undone; `end`, when given, receives the position of its closing quote.
+std::string Unquoted(const std::string& line, std::size_t from, std::size_t* end = nullptr) {
     std::string value;
-    for (std::size_t i = from; i < line.size() && line[i] != '"'; ++i) {
+    std::size_t i = from;
+    for (; i < line.size() && line[i] != '"'; ++i) {
         if (line[i] == '\\' && i + 1 < line.size()) {
             ++i;
             if (line[i] == 'x' && i + 2 < line.size()) {
@@ -118,12 +120,95 @@ std::string Unquoted(const std::string& line, std::size_t from) {
         }
         value += line[i];
     }
+    if (end != nullptr) {
+        *end = i;
+    }
     return value;
 }
 
 }  // namespace
 
-std::optional<std::string> LastRunOfJob(const std::string& job) {
+namespace {
+
+/// The key="value" and key=value fields of a run log line after its timestamp, read in order
+/// (a quoted value may hold spaces, quotes and "key=" text of its own); the first of each key.
+std::map<std::string, std::string> Fields(const std::string& line) {
+    std::map<std::string, std::string> fields;
+    std::size_t at = 19;
+    while (at < line.size()) {
+        while (at < line.size() && line[at] == ' ') {
+            ++at;
+        }
+        const std::size_t equals = line.find('=', at);
+        if (equals == std::string::npos) {
+            break;
+        }
+        const std::string key = line.substr(at, equals - at);
+        std::string value;
+        if (equals + 1 < line.size() && line[equals + 1] == '"') {
+            std::size_t end = 0;
+            value = Unquoted(line, equals + 2, &end);
+            at = end + 1;
+        } else {
+            const std::size_t space = line.find(' ', equals);
+            value = line.substr(
+                equals + 1, space == std::string::npos ? std::string::npos : space - equals - 1);
+            at = space == std::string::npos ? line.size() : space;
+        }
+        fields.emplace(key, value);
+    }
+    return fields;
+}
+
+/// "2026-12-13 03:00:00" in local time as a moment; 0 when it is none.
+std::time_t ParseLocalTimestamp(const std::string& text) {
+    std::tm time{};
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &time.tm_year, &time.tm_mon, &time.tm_mday,
+                    &time.tm_hour, &time.tm_min, &time.tm_sec) != 6) {
+        return 0;
+    }
+    time.tm_year -= 1900;
+    time.tm_mon -= 1;
+    time.tm_isdst = -1;
+    const std::time_t moment = std::mktime(&time);
+    return moment == static_cast<std::time_t>(-1) ? 0 : moment;
+}
+
+/// The run a log line describes, as far as the line tells it.
+UpdateOutcome ParseRunLogLine(const std::string& line) {
+    UpdateOutcome outcome;
+    std::map<std::string, std::string> fields = Fields(line);
+    outcome.started = ParseLocalTimestamp(line.substr(0, 19));
+    outcome.job = fields["job"];
+    const std::string trigger = fields["trigger"];
+    for (const UpdateTrigger known :
+         {UpdateTrigger::Schedule, UpdateTrigger::Immediate, UpdateTrigger::Retry,
+          UpdateTrigger::CommandLine, UpdateTrigger::Rollback, UpdateTrigger::SourceChanged}) {
+        if (trigger == TriggerName(known)) {
+            outcome.trigger = known;
+        }
+    }
+    outcome.sourcePath = fields["source"];
+    try {
+        outcome.bytes = std::stoull(fields["bytes"]);
+        outcome.replacements = std::stoi(fields["replacements"]);
+    } catch (const std::exception&) {
+        // A line written by hand or cut short: the counts stay 0.
+    }
+    outcome.liveAddress = fields["live"];
+    const std::string word = fields["outcome"];
+    if (word == "Unchanged") {
+        outcome.unchanged = true;
+    } else if (word != "Completed") {
+        outcome.failure = FailureKind::Network;  // the log keeps no kind, only that it failed
+        outcome.reason = fields["reason"];
+    }
+    return outcome;
+}
+
+}  // namespace
+
+std::optional<UpdateOutcome> LastOutcomeOfJob(const std::string& job) {
     const std::string path = RunLogPath();
     if (path.empty()) {
         return std::nullopt;
@@ -138,16 +223,17 @@ std::optional<std::string> LastRunOfJob(const std::string& job) {
                 last = line;
             }
         }
-        if (last.empty()) {
-            continue;
+        if (!last.empty()) {
+            return ParseRunLogLine(last);
         }
-        std::string text = last.substr(0, 19);
-        if (last.find(" outcome=Completed") != std::string::npos) {
-            return text + " Completed";
-        }
-        const std::size_t reason = last.find(" reason=\"");
-        return text + " Error: " +
-               (reason == std::string::npos ? std::string() : Unquoted(last, reason + 9));
     }
     return std::nullopt;
+}
+
+std::optional<std::string> LastRunOfJob(const std::string& job) {
+    const std::optional<UpdateOutcome> last = LastOutcomeOfJob(job);
+    if (!last) {
+        return std::nullopt;
+    }
+    return DescribeDatedOutcome(*last);
 }

@@ -257,7 +257,10 @@ void CScheduler::StartNext() {
             continue;
         }
         QPointer<CScheduler> self(this);
-        std::thread worker([self, name = run.name, trigger = run.trigger,
+        // A run under another entry's name (the job page a window shows) is logged as the job
+        // whose settings it publishes.
+        const std::string loggedName = settings.job.empty() ? run.name : settings.job;
+        std::thread worker([self, name = run.name, loggedName, trigger = run.trigger,
                             rollbackVersion = run.rollbackVersion,
                             settings = std::move(settings)]() mutable {
             UpdateOutcome outcome;
@@ -274,7 +277,7 @@ void CScheduler::StartNext() {
                 outcome = rollbackVersion ? RunRollback(settings, *rollbackVersion, onStage)
                                           : RunUpdate(settings, trigger, onStage);
                 WipeSecret(settings.ftpPassword);
-                outcome.job = name;
+                outcome.job = loggedName;
                 AppendRunLog(outcome);
             }
             PostToEventLoop([self, name, outcome] {
@@ -411,6 +414,14 @@ std::vector<JobState> CScheduler::States() const {
         states.push_back(Describe(name, job));
     }
     return states;
+}
+
+void CScheduler::RecordOutcome(const std::string& name, const UpdateOutcome& outcome) {
+    const auto found = jobs_.find(name);
+    if (found != jobs_.end()) {
+        found->second.lastOutcome = outcome;
+        emit Changed();
+    }
 }
 
 void CScheduler::SetKnownOutcome(const std::string& name, const UpdateOutcome& outcome) {

@@ -22,6 +22,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "resources/dialog_template.h"
@@ -226,8 +227,8 @@ TEST_F(MainWindowTest, SourceBrowseListsEveryFileAndPutsTheChosenPathIntoTheFiel
     EXPECT_TRUE(listed.contains("README")) << listed.join(", ").toStdString();
     EXPECT_TRUE(listed.contains("index.htm")) << listed.join(", ").toStdString();
     EXPECT_EQ(dialog.GetDlgItemText(IDC_SOURCE_FILE), directory / "README");
-    // The chosen file's folder becomes the current directory, where "Read Setting" reads.
-    EXPECT_EQ(QDir::currentPath(), Canonical(directory.path()));
+    // The current directory stays: Setting.ini is never read or written in a chosen folder.
+    EXPECT_EQ(QDir::currentPath(), Canonical(elsewhere.path()));
 }
 
 TEST_F(MainWindowTest, TargetBrowsePutsTheDisplayedFolderIntoTheField) {
@@ -242,6 +243,11 @@ TEST_F(MainWindowTest, TargetBrowsePutsTheDisplayedFolderIntoTheField) {
     });
     dialog.GetDlgItemAs<QPushButton>(IDC_BROWSE_TARGET)->click();
     EXPECT_EQ(dialog.GetDlgItemText(IDC_TARGET_PATH), directory / "site");
+    // "Save Setting" still writes where the program started, never into the chosen folder.
+    dialog.GetDlgItemAs<QPushButton>(IDC_SAVE_SETTING)->click();
+    EXPECT_FALSE(std::filesystem::exists(directory / "site/Setting.ini"));
+    EXPECT_NE(ReadFile(directory / "Setting.ini").find("Target=" + (directory / "site")),
+              std::string::npos);
 }
 
 TEST_F(MainWindowTest, CancelledBrowseDialogsLeaveTheFieldsUnchanged) {
