@@ -1,17 +1,21 @@
 #include "ui/jobs_dialog.h"
 
 #include <sys/stat.h>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 
 #include "platform/byte_text.h"
 #include "platform/file_exception.h"
@@ -94,18 +98,16 @@ CJobsDialog::CJobsDialog(CMainDialog* mainWindow, CScheduler* scheduler, CJobFol
     enable_ = new QPushButton(QStringLiteral("&Enable / Disable"), this);
     remove_ = new QPushButton(QStringLiteral("Re&move…"), this);
     options_ = new QPushButton(QStringLiteral("Op&tions…"), this);
-    // Two rows of buttons, so that the window fits a narrow screen at a large scale: making
+    // Rows of three buttons, so that the window fits a narrow screen at a large scale: making
     // jobs, then acting on the selected one.
-    auto* making = new QHBoxLayout;
-    for (QPushButton* button : {new_, copy_, save_}) {
-        making->addWidget(button);
-    }
-    making->addStretch();
-    auto* acting = new QHBoxLayout;
-    for (QPushButton* button : {open_, run_, enable_, rollBack_, options_, remove_}) {
-        acting->addWidget(button);
-    }
-    acting->addStretch();
+    const auto row = [](std::initializer_list<QPushButton*> buttons) {
+        auto* line = new QHBoxLayout;
+        for (QPushButton* button : buttons) {
+            line->addWidget(button);
+        }
+        line->addStretch();
+        return line;
+    };
     for (QPushButton* button :
          {new_, copy_, save_, open_, run_, enable_, rollBack_, options_, remove_}) {
         button->setAutoDefault(false);
@@ -113,9 +115,15 @@ CJobsDialog::CJobsDialog(CMainDialog* mainWindow, CScheduler* scheduler, CJobFol
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
     layout->addWidget(runner_);
-    layout->addLayout(making);
-    layout->addLayout(acting);
-    resize(900, 360);
+    layout->addLayout(row({new_, copy_, save_}));
+    layout->addLayout(row({open_, run_, enable_}));
+    layout->addLayout(row({rollBack_, options_, remove_}));
+    // As large as is useful, never larger than the screen it opens on.
+    const QScreen* screen = mainWindow != nullptr && mainWindow->screen() != nullptr
+                                ? mainWindow->screen()
+                                : QGuiApplication::primaryScreen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 900, 420);
+    resize(std::min(900, room.width() * 9 / 10), std::min(420, room.height() * 8 / 10));
 
     connect(new_, &QPushButton::clicked, this, [this] { OnNew(); });
     connect(copy_, &QPushButton::clicked, this, [this] { OnCopy(); });

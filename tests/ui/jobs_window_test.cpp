@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <filesystem>
 
@@ -187,6 +188,12 @@ TEST_F(JobsWindowTest, ColumnsSayEnabledWatchAndEveryOutcomeInOneWordingWhoeverR
     EXPECT_EQ(Cell(window, 0, CJobsDialog::Watch), "yes");
     EXPECT_EQ(Cell(window, 1, CJobsDialog::Enabled), "no");
     EXPECT_EQ(Cell(window, 1, CJobsDialog::Watch), "no");
+    // Fits a 1280x900 screen at a scale of 2 (640x450 logical pixels), and the screen it is on.
+    EXPECT_LE(window->minimumSizeHint().width(), 640);
+    EXPECT_LE(window->minimumSizeHint().height(), 450);
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE(window->width(), screen.width());
+    EXPECT_LE(window->height(), screen.height());
     // A window of its own, never kept above the main window.
     EXPECT_EQ(window->windowFlags() & Qt::WindowType_Mask, Qt::Window);
 
