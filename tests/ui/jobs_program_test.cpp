@@ -201,9 +201,10 @@ TEST_F(JobsProgramTest, ServeRunsEveryJobAtItsSecondAndEndsOnSigterm) {
     WriteJob("second", "<p>second</p>", HoursAt(now + 5));
     WriteJob("broken", "<p>broken</p>", "MODE=Weekly\r\n");
     ServeProcess serve(Environment(), home / "serve.err");
-    // A job dropped into the folder while it runs is picked up.
+    // A job dropped into the folder while it runs (once its first look at the folder, which
+    // found the broken job, is over) is picked up.
     ASSERT_TRUE(ProcessEventsUntil([&] {
-        return ReadFile(home / "serve.err").find("running the jobs") != std::string::npos;
+        return ReadFile(home / "serve.err").find("broken: Error") != std::string::npos;
     }));
     WriteJob("third", "<p>third</p>", HoursAt(now + 7));
     // A run ends with its outcome line, written after the file is on the server: waiting for
