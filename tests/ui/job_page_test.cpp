@@ -180,6 +180,14 @@ TEST_F(JobPageTest, AnOpenedJobIsUpdatedAndRolledBackAsTheJobItself) {
     EXPECT_EQ(dialog->GetDlgItemText(IDC_FTP_PATH), "own");
     EXPECT_TRUE(ReadHistory(dialog->PageSettings()).empty());
     EXPECT_FALSE(std::filesystem::exists(server.home() + "/own"));
+
+    // "Roll back…" of the Jobs window: the selected job's page and its kept pages.
+    ASSERT_TRUE(jobs->SelectJob("prices"));
+    jobs->RollBackButton()->click();
+    EXPECT_EQ(dialog->ShownJob(), "prices");
+    ASSERT_NE(dialog->RollBackWindow(), nullptr);
+    EXPECT_EQ(dialog->RollBackWindow()->VersionList()->count(), 3);
+    dialog->RollBackWindow()->reject();
 }
 
 TEST_F(JobPageTest, SaveReadAndTheScheduleOfAJobPageGoToTheJobsFile) {
