@@ -27,8 +27,8 @@ bool HasDisplay() {
     return false;
 }
 
-/// `path` made absolute against the directory the program started in, so that the Browse
-/// buttons, which move the current directory, never move the settings file.
+/// `path` made absolute against the directory the program started in, so that the settings file
+/// stays the same whatever the process's current directory becomes.
 std::string Absolute(const std::string& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);

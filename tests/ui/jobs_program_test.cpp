@@ -203,9 +203,8 @@ TEST_F(JobsProgramTest, ServeRunsEveryJobAtItsSecondAndEndsOnSigterm) {
     ServeProcess serve(Environment(), home / "serve.err");
     // A job dropped into the folder while it runs (once its first look at the folder, which
     // found the broken job, is over) is picked up.
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        return ReadFile(home / "serve.err").find("broken: Error") != std::string::npos;
-    }));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return ReadFile(home / "serve.err").find("broken: Error") != std::string::npos; }));
     WriteJob("third", "<p>third</p>", HoursAt(now + 7));
     // A run ends with its outcome line, written after the file is on the server: waiting for
     // the lines as well keeps SIGTERM from cutting the last one off.

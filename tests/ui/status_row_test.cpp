@@ -16,8 +16,8 @@ TEST(StatusRowTest, TheOutcomeKeepsItsPlaceAndEitherTextEndsInAnEllipsisWhenCut)
     const std::string longLast = "Last update 03:00:00: Error: " + std::string(200, 'r');
     const std::string shortNext = "Next update: Mon 14 Dec 03:00:00";
     const std::string longNext =
-        shortNext + " | Next job: prices Mon 14 Dec 04:00:00 | Last failure: about: " +
-        std::string(200, 'f');
+        shortNext +
+        " | Next job: prices Mon 14 Dec 04:00:00 | Last failure: about: " + std::string(200, 'f');
     const struct {
         const char* name;
         std::string last;
