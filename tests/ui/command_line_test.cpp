@@ -206,6 +206,11 @@ TEST_F(ProgramTest, AnUnchangedPageIsNotUploadedAndARollBackRestoresTheOneBefore
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Completed\n");
     EXPECT_EQ(ReadFile(remote), first);
+    // Which page went up, and that the source's next change publishes again.
+    EXPECT_NE(run.err.find("tidewell: Published version 1 of "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the next update that finds it changed publishes it again"),
+              std::string::npos)
+        << run.err;
 
     run =
         Run({"--rollback", "--settings", settings, "--password-file", password, "--version", "9"});
