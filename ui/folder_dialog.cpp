@@ -45,10 +45,3 @@ void CFolderDialog::accept() {
     *folder = DisplayedFolder();
     done(QDialog::Accepted);
 }
-
-void CFolderDialog::done(int result) {
-    // However the chooser closes, the process's current directory is left on the last folder
-    // it displayed, as the desktop's file dialogs do; "Read Setting" reads from there.
-    QDir::setCurrent(DisplayedFolder());
-    QFileDialog::done(result);
-}

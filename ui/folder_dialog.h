@@ -26,9 +26,6 @@ protected:
     /// "Select": takes the displayed folder, whatever is highlighted in the list, and ends the
     /// dialog without the file dialog's own validation of a typed name.
     void accept() override;
-    /// Ends the chooser with `result`, leaving the process's current directory on the displayed
-    /// folder.
-    void done(int result) override;
 
 private:
     /// Hides the file-name and file-type fields, puts the buttons on one row under the list, and

@@ -1,14 +1,21 @@
 #include "ui/jobs_dialog.h"
 
+#include <sys/stat.h>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 
 #include "platform/byte_text.h"
 #include "platform/file_exception.h"
@@ -48,6 +55,10 @@ CJobsDialog::Question CJobsDialog::SetQuestion(Question question) {
     return previous;
 }
 
+bool CJobsDialog::Ask(const std::string& text) {
+    return CurrentQuestion()(text);
+}
+
 CJobsDialog::NamePrompt CJobsDialog::SetNamePrompt(NamePrompt prompt) {
     NamePrompt previous = CurrentNamePrompt();
     CurrentNamePrompt() = std::move(prompt);
@@ -56,36 +67,69 @@ CJobsDialog::NamePrompt CJobsDialog::SetNamePrompt(NamePrompt prompt) {
 
 CJobsDialog::CJobsDialog(CMainDialog* mainWindow, CScheduler* scheduler, CJobFolder* jobs)
     : QDialog(mainWindow), mainWindow_(mainWindow), scheduler_(scheduler), jobs_(jobs) {
+    // A window of its own, not a dialog kept above the main window (which it would cover);
+    // still the main window's child, so its modal loop lets it take input.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Tidewell: Jobs"));
     setObjectName(QStringLiteral("jobsWindow"));
     table_ = new QTableWidget(0, ColumnCount, this);
-    table_->setHorizontalHeaderLabels(
-        {"Name", "Source file", "Server", "Schedule", "Next due", "Last outcome"});
+    table_->setHorizontalHeaderLabels({"Name", "Enabled", "Watch", "Source file", "Server",
+                                       "Schedule", "Next due", "Last outcome"});
+    table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Columns as wide as their text; the source file and the outcome take what is left, and
+    // the whole text of every cell is in its tooltip.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(Source, QHeaderView::Interactive);
     table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setTextElideMode(Qt::ElideMiddle);
     runner_ = new QLabel(this);
     runner_->setObjectName(QStringLiteral("jobsRunner"));
     runner_->setTextFormat(Qt::PlainText);  // names another process's holder as it is
     runner_->setWordWrap(true);
+    new_ = new QPushButton(QStringLiteral("&New…"), this);
+    copy_ = new QPushButton(QStringLiteral("New from &copy…"), this);
+    rollBack_ = new QPushButton(QStringLiteral("Roll &back…"), this);
     save_ = new QPushButton(QStringLiteral("&Save window as job…"), this);
     open_ = new QPushButton(QStringLiteral("&Open in window"), this);
     run_ = new QPushButton(QStringLiteral("&Run now"), this);
     enable_ = new QPushButton(QStringLiteral("&Enable / Disable"), this);
     remove_ = new QPushButton(QStringLiteral("Re&move…"), this);
     options_ = new QPushButton(QStringLiteral("Op&tions…"), this);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : {save_, open_, run_, enable_, options_, remove_}) {
+    // Rows of three buttons, so that the window fits a narrow screen at a large scale: making
+    // jobs, then acting on the selected one.
+    const auto row = [](std::initializer_list<QPushButton*> buttons) {
+        auto* line = new QHBoxLayout;
+        for (QPushButton* button : buttons) {
+            line->addWidget(button);
+        }
+        line->addStretch();
+        return line;
+    };
+    for (QPushButton* button :
+         {new_, copy_, save_, open_, run_, enable_, rollBack_, options_, remove_}) {
         button->setAutoDefault(false);
-        buttons->addWidget(button);
     }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
     layout->addWidget(runner_);
-    layout->addLayout(buttons);
-    resize(900, 320);
+    layout->addLayout(row({new_, copy_, save_}));
+    layout->addLayout(row({open_, run_, enable_}));
+    layout->addLayout(row({rollBack_, options_, remove_}));
+    // As large as is useful, never larger than the screen it opens on.
+    const QScreen* screen = mainWindow != nullptr && mainWindow->screen() != nullptr
+                                ? mainWindow->screen()
+                                : QGuiApplication::primaryScreen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 900, 420);
+    resize(std::min(900, room.width() * 9 / 10), std::min(420, room.height() * 8 / 10));
 
+    connect(new_, &QPushButton::clicked, this, [this] { OnNew(); });
+    connect(copy_, &QPushButton::clicked, this, [this] { OnCopy(); });
+    connect(rollBack_, &QPushButton::clicked, this, [this] { OnRollBack(); });
+    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { FollowSelection(); });
     connect(save_, &QPushButton::clicked, this, [this] { OnSave(); });
     connect(open_, &QPushButton::clicked, this, [this] { OnOpen(); });
     connect(run_, &QPushButton::clicked, this, [this] { OnRun(); });
@@ -94,6 +138,21 @@ CJobsDialog::CJobsDialog(CMainDialog* mainWindow, CScheduler* scheduler, CJobFol
     connect(options_, &QPushButton::clicked, this, [this] { OnOptions(); });
     connect(scheduler_, &CScheduler::Changed, this, [this] { Refresh(); });
     connect(jobs_, &CJobFolder::Changed, this, [this] { Refresh(); });
+    // Runs of other processes land in the run log: the table follows it while it is shown.
+    auto* logWatch = new QTimer(this);
+    connect(logWatch, &QTimer::timeout, this, [this] {
+        struct stat status {};
+        const std::string path = RunLogPath();
+        const long long stamp =
+            !path.empty() && ::stat(path.c_str(), &status) == 0
+                ? status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec + status.st_size
+                : 0;
+        if (stamp != runLogStamp_ && isVisible()) {
+            runLogStamp_ = stamp;
+            Refresh();
+        }
+    });
+    logWatch->start(1000);
     Refresh();
 }
 
@@ -119,13 +178,21 @@ void CJobsDialog::Refresh() {
         } else if (state && state->nextDue) {
             next = DescribeMoment(*state->nextDue);
         }
-        if (state && state->lastOutcome) {
-            last = DescribeLastUpdate(*state->lastOutcome);
-        } else if (file.error.empty()) {
-            last = LastRunOfJob(file.name).value_or("");
+        // The newest run, whichever process made it: this one, or another that wrote it to
+        // the run log (a timer's --run-once, --serve).
+        std::optional<UpdateOutcome> outcome = state ? state->lastOutcome : std::nullopt;
+        if (const std::optional<UpdateOutcome> logged = LastOutcomeOfJob(file.name);
+            logged && (!outcome || logged->started > outcome->started)) {
+            outcome = logged;
         }
+        if (outcome && file.error.empty()) {
+            last = DescribeDatedOutcome(*outcome);
+        }
+        const bool usable = file.error.empty();
         const std::string texts[ColumnCount] = {
             file.name,
+            usable ? (file.enabled ? "yes" : "no") : std::string(),
+            usable ? (file.settings.publish.watch ? "yes" : "no") : std::string(),
             file.settings.sourcePath,
             file.settings.ftpServer,
             file.error.empty() ? DescribeJobSchedule(file.schedule) : std::string(),
@@ -143,6 +210,7 @@ void CJobsDialog::Refresh() {
     if (!selected.empty()) {
         SelectJob(selected);
     }
+    FollowSelection();
     const std::string runner = mainWindow_->JobsRunner();
     runner_->setText(FromBytes(runner.empty() ? std::string()
                                               : "The jobs run in " + runner +
@@ -169,14 +237,97 @@ std::string CJobsDialog::SelectedJob() const {
     return table_->item(items.first()->row(), Name)->text().toStdString();
 }
 
-void CJobsDialog::OnSave() {
+void CJobsDialog::FollowSelection() {
+    const bool selected = !SelectedJob().empty();
+    for (QPushButton* button : {copy_, open_, run_, enable_, rollBack_, options_, remove_}) {
+        button->setEnabled(selected);
+    }
+}
+
+std::string CJobsDialog::AskNewJobName() {
     const std::string name =
         CurrentNamePrompt()("Name of the new job (letters, digits, '-', '_' and '.'):");
     if (name.empty()) {
-        return;
+        return {};
     }
     if (!IsValidJobName(name)) {
         AfxMessageBox("\"" + name + "\" is no job name: use letters, digits, '-', '_' and '.'.");
+        return {};
+    }
+    return name;
+}
+
+void CJobsDialog::OnNew() {
+    const std::string name = AskNewJobName();
+    if (name.empty()) {
+        return;
+    }
+    if (std::filesystem::exists(JobFilePath(jobs_->Folder(), name))) {
+        AfxMessageBox("The job \"" + name + "\" exists already: choose another name.");
+        return;
+    }
+    if (mainWindow_->OpenJob(JobFilePath(jobs_->Folder(), name))) {
+        mainWindow_->raise();
+        mainWindow_->activateWindow();
+    }
+}
+
+void CJobsDialog::OnCopy() {
+    const std::string original = SelectedJob();
+    if (original.empty()) {
+        return;
+    }
+    const std::string name = AskNewJobName();
+    if (name.empty()) {
+        return;
+    }
+    const std::string path = JobFilePath(jobs_->Folder(), name);
+    if (std::filesystem::exists(path)) {
+        AfxMessageBox("The job \"" + name + "\" exists already: choose another name.");
+        return;
+    }
+    std::error_code error;
+    std::filesystem::copy_file(JobFilePath(jobs_->Folder(), original), path, error);
+    if (error) {
+        AfxMessageBox("The job \"" + original + "\" could not be copied: " + error.message(),
+                      MessageBoxIcon::Error);
+        return;
+    }
+    try {
+        // The copy waits for its own source and "Go Update" before it publishes anything.
+        SetJobEnabled(path, false);
+    } catch (const CFileException& failure) {
+        AfxMessageBox("The job \"" + name + "\" could not be saved: " + failure.Describe(),
+                      MessageBoxIcon::Error);
+        return;
+    }
+    // The same account: its kept password goes with it, so that nothing is typed twice.
+    const KeyringAnswer kept = ReadJobPassword(original);
+    if (kept.password) {
+        StoreJobPassword(name, *kept.password);
+    }
+    jobs_->Rescan();
+    SelectJob(name);
+    if (mainWindow_->OpenJob(path)) {
+        mainWindow_->raise();
+        mainWindow_->activateWindow();
+    }
+}
+
+void CJobsDialog::OnRollBack() {
+    const std::string name = SelectedJob();
+    if (!name.empty() && mainWindow_->OpenJob(JobFilePath(jobs_->Folder(), name))) {
+        mainWindow_->OnRollBack();
+    }
+}
+
+void CJobsDialog::OnSave() {
+    // The fields first: no name is asked for settings that cannot be a job.
+    if (!mainWindow_->CheckPageFields()) {
+        return;
+    }
+    const std::string name = AskNewJobName();
+    if (name.empty()) {
         return;
     }
     if (std::filesystem::exists(JobFilePath(jobs_->Folder(), name)) &&
@@ -190,8 +341,9 @@ void CJobsDialog::OnSave() {
 
 void CJobsDialog::OnOpen() {
     const std::string name = SelectedJob();
-    if (!name.empty()) {
-        mainWindow_->OpenJob(JobFilePath(jobs_->Folder(), name));
+    if (!name.empty() && mainWindow_->OpenJob(JobFilePath(jobs_->Folder(), name))) {
+        mainWindow_->raise();
+        mainWindow_->activateWindow();
     }
 }
 

@@ -29,8 +29,8 @@ bool HasDisplay() {
     return false;
 }
 
-/// `path` made absolute against the directory the program started in, so that the Browse
-/// buttons, which move the current directory, never move the settings file.
+/// `path` made absolute against the directory the program started in, so that the settings file
+/// stays the same whatever the process's current directory becomes.
 std::string Absolute(const std::string& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     }
     const CommandLine command = ParseCommandLine(arguments);
     if (!command.error.empty()) {
-        std::cerr << "tidewell: " << PrintableText(command.error) << "\n\n" << UsageText();
+        std::cerr << "tidewell: " << PrintableText(command.error)
+                  << "\ntidewell: see tidewell --help\n";
         Exit(kExitUsage);
     }
     if (command.help) {

@@ -2,15 +2,18 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 
 #include "resources/app_icon.h"
 #include "resources/resource_ids.h"
+#include "ui/screen_fit.h"
 #include "ui/status_row.h"
 #include "workflow/upload_status_message.h"
 
 CMainDialog::CMainDialog(QWidget* parent) : CDialog(IDD_MAIN_DIALOG, parent), icon_(LoadAppIcon()) {
     SetUpFrame();
+    ownTitle_ = windowTitle();
     UpdateData(false);  // binds the control objects
     ConnectHandlers();
     ConnectScheduler();
@@ -56,6 +59,8 @@ bool CMainDialog::OnInitDialog() {
     SetComboCurSel(IDC_HOUR, 3);
     SetComboCurSel(IDC_MINUTE, 0);
     SetComboCurSel(IDC_SECOND, 0);
+    // At a large scale on a small screen, the fields scroll; buttons and status line stay.
+    FitWindowToScreen(*this, ClientArea(), menuBar_, statusRow_);
     EnsureSettingsFileExists();
     SetUpTray();
     RefreshStatus();

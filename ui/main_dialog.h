@@ -5,6 +5,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QIcon>
 #include <QPointer>
@@ -68,8 +70,9 @@ public:
     void OnReadSetting();
     /// Puts every setting stored in the INI file at `path` into the controls: the fields, and
     /// the replacement box, the replacement mode and the schedule mode where the file holds
-    /// them. A missing key empties its field.
-    void ReadSettingsFrom(const std::string& path);
+    /// them. A missing key empties its field. A file that is missing or cannot be read changes
+    /// no field and says so; returns false then.
+    bool ReadSettingsFrom(const std::string& path);
     /// Check box 1006: enables the pattern and replacement edits while it is ticked.
     void OnReplaceCheck();
     /// A command of the window's own menu: the About item (16) opens the About box.
@@ -122,8 +125,31 @@ public:
     /// (through `ask`) whether to keep it in the desktop keyring. Says so when it cannot.
     void SaveAsJob(const std::string& folder, const std::string& name,
                    const std::function<bool(const std::string&)>& ask);
-    /// Fills the window from the job file at `path`, which "Save Setting" then writes back to.
-    void OpenJob(const std::string& path);
+    /// Shows the page of the job whose file is `path` (which need not exist yet for a new job):
+    /// its fields from the file, its password from the keyring, its name in the caption. Every
+    /// button and menu item then acts on the job: "Save Setting" and "Read Setting" on its
+    /// file, the updates and roll backs on its history and record, "Go Update" and "Stop
+    /// schedule" on its ENABLED. The window's own fields are kept meanwhile, and its own
+    /// schedule goes on with them. Returns false, changing nothing, when the file cannot be
+    /// read.
+    bool OpenJob(const std::string& path);
+    /// Shows the window's own settings again, as they were when a job was opened.
+    void ShowOwnSettings();
+    /// The job whose page the window shows; empty while it shows its own settings.
+    const std::string& ShownJob() const { return shownJob_; }
+    /// "Own settings": the Schedule menu's way back from a job's page.
+    QAction* OwnSettingsItem() const { return ownSettingsItem_; }
+    /// Shows the required field that is empty, as the update buttons do; true when none is.
+    bool CheckPageFields() { return CheckSettings(); }
+    /// The page's settings as its fields hold them (the job's name and file for a job's page).
+    JobSettings PageSettings() { return GatherSettings(); }
+    /// The page's schedule as its fields show it.
+    JobSchedule PageSchedule() const { return FieldSchedule(); }
+    /// The scheduler's name of the runs the window makes of a job's page: a name no job file
+    /// can have, so that the window's own settings keep theirs meanwhile.
+    static constexpr const char* kShownJobRun =
+        "\x01"
+        "page";
 
     /// "Job options…": edits how the window's own settings publish (only changed pages, the
     /// watch on the source, the public address, the pages kept); "Save Setting" stores them.
@@ -148,8 +174,9 @@ public:
     int RunUntilQuit();
     /// The tray icon, when the desktop has a system tray; otherwise null.
     QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
-    /// The tray menu's items: show the window, update at once, quit.
+    /// The tray menu's items: show the window, update at once, the jobs to run now, quit.
     QAction* TrayShowItem() const { return trayShowItem_; }
+    QMenu* TrayJobsMenu() const { return trayJobsMenu_; }
     QAction* TrayUpdateItem() const { return trayUpdateItem_; }
     QAction* TrayQuitItem() const { return trayQuitItem_; }
     /// Whether the window is hidden while the program waits in the tray.
@@ -205,6 +232,55 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// What the fields of a page hold, to put back when the page is shown again.
+    struct PageFields {
+        std::vector<std::pair<int, std::string>> texts;
+        int replaceFlag = 0;
+        int replacementMode = 0;
+        int scheduleMode = 0;
+        PublishOptions publish;
+    };
+    /// The window's own page while a job's page is shown.
+    struct OwnPage {
+        PageFields fields;
+        JobSettings settings;
+        JobSchedule schedule;
+        std::string settingsFile;
+        std::optional<UpdateOutcome> lastOutcome;
+    };
+    PageFields CaptureFields();
+    void RestoreFields(const PageFields& fields);
+    /// The scheduler's name of the runs of the shown page.
+    std::string PageRun() const { return shownJob_.empty() ? kWindowJob : kShownJobRun; }
+    /// Whether the shown page runs on its schedule: the window's started schedule, or an
+    /// enabled job.
+    bool PageScheduleStarted() const;
+    /// The caption, "Go Update", "Update Immediately" and "Stop schedule" as the shown page's
+    /// state has them.
+    void ShowPageState();
+    /// Follows the end of a run that is not the shown page's own.
+    void OnOtherRunFinished(const std::string& name, const UpdateOutcome& outcome);
+    /// A desktop notification for a scheduled, retried or watched run that failed, and one when
+    /// such a run of a page that failed completes again.
+    void NotifyScheduledOutcome(const std::string& name, const UpdateOutcome& outcome);
+    /// "Go Update" and "Stop schedule" on a job's page: the fields go into its file, with
+    /// ENABLED as asked.
+    void SetShownJobEnabled(bool enabled);
+    /// Writes the fields into the settings file at `path`; raises as the profile does.
+    void WriteFieldsTo(const std::string& path);
+    /// The settings file of the window's own page, whichever page is shown.
+    std::string OwnSettingsFile() const;
+    /// The window's own schedule and settings, whichever page is shown.
+    JobSchedule OwnSchedule() const;
+    JobSettings OwnSettings();
+    /// Whether any job this window runs is scheduled or watched.
+    bool AnyJobStarted() const;
+    /// After "Save Setting" on a job's page: a typed password that the keyring does not hold
+    /// yet is kept there, after asking.
+    void KeepTypedJobPassword();
+    /// Fills the tray's jobs menu.
+    void FillTrayJobsMenu();
+
     /// Gives the window its frame: title bar, minimise and close boxes, no maximise box.
     void SetUpFrame();
     /// The window's menu row, created on first use.
@@ -293,6 +369,13 @@ private:
     std::vector<RewriteRule> windowRules_{RewriteRule()};
     /// The keyring's absence was told once.
     bool toldNoKeyring_ = false;
+    std::string shownJob_;
+    std::optional<OwnPage> ownPage_;
+    QString ownTitle_;
+    QAction* ownSettingsItem_ = nullptr;
+    QMenu* trayJobsMenu_ = nullptr;
+    /// The pages whose last scheduled or watched run failed: their next success is told.
+    std::set<std::string> failing_;
     std::optional<UpdateOutcome> lastOutcome_;
     /// The caption of "Go Update" before "Replacing" took its place.
     std::optional<std::string> captionBeforeStage_;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QTimer>
 
+#include "transfer/netrc.h"
 #include "ui/jobs_dialog.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
@@ -19,7 +20,9 @@ void CMainDialog::AttachJobs(const std::string& folder) {
     jobs_ = new CJobFolder(scheduler_, folder, this);
     jobs_->SetPasswordLookup([this](const std::string& name, const JobSettings& settings) {
         const KeyringAnswer answer = ReadJobPassword(name, settings);
-        if (!answer.answered && !toldNoKeyring_) {
+        // Said only when it matters: a job that ~/.netrc or an SSH key logs in needs no keyring.
+        if (!answer.answered && !toldNoKeyring_ &&
+            !TypedPasswordIsOptional(settings.ftpServer, settings.ftpUser)) {
             toldNoKeyring_ = true;
             // Said once, after the run has started: the jobs' passwords come from ~/.netrc.
             QTimer::singleShot(0, this, [problem = answer.problem] {
@@ -29,7 +32,14 @@ void CMainDialog::AttachJobs(const std::string& folder) {
         }
         return answer.password.value_or(std::string());
     });
-    connect(jobs_, &CJobFolder::Changed, this, [this] { RefreshStatus(); });
+    connect(jobs_, &CJobFolder::Changed, this, [this] {
+        FillTrayJobsMenu();
+        if (!shownJob_.empty()) {
+            ShowPageState();  // the shown job's file may have been enabled or disabled
+        } else {
+            RefreshStatus();
+        }
+    });
     jobsLock_ = std::make_shared<CSchedulerLock>(
         folder, "the Tidewell window of process " + std::to_string(::getpid()));
     const auto takeOver = [this] {
@@ -53,6 +63,7 @@ void CMainDialog::AttachJobs(const std::string& folder) {
         });
         jobsLockTimer_->start(2000);
     }
+    FillTrayJobsMenu();
     RefreshStatus();
 }
 
@@ -99,9 +110,4 @@ void CMainDialog::SaveAsJob(const std::string& folder, const std::string& name,
                           ". Runs of the job take it from ~/.netrc.");
         }
     }
-}
-
-void CMainDialog::OpenJob(const std::string& path) {
-    ReadSettingsFrom(path);
-    SetSettingsFile(path);
 }

@@ -16,8 +16,10 @@ void CMainDialog::OnRollBack() {
     const std::vector<HistoryVersion> versions = ReadHistory(GatherSettings());
     if (versions.empty()) {
         AfxMessageBox(
-            "No published page of these settings has been kept yet: each update that "
-            "uploads a page keeps it (Job options, Keep).");
+            std::string("No published page of ") +
+            (shownJob_.empty() ? std::string("these settings") : "the job \"" + shownJob_ + "\"") +
+            " has been kept yet: each update that uploads a page keeps it (Job "
+            "options, Keep).");
         return;
     }
     if (rollBackWindow_ != nullptr) {
@@ -26,11 +28,15 @@ void CMainDialog::OnRollBack() {
     rollBackWindow_ = new CRollBackDialog(versions, this);
     rollBackWindow_->setAttribute(Qt::WA_DeleteOnClose);
     connect(rollBackWindow_, &QDialog::accepted, this, [this, dialog = rollBackWindow_] {
-        RunHandler([this, version = dialog->ChosenVersion()] {
+        RunHandler([this, version = dialog->ChosenVersion(), job = shownJob_] {
             if (version == 0) {
                 return;
             }
-            if (!scheduler_->RollBack(kWindowJob, version)) {
+            if (job != shownJob_) {
+                AfxMessageBox("The window shows another page now: nothing was rolled back.");
+                return;
+            }
+            if (!scheduler_->RollBack(PageRun(), version)) {
                 AfxMessageBox("A run of these settings waits already; roll back once it has run.");
                 return;
             }

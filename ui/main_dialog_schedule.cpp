@@ -33,6 +33,14 @@ bool CMainDialog::CheckSettings() {
             continue;
         }
         if (GetDlgItemText(field.id).empty()) {
+            if (field.id == IDC_FTP_PASSWORD && !shownJob_.empty()) {
+                // Where a job's password was looked for, so that the user knows where to keep it.
+                AfxMessageBox(std::string(field.message) +
+                              "\nThe desktop keyring holds no password of the job \"" + shownJob_ +
+                              "\", nor ~/.netrc one for " + GetDlgItemText(IDC_FTP_USER) + " on " +
+                              GetDlgItemText(IDC_FTP_SERVER) + ".");
+                return false;
+            }
             AfxMessageBox(field.message);
             return false;
         }
@@ -62,6 +70,7 @@ JobSettings CMainDialog::GatherSettings() {
     settings.ftpDirectory = GetDlgItemText(IDC_FTP_PATH);
     settings.publish = publishOptions_;
     PutWindowRules(settings);
+    settings.job = shownJob_;  // a job's page publishes as the job: its history and record
     try {
         settings.settingsPath = SettingsFilePath();
     } catch (const CFileException&) {
@@ -99,44 +108,56 @@ std::optional<std::time_t> CMainDialog::PendingRetry() const {
 
 void CMainDialog::ConnectScheduler() {
     scheduler_ = new CScheduler(this);
-    scheduler_->SetJob(kWindowJob, JobSource{[this] { return FieldSchedule(); },
-                                             [this] { return GatherSettings(); },
-                                             [this] {
-                                                 return publishOptions_.watch
-                                                            ? GetDlgItemText(IDC_SOURCE_FILE)
-                                                            : std::string();
-                                             }});
+    // The window's own settings run on their schedule whichever page is shown.
+    scheduler_->SetJob(kWindowJob,
+                       JobSource{[this] { return OwnSchedule(); }, [this] { return OwnSettings(); },
+                                 [this] {
+                                     const JobSettings own = OwnSettings();
+                                     return own.publish.watch ? own.sourcePath : std::string();
+                                 }});
+    // A job's page runs under a name of its own, at once or as a roll back, never on a
+    // schedule: the job's schedule is its file's.
+    scheduler_->SetJob(kShownJobRun, JobSource{[this] { return FieldSchedule(); },
+                                               [this] { return GatherSettings(); }});
     connect(scheduler_, &CScheduler::RunStarted, this,
             [this](const std::string& name, UpdateTrigger) {
-                if (name != kWindowJob) {
-                    return;
+                if (name == kWindowJob) {
+                    // No tick while the window's own run goes on: the due second it ran for is
+                    // past once the run reports back.
+                    KillTimer(kScheduleTimer);
                 }
-                // No tick while the window's own run goes on: the due second it ran for is
-                // past once the run reports back.
-                KillTimer(kScheduleTimer);
-                updating_ = true;
-                updateStage_.clear();
+                if (name == PageRun()) {
+                    updating_ = true;
+                    updateStage_.clear();
+                }
                 RefreshStatus();
             });
     connect(scheduler_, &CScheduler::StageChanged, this,
             [this](const std::string& name, const std::string& stage) {
-                if (name == kWindowJob) {
+                if (name == PageRun()) {
                     OnUpdateStage(reinterpret_cast<WPARAM>(stage.c_str()), 0);
                 }
             });
     connect(scheduler_, &CScheduler::RunFinished, this,
             [this](const std::string& name, const UpdateOutcome& outcome) {
-                if (name == kWindowJob) {
+                NotifyScheduledOutcome(name == kShownJobRun ? outcome.job : name, outcome);
+                if (name == kShownJobRun) {
+                    // The job's record: the Jobs window shows the run as the job's own.
+                    scheduler_->RecordOutcome(outcome.job, outcome);
+                }
+                if (name == PageRun() && (name == kWindowJob || outcome.job == shownJob_)) {
                     OnUploadStatus(reinterpret_cast<WPARAM>(outcome.Completed() ? kUploadCompleted
                                                                                 : kUploadError),
                                    reinterpret_cast<LPARAM>(&outcome));
+                    return;
                 }
+                OnOtherRunFinished(name, outcome);
             });
     connect(scheduler_, &CScheduler::Changed, this, [this] { RefreshStatus(); });
 }
 
 void CMainDialog::RunJobFromWindow(UpdateTrigger trigger) {
-    if (scheduler_->RunNow(kWindowJob, trigger)) {
+    if (scheduler_->RunNow(PageRun(), trigger)) {
         updating_ = true;
     }
     RefreshStatus();
@@ -148,6 +169,10 @@ void CMainDialog::StartScheduleTimer() {
 
 void CMainDialog::OnGoUpdate() {
     if (!CheckSettings() || !ConfirmMalformedPatterns()) {
+        return;
+    }
+    if (!shownJob_.empty()) {
+        SetShownJobEnabled(true);
         return;
     }
     scheduler_->Start(kWindowJob);

@@ -1,6 +1,7 @@
 // The main dialog's settings operations: "Save Setting", "Read Setting" (the fields and the
 // publish options beside them) and the start-up check of Setting.ini.
 #include <cerrno>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "resources/resource_ids.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
+#include "workflow/job_folder.h"
 #include "workflow/pinned_key.h"
 #include "workflow/publish_options.h"
 #include "workflow/rewrite_rule.h"
@@ -51,39 +53,62 @@ bool HoldsPublishOptions(const CProfileDocument& document) {
 
 }  // namespace
 
+void CMainDialog::WriteFieldsTo(const std::string& path) {
+    CProfileDocument document = CProfileDocument::Load(path);
+    for (const SettingKey& setting : kFieldKeys) {
+        document.SetValue(kSettingsSection, setting.key, GetDlgItemText(setting.control));
+    }
+    document.SetValue(kSettingsSection, kReplacementModeKey,
+                      GetCheckedRadioText(IDC_REPLACE_ONCE, IDC_REPLACE_ALL));
+    for (const SettingKey& setting : kAccountKeys) {
+        document.SetValue(kSettingsSection, setting.key, GetDlgItemText(setting.control));
+    }
+    UpdateData(true);
+    document.SetValue(kSettingsSection, kReplaceEnabledKey, replaceFlag != 0 ? "1" : "0");
+    document.SetValue(kSettingsSection, kScheduleModeKey,
+                      GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
+    JobSettings rules;
+    PutWindowRules(rules);
+    StoreFurtherRules(document, rules);
+    // A window whose options were never set writes the file as before they existed.
+    if (!IsDefault(publishOptions_) || HoldsPublishOptions(document)) {
+        StorePublishOptions(document, publishOptions_);
+    }
+    if (!shownJob_.empty() && !document.GetValue(kSettingsSection, kEnabledKey)) {
+        // A new job's file: its schedule starts with "Go Update", not with the first save.
+        document.SetValue(kSettingsSection, kEnabledKey, "0");
+    }
+    if (!shownJob_.empty()) {
+        // The jobs folder of a new job may not be there yet; it is the user's only.
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (!std::filesystem::exists(folder, error) &&
+            std::filesystem::create_directories(folder, error)) {
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+        }
+    }
+    document.Save(path);
+}
+
 void CMainDialog::OnSaveSetting() {
     if (!ConfirmMalformedPatterns()) {
         return;
     }
+    const std::string path = SettingsFilePath();
     try {
-        const std::string path = SettingsFilePath();
-        CProfileDocument document = CProfileDocument::Load(path);
-        for (const SettingKey& setting : kFieldKeys) {
-            document.SetValue(kSettingsSection, setting.key, GetDlgItemText(setting.control));
-        }
-        document.SetValue(kSettingsSection, kReplacementModeKey,
-                          GetCheckedRadioText(IDC_REPLACE_ONCE, IDC_REPLACE_ALL));
-        for (const SettingKey& setting : kAccountKeys) {
-            document.SetValue(kSettingsSection, setting.key, GetDlgItemText(setting.control));
-        }
-        UpdateData(true);
-        document.SetValue(kSettingsSection, kReplaceEnabledKey, replaceFlag != 0 ? "1" : "0");
-        document.SetValue(kSettingsSection, kScheduleModeKey,
-                          GetCheckedRadioText(IDC_DAILY, IDC_HOURS));
-        // A window whose options were never set writes the file as before they existed.
-        JobSettings rules;
-        PutWindowRules(rules);
-        StoreFurtherRules(document, rules);
-        if (!IsDefault(publishOptions_) || HoldsPublishOptions(document)) {
-            StorePublishOptions(document, publishOptions_);
-        }
-        document.Save(path);
+        WriteFieldsTo(path);
     } catch (const CFileException& error) {
         AfxMessageBox("Save Setting Failed!\n" + error.Describe(), MessageBoxIcon::Error);
         return;
     } catch (const std::invalid_argument& error) {
         AfxMessageBox(std::string("Save Setting Failed!\n") + error.what(), MessageBoxIcon::Error);
         return;
+    }
+    if (!shownJob_.empty()) {
+        KeepTypedJobPassword();
+        if (jobs_ != nullptr) {
+            jobs_->Rescan();
+        }
     }
     AfxMessageBox("Save Setting Success!");
 }
@@ -92,7 +117,14 @@ void CMainDialog::OnReadSetting() {
     ReadSettingsFrom(SettingsFilePath());
 }
 
-void CMainDialog::ReadSettingsFrom(const std::string& path) {
+bool CMainDialog::ReadSettingsFrom(const std::string& path) {
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) {
+        // Nothing to read: every typed value stays.
+        AfxMessageBox("Read Setting found no settings file at \"" + path +
+                      "\"; no field was changed.");
+        return false;
+    }
     // Every value is read, whole, before any field changes: a file that cannot be read, or holds
     // a value too long to be a setting, leaves the window as it was.
     std::vector<std::pair<int, std::string>> fields;
@@ -118,7 +150,7 @@ void CMainDialog::ReadSettingsFrom(const std::string& path) {
         ReadFurtherRules(reader, rules);
     } catch (const CFileException& error) {
         AfxMessageBox("Read Setting Failed!\n" + error.Describe(), MessageBoxIcon::Error);
-        return;
+        return false;
     }
     for (const auto& [control, value] : fields) {
         SetDlgItemText(control, value);
@@ -143,9 +175,10 @@ void CMainDialog::ReadSettingsFrom(const std::string& path) {
         replaceFlag = replaceEnabled == "1" ? 1 : 0;
         UpdateData(false);
         OnReplaceCheck();  // the pattern fields follow the box
-        return;
+        return true;
     }
     UpdateData(false);
+    return true;
 }
 
 void CMainDialog::EnsureSettingsFileExists() {

@@ -16,11 +16,19 @@
 
 ScheduleStatus CMainDialog::CurrentScheduleStatus() const {
     ScheduleStatus status;
-    status.timing = IsTimerRunning(kScheduleTimer);
     status.updating = updating_;
     status.stage = updateStage_;
-    status.retryDue = PendingRetry();
     status.lastOutcome = lastOutcome_;
+    if (!shownJob_.empty()) {
+        // A job's page: its schedule is the job's, as the scheduler (or its file) has it.
+        const std::optional<JobState> job = scheduler_->State(shownJob_);
+        status.timing = job && job->started;
+        status.nextDue = job ? job->nextDue : std::nullopt;
+        status.retryDue = job ? job->retryDue : std::nullopt;
+        return status;
+    }
+    status.timing = IsTimerRunning(kScheduleTimer);
+    status.retryDue = PendingRetry();
     if (status.timing) {
         // Read from the fields as the next tick reads them, so a changed time shows at once.
         const JobSchedule schedule = FieldSchedule();
@@ -41,7 +49,9 @@ void CMainDialog::RefreshStatus() {
     StatusLine line = DescribeScheduleStatus(CurrentScheduleStatus());
     // The jobs beside the window's own settings: the next one due and the last failure.
     std::vector<JobState> jobs = scheduler_->States();
-    std::erase_if(jobs, [](const JobState& state) { return state.name == kWindowJob; });
+    std::erase_if(jobs, [](const JobState& state) {
+        return state.name == kWindowJob || state.name == kShownJobRun;
+    });
     std::string summary = DescribeJobsSummary(jobs);
     const std::string runner = JobsRunner();
     if (!runner.empty()) {
@@ -52,12 +62,17 @@ void CMainDialog::RefreshStatus() {
     }
     statusRow_->SetLine(line);
     if (stopScheduleItem_ != nullptr) {
-        stopScheduleItem_->setEnabled(IsTimerRunning(kScheduleTimer));
+        stopScheduleItem_->setEnabled(shownJob_.empty() ? IsTimerRunning(kScheduleTimer)
+                                                        : PageScheduleStarted());
     }
     ShowStatusInTray();
 }
 
 void CMainDialog::OnStopSchedule() {
+    if (!shownJob_.empty()) {
+        SetShownJobEnabled(false);
+        return;
+    }
     scheduler_->Stop(kWindowJob);
     KillTimer(kScheduleTimer);
     EnableDlgItem(IDC_GO_UPDATE, true);

@@ -17,6 +17,7 @@
 #include "ui/message_box.h"
 #include "ui/plain_text.h"
 #include "ui/system_tray.h"
+#include "workflow/job_folder.h"
 #include "workflow/settings_file.h"
 
 void CMainDialog::SetUpTray() {
@@ -29,6 +30,10 @@ void CMainDialog::SetUpTray() {
     trayMenu_->setObjectName(QStringLiteral("trayMenu"));
     trayShowItem_ = trayMenu_->addAction(QStringLiteral("&Show window"));
     trayUpdateItem_ = trayMenu_->addAction(QStringLiteral("&Update now"));
+    trayJobsMenu_ = trayMenu_->addMenu(QStringLiteral("Run &job now"));
+    trayJobsMenu_->setObjectName(QStringLiteral("trayJobsMenu"));
+    FillTrayJobsMenu();
+    connect(trayMenu_, &QMenu::aboutToShow, this, [this] { FillTrayJobsMenu(); });
     trayMenu_->addSeparator();
     trayQuitItem_ = trayMenu_->addAction(QStringLiteral("&Quit"));
     connect(trayShowItem_, &QAction::triggered, this,
@@ -48,6 +53,29 @@ void CMainDialog::SetUpTray() {
     trayIcon_->show();
 }
 
+void CMainDialog::FillTrayJobsMenu() {
+    if (trayJobsMenu_ == nullptr) {
+        return;
+    }
+    trayJobsMenu_->clear();
+    const std::vector<JobFile> jobs = jobs_ != nullptr ? jobs_->Jobs() : std::vector<JobFile>();
+    for (const JobFile& job : jobs) {
+        QAction* item = trayJobsMenu_->addAction(FromBytes(PrintableText(job.name)));
+        item->setEnabled(job.error.empty());
+        connect(item, &QAction::triggered, this, [this, name = job.name] {
+            RunHandler([this, name] {
+                if (!scheduler_->RunNow(name)) {
+                    AfxMessageBox(scheduler_->HasJob(name)
+                                      ? "The job \"" + name + "\" is already waiting to run."
+                                      : "The job \"" + name + "\" runs in " + JobsRunner() +
+                                            ", not in this window.");
+                }
+            });
+        });
+    }
+    trayJobsMenu_->setEnabled(!jobs.empty());
+}
+
 void CMainDialog::ShowStatusInTray() {
     if (trayIcon_ != nullptr) {
         trayIcon_->setToolTip(
@@ -56,11 +84,12 @@ void CMainDialog::ShowStatusInTray() {
 }
 
 bool CMainDialog::ScheduleIsActive() const {
-    return IsTimerRunning(kScheduleTimer) || updating_ || PendingRetry().has_value();
+    return IsTimerRunning(kScheduleTimer) || updating_ || PendingRetry().has_value() ||
+           AnyJobStarted();
 }
 
 bool CMainDialog::KeepRunningInTray() {
-    const std::string path = SettingsFilePath();
+    const std::string path = OwnSettingsFile();
     std::string kept;
     try {
         kept = SettingsReader::Load(path).Value(kKeepInTrayKey);
@@ -73,8 +102,9 @@ bool CMainDialog::KeepRunningInTray() {
     QMessageBox question(QMessageBox::Question, windowTitle(),
                          QStringLiteral("The schedule is running. Keep Tidewell running in the "
                                         "system tray, so that the updates go on?\n\n"
-                                        "No ends Tidewell and its schedule. The answer is kept "
-                                        "in the settings file."),
+                                        "No ends Tidewell and its schedule (the jobs' schedules "
+                                        "and watches too). The answer is kept in the settings "
+                                        "file."),
                          QMessageBox::Yes | QMessageBox::No, this);
     question.setObjectName(QStringLiteral("keepRunningQuestion"));
     question.setDefaultButton(QMessageBox::Yes);

@@ -27,16 +27,6 @@ LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
         lastOutcome_ = reported;
         goUpdateButton->setToolTip(
             PlainTextForDisplay(FromBytes(PrintableText(DescribeLastUpdate(reported)))));
-        // A run nobody started by hand fails while nobody may be looking at the window: the
-        // desktop says so.
-        if (!reported.Completed() && reported.trigger == UpdateTrigger::SourceChanged) {
-            ShowDesktopNotification(TrayIcon(), "Tidewell: the update after a source change failed",
-                                    PrintableText(DescribeLastUpdate(reported)));
-        } else if (!reported.Completed() && (reported.trigger == UpdateTrigger::Schedule ||
-                                             reported.trigger == UpdateTrigger::Retry)) {
-            ShowDesktopNotification(TrayIcon(), "Tidewell: the scheduled update failed",
-                                    PrintableText(DescribeLastUpdate(reported)));
-        }
         // File and pattern errors reach the user in an error box. It opens once this handler
         // has returned, so the worker never waits for the user to close it.
         if (reported.failure == FailureKind::File || reported.failure == FailureKind::Pattern) {

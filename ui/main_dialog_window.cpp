@@ -73,6 +73,12 @@ void CMainDialog::AppendScheduleMenu() {
         connect(replacePatternEdit, &QLineEdit::textChanged, this,
                 [this] { ShowPatternFindings(); });
     }
+    ownSettingsItem_ = scheduleMenu_->addAction(QStringLiteral("O&wn settings"));
+    ownSettingsItem_->setToolTip(QStringLiteral("Shows the window's own settings again"));
+    ownSettingsItem_->setEnabled(false);
+    connect(ownSettingsItem_, &QAction::triggered, this,
+            [this] { RunHandler([this] { ShowOwnSettings(); }); });
+    scheduleMenu_->addSeparator();
     jobOptionsItem_ = scheduleMenu_->addAction(QStringLiteral("Job &options…"));
     connect(jobOptionsItem_, &QAction::triggered, this,
             [this] { RunHandler([this] { OnJobOptions(); }); });
@@ -90,7 +96,7 @@ void CMainDialog::AppendScheduleMenu() {
 }
 
 void CMainDialog::OnJobOptions() {
-    CJobOptionsDialog dialog(publishOptions_, {}, this);
+    CJobOptionsDialog dialog(publishOptions_, shownJob_, this);
     if (dialog.exec() == QDialog::Accepted) {
         publishOptions_ = dialog.Options();
     }
@@ -119,10 +125,8 @@ void CMainDialog::OnBrowseSource() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
-    const QString chosen = dialog.selectedFiles().constFirst();
-    sourceFileEdit->setText(chosen);
-    // Choosing a file makes its folder the current directory, where "Read Setting" reads.
-    QDir::setCurrent(QFileInfo(chosen).absolutePath());
+    // The current directory stays: Setting.ini is read and written where the program started.
+    sourceFileEdit->setText(dialog.selectedFiles().constFirst());
 }
 
 void CMainDialog::OnBrowseTarget() {

@@ -18,7 +18,7 @@ CStatusRow::CStatusRow(QWidget* parent)
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
     }
-    // The outcome may be cut; what happens next always shows whole.
+    // Either may be cut with "…" when the row is too narrow for both (ElideLast).
     last_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     next_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     next_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -39,8 +39,6 @@ QSize CStatusRow::sizeHint() const {
 void CStatusRow::SetLine(const StatusLine& line) {
     line_ = line;
     // A reason may quote a file name or a server reply: control characters show written out.
-    next_->setText(FromBytes(PrintableText(line.next)));
-    next_->setFixedWidth(next_->fontMetrics().horizontalAdvance(next_->text()) + 2);
     QString tip = FromBytes(PrintableText(line.last));
     if (!line.next.empty()) {
         tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
@@ -56,11 +54,22 @@ void CStatusRow::resizeEvent(QResizeEvent* event) {
 }
 
 void CStatusRow::ElideLast() {
-    const QString whole = FromBytes(PrintableText(line_.last));
-    // The label's own width is only known once the layout ran; before that, the row's width
-    // less the next-step label's is the room it gets.
+    const QString last = FromBytes(PrintableText(line_.last));
+    const QString next = FromBytes(PrintableText(line_.next));
+    const QFontMetrics& metrics = last_->fontMetrics();
+    const int lastWhole = last.isEmpty() ? 0 : metrics.horizontalAdvance(last) + 2;
+    const int nextWhole = metrics.horizontalAdvance(next) + 2;
+    // The labels' own widths are only known once the layout ran: the row's width is the room.
     const QMargins margins = layout()->contentsMargins();
-    const int room =
-        width() - margins.left() - margins.right() - layout()->spacing() - next_->width();
-    last_->setText(last_->fontMetrics().elidedText(whole, Qt::ElideRight, std::max(room, 0)));
+    const int room = std::max(width() - margins.left() - margins.right() - layout()->spacing(), 0);
+    // Both whole when they fit. Otherwise the shown page's outcome keeps at least half the row
+    // (all it needs, if less), and what happens next, the jobs' summary with it, takes the
+    // rest; each cut text ends in "…", and the tooltip holds both whole.
+    int nextWidth = nextWhole;
+    if (width() > 0 && lastWhole + nextWhole > room) {
+        nextWidth = std::min(nextWhole, room - std::min(lastWhole, room / 2));
+    }
+    next_->setFixedWidth(std::max(nextWidth, 0));
+    next_->setText(metrics.elidedText(next, Qt::ElideRight, std::max(nextWidth - 2, 0)));
+    last_->setText(metrics.elidedText(last, Qt::ElideRight, std::max(room - next_->width(), 0)));
 }

@@ -30,7 +30,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    /// Puts the last outcome into its label, cut with "…" to the room left beside the next step.
+    /// Shares the row between the last outcome and the next step, cutting either with "…"
+    /// where both do not fit (the outcome keeps at least half the row).
     void ElideLast();
 
     StatusLine line_;

@@ -1,5 +1,8 @@
 #include "ui/system_tray.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QSystemTrayIcon>
 
 #include "platform/byte_text.h"
@@ -20,6 +23,26 @@ NotificationSink& CurrentSink() {
 /// How long a notification stays, in milliseconds, where the desktop lets the program choose.
 constexpr int kNotificationMs = 15000;
 
+const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
+
+/// Hands the notification to the desktop's notification service on the session bus, where one
+/// runs: it shows whether or not the tray is the kind that could, and whether the window is
+/// shown or hidden. Never waits for the answer. False when there is no such service.
+bool NotifyOnSessionBus(const QString& title, const QString& text) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr ||
+        !bus.interface()->isServiceRegistered(kNotifications).value()) {
+        return false;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kNotifications, QStringLiteral("/org/freedesktop/Notifications"), kNotifications,
+        QStringLiteral("Notify"));
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("tidewell")}};
+    call << QStringLiteral("Tidewell") << uint(0) << QStringLiteral("tidewell") << title << text
+         << QStringList() << hints << kNotificationMs;
+    return bus.send(call);
+}
+
 }  // namespace
 
 bool SystemTrayAvailable() {
@@ -39,6 +62,9 @@ void ShowDesktopNotification(QSystemTrayIcon* tray, const std::string& title,
                              const std::string& text) {
     if (const NotificationSink& sink = CurrentSink()) {
         sink(title, text);
+        return;
+    }
+    if (NotifyOnSessionBus(FromBytes(title), PlainTextForDisplay(FromBytes(text)))) {
         return;
     }
     if (tray != nullptr) {

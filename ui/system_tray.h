@@ -18,8 +18,9 @@ TrayAvailability SetSystemTrayAvailability(TrayAvailability availability);
 /// Receives the desktop notifications instead of the desktop (tests record them).
 using NotificationSink = std::function<void(const std::string& title, const std::string& text)>;
 
-/// Raises a desktop notification with `title` and `text` (UTF-8 bytes) from `tray`'s icon, or
-/// hands it to the installed sink. Without a tray and a sink nothing is shown.
+/// Raises a desktop notification with `title` and `text` (UTF-8 bytes): through the desktop's
+/// notification service on the session bus where one runs, else from `tray`'s icon; or hands
+/// it to the installed sink. Without any of them nothing is shown.
 void ShowDesktopNotification(QSystemTrayIcon* tray, const std::string& title,
                              const std::string& text);
 

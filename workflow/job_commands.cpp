@@ -12,7 +12,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <streambuf>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "platform/service_manager.h"
 #include "platform/user_folders.h"
 #include "transfer/internet_session.h"
+#include "transfer/netrc.h"
 #include "workflow/dry_run.h"
 #include "workflow/job_folder.h"
 #include "workflow/keyring.h"
@@ -37,18 +40,31 @@
 namespace {
 
 /// The keyring's password for a job, or empty (a run then takes ~/.netrc or the SSH keys).
-/// Says once on `progress` why the keyring cannot be asked.
+/// Only a job that has no other password hears of it: once why the keyring cannot be asked,
+/// and, for each run, where its password was looked for.
 std::string KeyringPassword(const std::string& name, const JobSettings& settings,
                             std::ostream& progress) {
     static bool toldNoKeyring = false;
     KeyringAnswer answer = ReadJobPassword(name, settings);
+    if (answer.password) {
+        return *answer.password;
+    }
+    if (TypedPasswordIsOptional(settings.ftpServer, settings.ftpUser)) {
+        return {};  // ~/.netrc or the SSH key logs in: the keyring is not missed
+    }
     if (!answer.answered && !toldNoKeyring) {
         toldNoKeyring = true;
-        progress << "tidewell: " << PrintableText(answer.problem)
-                 << "; passwords come from ~/.netrc\n"
-                 << std::flush;
+        progress << "tidewell: the desktop keyring cannot be asked: "
+                 << PrintableText(answer.problem) << "\n";
     }
-    return answer.password.value_or(std::string());
+    progress << "tidewell: " << PrintableText(name) << ": no password found: "
+             << (answer.answered ? "the desktop keyring holds none for the job"
+                                 : "the desktop keyring cannot be asked")
+             << ", and " << PrintableText(NetrcPath()) << " has none for "
+             << PrintableText(settings.ftpUser) << " on " << PrintableText(settings.ftpServer)
+             << " (tidewell --set-password --job " << PrintableText(name) << " keeps one)\n"
+             << std::flush;
+    return {};
 }
 
 int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress, ResultFormat format,
@@ -73,6 +89,9 @@ int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress, 
     if (!reported.logged) {
         progress << "tidewell: the run log \"" << PrintableText(RunLogPath())
                  << "\" could not be written\n";
+    }
+    if (const std::string rolledBack = DescribeRollback(outcome); !rolledBack.empty()) {
+        progress << "tidewell: " << job.name << ": " << rolledBack << "\n";
     }
     if (format == ResultFormat::Json) {
         result << RunJson(outcome, settings) << "\n" << std::flush;
@@ -278,27 +297,55 @@ int ListJobs(std::ostream& out, std::ostream& errors, ResultFormat format) {
         errors << "tidewell: there are no jobs in \"" << PrintableText(folder) << "\"\n";
         return kExitCompleted;
     }
-    for (const JobFile& job : jobs) {
-        if (format == ResultFormat::Json) {
+    if (format == ResultFormat::Json) {
+        for (const JobFile& job : jobs) {
             out << ListedJobJson(job) << "\n";
-            continue;
         }
-        out << job.name << "  ";
+        return kExitCompleted;
+    }
+    const CSchedulerLock lock(folder, "tidewell --list-jobs");
+    if (lock.HeldElsewhere()) {
+        out << "The schedules run in " << PrintableText(lock.Holder()) << ".\n";
+    } else {
+        out << "No process runs the schedules now (a Tidewell window or tidewell --serve "
+               "does).\n";
+    }
+    // One row per job under a header, each column as wide as its widest text.
+    std::vector<std::vector<std::string>> rows = {
+        {"NAME", "ENABLED", "WATCH", "SCHEDULE", "NEXT", "LAST"}};
+    for (const JobFile& job : jobs) {
         if (!job.error.empty()) {
-            out << "Error: " << PrintableText(job.error) << "\n";
+            rows.push_back({job.name, "-", "-", "-", "-", "Error: " + PrintableText(job.error)});
             continue;
         }
-        out << DescribeJobSchedule(job.schedule) << "  ";
+        std::string next = "never due";
         if (!job.enabled) {
-            out << "disabled";
+            next = "disabled";
         } else if (const auto due =
                        NextDueSecond(job.schedule.mode, job.schedule.time, CurrentTime())) {
-            out << "next " << DescribeMoment(*due);
-        } else {
-            out << "never due";
+            next = DescribeMoment(*due);
         }
         const std::optional<std::string> last = LastRunOfJob(job.name);
-        out << "  last " << (last ? PrintableText(*last) : std::string("never")) << "\n";
+        rows.push_back({job.name, job.enabled ? "yes" : "no",
+                        job.settings.publish.watch ? "yes" : "no",
+                        DescribeJobSchedule(job.schedule), next,
+                        last ? PrintableText(*last) : std::string("never")});
+    }
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const auto& row : rows) {
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            widths[column] = std::max(widths[column], row[column].size());
+        }
+    }
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            line += row[column];
+            if (column + 1 < row.size()) {
+                line += std::string(widths[column] - row[column].size() + 2, ' ');
+            }
+        }
+        out << line << "\n";
     }
     return kExitCompleted;
 }
@@ -368,7 +415,46 @@ int SetSmtpPassword(const std::string& login, std::istream& input, std::ostream&
     return kExitCompleted;
 }
 
-int ServeJobs(std::ostream& progress) {
+namespace {
+
+/// Puts the local date and time in front of every line written through it, so that a
+/// long-running --serve tells when each thing happened (a journal without times of its own, a
+/// terminal, a file). Each line goes out once ended.
+class TimeStampedLines : public std::streambuf {
+public:
+    explicit TimeStampedLines(std::ostream& target) : target_(target) {}
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) {
+            return 0;
+        }
+        if (atLineStart_) {
+            target_ << LocalTimestamp(CurrentTime()) << ' ';
+            atLineStart_ = false;
+        }
+        target_.put(static_cast<char>(c));
+        if (c == '\n') {
+            atLineStart_ = true;
+            target_.flush();
+        }
+        return c;
+    }
+    int sync() override {
+        target_.flush();
+        return 0;
+    }
+
+private:
+    std::ostream& target_;
+    bool atLineStart_ = true;
+};
+
+}  // namespace
+
+int ServeJobs(std::ostream& untimedProgress) {
+    TimeStampedLines timed(untimedProgress);
+    std::ostream progress(&timed);
     const std::string folder = JobsFolder();
     if (folder.empty()) {
         progress << NoJobsFolder();
@@ -428,14 +514,43 @@ int ServeJobs(std::ostream& progress) {
         const long long halfMs = std::clamp<long long>(interval->count() / 2000, 1, INT_MAX);
         watchdog.start(static_cast<int>(halfMs));
     }
-    QObject::connect(&jobs, &CJobFolder::Changed, [&jobs, &progress] {
+    // What each job file was at the last rescan (its error; empty when usable): a job added,
+    // removed, broken or mended is said once, when it changes, never again at each rescan.
+    std::map<std::string, std::string> known;
+    bool firstScan = true;
+    QObject::connect(&jobs, &CJobFolder::Changed, [&jobs, &progress, &known, &firstScan] {
+        std::map<std::string, std::string> now;
         for (const JobFile& job : jobs.Jobs()) {
-            if (!job.error.empty()) {
-                progress << "tidewell: " << job.name << ": Error: " << PrintableText(job.error)
-                         << "\n"
-                         << std::flush;
+            now[job.name] = job.error;
+            const auto before = known.find(job.name);
+            if (before == known.end()) {
+                if (!job.error.empty()) {
+                    progress << "tidewell: " << job.name << ": Error: " << PrintableText(job.error)
+                             << "\n";
+                } else if (!firstScan) {
+                    progress << "tidewell: " << job.name << ": added ("
+                             << (job.enabled ? DescribeJobSchedule(job.schedule) : "disabled")
+                             << ")\n";
+                }
+            } else if (before->second != job.error) {
+                if (job.error.empty()) {
+                    progress << "tidewell: " << job.name << ": the job file can be used again ("
+                             << (job.enabled ? DescribeJobSchedule(job.schedule) : "disabled")
+                             << ")\n";
+                } else {
+                    progress << "tidewell: " << job.name << ": Error: " << PrintableText(job.error)
+                             << "\n";
+                }
             }
         }
+        for (const auto& [name, error] : known) {
+            if (now.count(name) == 0) {
+                progress << "tidewell: " << name << ": removed\n";
+            }
+        }
+        known = std::move(now);
+        firstScan = false;
+        progress << std::flush;
     });
 
     // Owner-only, as every folder of the program: job files may hold a public address with

@@ -2,6 +2,18 @@
 
 #include "transfer/public_page_check.h"
 
+namespace {
+
+/// `text` with its first letter made small, to go on after a comma.
+std::string LowerFirst(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') {
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    }
+    return text;
+}
+
+}  // namespace
+
 void CheckPageIsLive(const JobSettings& settings, const std::string& pagePath,
                      const FileIdentity& written, UpdateOutcome& outcome) {
     const std::string& url = settings.publish.publicUrl;
@@ -15,5 +27,7 @@ void CheckPageIsLive(const JobSettings& settings, const std::string& pagePath,
     }
     outcome.failure = check.verdict == PublicPageCheck::Verdict::LocalUnread ? FailureKind::File
                                                                              : FailureKind::Network;
-    outcome.reason = DescribePublicPageProblem(url, check);
+    // The upload itself went through: what failed is the proof that the public sees it.
+    outcome.reason =
+        "The upload went through, but " + LowerFirst(DescribePublicPageProblem(url, check));
 }

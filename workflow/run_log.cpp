@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -218,7 +219,61 @@ std::optional<std::string> FieldValue(
 
 }  // namespace
 
-std::optional<std::string> LastRunOfJob(const std::string& job) {
+namespace {
+
+/// "2026-12-13 03:00:00" in local time as a moment; 0 when it is none.
+std::time_t ParseLocalTimestamp(const std::string& text) {
+    std::tm time{};
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &time.tm_year, &time.tm_mon, &time.tm_mday,
+                    &time.tm_hour, &time.tm_min, &time.tm_sec) != 6) {
+        return 0;
+    }
+    time.tm_year -= 1900;
+    time.tm_mon -= 1;
+    time.tm_isdst = -1;
+    const std::time_t moment = std::mktime(&time);
+    return moment == static_cast<std::time_t>(-1) ? 0 : moment;
+}
+
+/// The run a log line describes, as far as its time and fields tell it.
+UpdateOutcome ParseRunLogLine(const std::string& time,
+                              const std::vector<std::pair<std::string, std::string>>& read) {
+    UpdateOutcome outcome;
+    std::map<std::string, std::string> fields;
+    for (const auto& [key, value] : read) {
+        fields.emplace(key, value);  // the first of each key, as it was written
+    }
+    outcome.started = ParseLocalTimestamp(time);
+    outcome.job = fields["job"];
+    const std::string trigger = fields["trigger"];
+    for (const UpdateTrigger known :
+         {UpdateTrigger::Schedule, UpdateTrigger::Immediate, UpdateTrigger::Retry,
+          UpdateTrigger::CommandLine, UpdateTrigger::Rollback, UpdateTrigger::SourceChanged}) {
+        if (trigger == TriggerName(known)) {
+            outcome.trigger = known;
+        }
+    }
+    outcome.sourcePath = fields["source"];
+    try {
+        outcome.bytes = std::stoull(fields["bytes"]);
+        outcome.replacements = std::stoi(fields["replacements"]);
+    } catch (const std::exception&) {
+        // A line written by hand or cut short: the counts stay 0.
+    }
+    outcome.liveAddress = fields["live"];
+    const std::string word = fields["outcome"];
+    if (word == "Unchanged") {
+        outcome.unchanged = true;
+    } else if (word != "Completed") {
+        outcome.failure = FailureKind::Network;  // the log keeps no kind, only that it failed
+        outcome.reason = fields["reason"];
+    }
+    return outcome;
+}
+
+}  // namespace
+
+std::optional<UpdateOutcome> LastOutcomeOfJob(const std::string& job) {
     const std::string path = RunLogPath();
     if (path.empty()) {
         return std::nullopt;
@@ -237,14 +292,17 @@ std::optional<std::string> LastRunOfJob(const std::string& job) {
                 last = *fields;
             }
         }
-        if (last.empty()) {
-            continue;
+        if (!last.empty()) {
+            return ParseRunLogLine(time, last);
         }
-        const std::string outcome = FieldValue(last, "outcome").value_or("Error");
-        if (outcome != "Error") {
-            return time + " " + outcome;
-        }
-        return time + " Error: " + FieldValue(last, "reason").value_or(std::string());
     }
     return std::nullopt;
+}
+
+std::optional<std::string> LastRunOfJob(const std::string& job) {
+    const std::optional<UpdateOutcome> last = LastOutcomeOfJob(job);
+    if (!last) {
+        return std::nullopt;
+    }
+    return DescribeDatedOutcome(*last);
 }

@@ -39,7 +39,11 @@ bool AppendUnsentNotice(std::time_t when, const std::string& forWhom, const std:
 /// rotated); false when it could not be written.
 bool AppendRunLogLine(const std::string& line);
 
-/// The latest run of the job `job` in the run log (or the rotated one before it), as
-/// "2026-12-13 03:00:00 Completed" or "2026-12-13 03:00:00 Error: <reason>"; nothing when the
-/// log holds no run of it.
+/// The latest run of the job `job` in the run log (or the rotated one before it), whichever
+/// process ran it: its start, trigger, source, bytes, replacements, outcome, live address and
+/// reason; nothing when the log holds no run of it.
+std::optional<UpdateOutcome> LastOutcomeOfJob(const std::string& job);
+
+/// The latest run of the job `job` as DescribeDatedOutcome words it ("2026-12-13 03:00:00
+/// Unchanged"); nothing when the log holds no run of it.
 std::optional<std::string> LastRunOfJob(const std::string& job);

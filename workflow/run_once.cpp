@@ -152,6 +152,9 @@ int RunFromSettingsFile(const std::string& settingsPath, const std::string& pass
         progress << "tidewell: the run log \"" << PrintableText(RunLogPath())
                  << "\" could not be written\n";
     }
+    if (const std::string rolledBack = DescribeRollback(outcome); !rolledBack.empty()) {
+        progress << "tidewell: " << rolledBack << "\n";
+    }
     if (format == ResultFormat::Json) {
         result << RunJson(outcome, settings) << "\n" << std::flush;
         return outcome.Completed() ? kExitCompleted : kExitFailed;

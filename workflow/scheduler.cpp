@@ -258,7 +258,10 @@ void CScheduler::StartNext() {
             continue;
         }
         QPointer<CScheduler> self(this);
-        std::thread worker([self, name = run.name, trigger = run.trigger,
+        // A run under another entry's name (the job page a window shows) is logged as the job
+        // whose settings it publishes.
+        const std::string loggedName = settings.job.empty() ? run.name : settings.job;
+        std::thread worker([self, name = run.name, loggedName, trigger = run.trigger,
                             rollbackVersion = run.rollbackVersion,
                             settings = std::move(settings)]() mutable {
             UpdateOutcome outcome;
@@ -272,7 +275,7 @@ void CScheduler::StartNext() {
                         }
                     });
                 };
-                outcome = RunReported(settings, name, [&] {
+                outcome = RunReported(settings, loggedName, [&] {
                               return rollbackVersion
                                          ? RunRollback(settings, *rollbackVersion, onStage)
                                          : RunUpdate(settings, trigger, onStage);
@@ -413,6 +416,14 @@ std::vector<JobState> CScheduler::States() const {
         states.push_back(Describe(name, job));
     }
     return states;
+}
+
+void CScheduler::RecordOutcome(const std::string& name, const UpdateOutcome& outcome) {
+    const auto found = jobs_.find(name);
+    if (found != jobs_.end()) {
+        found->second.lastOutcome = outcome;
+        emit Changed();
+    }
 }
 
 void CScheduler::SetKnownOutcome(const std::string& name, const UpdateOutcome& outcome) {

@@ -132,6 +132,8 @@ public:
     bool Busy() const { return running_.has_value(); }
     /// The name of the job whose run goes on; none when no run goes on.
     const std::optional<std::string>& RunningJob() const { return running_; }
+    /// Makes `outcome` the job's last outcome: a run of its page made under another entry.
+    void RecordOutcome(const std::string& name, const UpdateOutcome& outcome);
     /// Gives a job the last outcome read elsewhere (the run log), when it has none of its own.
     void SetKnownOutcome(const std::string& name, const UpdateOutcome& outcome);
 

@@ -39,6 +39,19 @@ bool CSchedulerLock::TryAcquire() {
     return true;
 }
 
+bool CSchedulerLock::HeldElsewhere() const {
+    if (fd_ >= 0) {
+        return false;
+    }
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;  // no lock file: nobody ever ran the jobs here
+    }
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
 std::string CSchedulerLock::Holder() const {
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {

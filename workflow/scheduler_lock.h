@@ -19,6 +19,8 @@ public:
     /// False too while the folder that holds the lock file does not exist.
     bool TryAcquire();
     bool Held() const { return fd_ >= 0; }
+    /// Whether another process holds the lock now; looks without taking it.
+    bool HeldElsewhere() const;
     /// Who holds the lock, as the holder wrote it ("process 1234, tidewell --serve"); empty
     /// when no one says.
     std::string Holder() const;

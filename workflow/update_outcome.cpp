@@ -45,6 +45,20 @@ std::string DescribeLastUpdate(const UpdateOutcome& outcome) {
     return std::string("Last update ") + clock + ": " + DescribeOutcome(outcome);
 }
 
+std::string DescribeDatedOutcome(const UpdateOutcome& outcome) {
+    return LocalTimestamp(outcome.started) + " " + DescribeOutcome(outcome);
+}
+
+std::string DescribeRollback(const UpdateOutcome& outcome) {
+    if (!outcome.Completed() || outcome.rolledBackVersion == 0) {
+        return {};
+    }
+    return "Published version " + std::to_string(outcome.rolledBackVersion) + " of " +
+           LocalTimestamp(outcome.rolledBackPublished) +
+           " again; the source is left as it is, so the next update that finds it changed "
+           "publishes it again.";
+}
+
 const char* TriggerName(UpdateTrigger trigger) {
     switch (trigger) {
         case UpdateTrigger::Schedule:

@@ -53,6 +53,10 @@ struct UpdateOutcome {
     /// The page equals the one the job last published there, which the server still holds:
     /// nothing was uploaded. The run counts as completed.
     bool unchanged = false;
+    /// The kept version a roll back published again, and when it was first published; 0 for
+    /// an update.
+    int rolledBackVersion = 0;
+    std::time_t rolledBackPublished = 0;
 
     bool Completed() const { return failure == FailureKind::None; }
 };
@@ -65,6 +69,13 @@ const char* OutcomeWord(const UpdateOutcome& outcome);
 std::string DescribeOutcome(const UpdateOutcome& outcome);
 /// "Last update 03:00:00: " followed by DescribeOutcome, in local time.
 std::string DescribeLastUpdate(const UpdateOutcome& outcome);
+/// "2026-12-13 03:00:00 " followed by DescribeOutcome, in local time: how the Jobs window and
+/// --list-jobs word a job's last run, whichever process ran it.
+std::string DescribeDatedOutcome(const UpdateOutcome& outcome);
+/// After a roll back that completed: "Published version 3 of 2026-12-13 03:00:00 again; the
+/// source is left as it is, so the next update that finds it changed publishes it again.";
+/// empty otherwise.
+std::string DescribeRollback(const UpdateOutcome& outcome);
 /// "schedule", "immediate", "retry", "command line", "roll back" or "source changed".
 const char* TriggerName(UpdateTrigger trigger);
 /// `count` with a space between groups of three digits: 48213 gives "48 213".

@@ -284,6 +284,8 @@ UpdateOutcome RunRollback(const JobSettings& settings, int version, const StageO
         }
         outcome.bytes = static_cast<std::size_t>(chosen.page.size);
         outcome.replacements = chosen.replacements;
+        outcome.rolledBackVersion = chosen.number;
+        outcome.rolledBackPublished = chosen.published;
         outcome.notes.push_back("Rolled back to version " + std::to_string(chosen.number) + " of " +
                                 LocalTimestamp(chosen.published));
         const PageWriter restore = [&](const std::string& pagePath, UpdateOutcome&) {

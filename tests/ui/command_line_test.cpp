@@ -223,6 +223,11 @@ TEST_F(ProgramTest, AnUnchangedPageIsNotUploadedAndARollBackRestoresTheOneBefore
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Completed\n");
     EXPECT_EQ(ReadFile(remote), first);
+    // Which page went up, and that the source's next change publishes again.
+    EXPECT_NE(run.err.find("tidewell: Published version 1 of "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the next update that finds it changed publishes it again"),
+              std::string::npos)
+        << run.err;
 
     run =
         Run({"--rollback", "--settings", settings, "--password-file", password, "--version", "9"});
@@ -392,6 +397,9 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
          {"--run-once", "--settings", settings, "--password-file", home / "nothing"},
          "password file"},
         {"window without a display", {}, "--run-once"},
+        {"program version asked with --history",
+         {"--history", "--settings", settings, "--version", "2"},
+         "--version after --history"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = Run(c.arguments);
@@ -399,8 +407,10 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
         EXPECT_NE(run.err.find(c.errPart), std::string::npos) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, "") << c.name;
     }
+    // One line says what is wrong, one where to read more; never the whole help.
     const ProgramRun unknown = Run({"--frobnicate"});
-    EXPECT_NE(unknown.err.find("Usage: tidewell"), std::string::npos);
+    EXPECT_EQ(unknown.err,
+              "tidewell: Unknown option 'frobnicate'.\ntidewell: see tidewell --help\n");
 }
 
 TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {

@@ -106,14 +106,23 @@ TEST_F(FolderDialogTest, CancelAndCloseLeaveTheFolderUnchanged) {
     }
 }
 
-TEST_F(FolderDialogTest, CurrentDirectoryFollowsTheOpenedFolderEvenOnCancel) {
-    QString folder;
-    CFolderDialog chooser(&folder);
-    RunChooser(chooser, [&] {
-        chooser.setDirectory(Path("site/pages"));
-        chooser.reject();
-    });
-    EXPECT_EQ(QDir::currentPath(), QDir(Path("site/pages")).canonicalPath());
+TEST_F(FolderDialogTest, TheCurrentDirectoryStaysHoweverTheChooserCloses) {
+    // Setting.ini is read and written in the current directory: a chosen publish folder must
+    // never become it.
+    const QString before = QDir::currentPath();
+    for (const bool select : {true, false}) {
+        QString folder;
+        CFolderDialog chooser(&folder);
+        RunChooser(chooser, [&] {
+            chooser.setDirectory(Path("site/pages"));
+            if (select) {
+                static_cast<QDialog&>(chooser).accept();  // "Select", as a click does
+            } else {
+                chooser.reject();
+            }
+        });
+        EXPECT_EQ(QDir::currentPath(), before) << (select ? "Select" : "Cancel");
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,11 +91,29 @@ TEST_F(JobsProgramTest, RunOnceRunsOneJobOrEveryEnabledJobWithOneLineEach) {
 
     const ProgramRun list = Run({"--list-jobs"});
     EXPECT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(list.out.find("prices  Daily 00:00:00  next "), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find(" Completed\n"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("Error: Login refused"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("resting  Daily 00:00:00  disabled  last "), std::string::npos)
-        << list.out;
+    // Who runs the schedules, a header, then one row per job with its columns aligned.
+    const auto line = [&](const std::string& start) {
+        const std::size_t at = list.out.find("\n" + start);
+        return at == std::string::npos
+                   ? std::string()
+                   : list.out.substr(at + 1, list.out.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_EQ(list.out.rfind("No process runs the schedules now", 0), 0u) << list.out;
+    const std::string header = line("NAME");
+    ASSERT_FALSE(header.empty()) << list.out;
+    const std::string prices = line("prices ");
+    const std::string resting = line("resting ");
+    ASSERT_FALSE(prices.empty()) << list.out;
+    ASSERT_FALSE(resting.empty()) << list.out;
+    for (const char* column : {"ENABLED", "WATCH", "SCHEDULE", "NEXT", "LAST"}) {
+        EXPECT_NE(header.find(column), std::string::npos) << column;
+    }
+    EXPECT_EQ(prices.substr(header.find("ENABLED"), 3), "yes") << list.out;
+    EXPECT_EQ(resting.substr(header.find("ENABLED"), 2), "no") << list.out;
+    EXPECT_EQ(prices.substr(header.find("SCHEDULE"), 14), "Daily 00:00:00") << list.out;
+    EXPECT_EQ(resting.substr(header.find("NEXT"), 8), "disabled") << list.out;
+    EXPECT_NE(prices.find(" Completed"), std::string::npos) << list.out;
+    EXPECT_NE(line("refused ").find("Error: Login refused"), std::string::npos) << list.out;
 }
 
 TEST_F(JobsProgramTest, UnknownAndBrokenJobsAreUsageErrors) {
@@ -180,8 +199,12 @@ TEST_F(JobsProgramTest, ServeRunsEveryJobAtItsSecondAndEndsOnSigterm) {
     const std::time_t now = std::time(nullptr);
     WriteJob("first", "<p>first</p>", HoursAt(now + 4));
     WriteJob("second", "<p>second</p>", HoursAt(now + 5));
+    WriteJob("broken", "<p>broken</p>", "MODE=Weekly\r\n");
     ServeProcess serve(Environment(), home / "serve.err");
-    // A job dropped into the folder while it runs is picked up.
+    // A job dropped into the folder while it runs (once its first look at the folder, which
+    // found the broken job, is over) is picked up.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return ReadFile(home / "serve.err").find("broken: Error") != std::string::npos; }));
     WriteJob("third", "<p>third</p>", HoursAt(now + 7));
     // A run ends with its outcome line, written after the file is on the server: waiting for
     // the lines as well keeps SIGTERM from cutting the last one off.
@@ -200,9 +223,30 @@ TEST_F(JobsProgramTest, ServeRunsEveryJobAtItsSecondAndEndsOnSigterm) {
                    Remote("third") != "(none)" && reported();
         },
         std::chrono::seconds(40));
+    // The broken job, mended while it runs, is said to work again.
+    WriteJob("broken", "<p>broken</p>", "ENABLED=0\r\n");
+    const bool mended = ProcessEventsUntil([&] {
+        return ReadFile(home / "serve.err").find("broken: the job file can be used again") !=
+               std::string::npos;
+    });
     EXPECT_EQ(serve.Stop(SIGTERM), 0);
     const std::string err = ReadFile(home / "serve.err");
     ASSERT_TRUE(uploaded) << err;
+    EXPECT_TRUE(mended) << err;
+    // Its error was said once, however many rescans saw it; the job added, once.
+    std::size_t said = 0;
+    for (std::size_t at = 0; (at = err.find("broken: Error", at)) != std::string::npos; ++at) {
+        ++said;
+    }
+    EXPECT_EQ(said, 1u) << err;
+    EXPECT_NE(err.find("third: added"), std::string::npos) << err;
+    // Every line starts with the local date and time.
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.size() > 20 && line[4] == '-' && line[7] == '-' && line[10] == ' ' &&
+                    line[13] == ':' && line[16] == ':' && line.substr(19, 11) == " tidewell: ")
+            << line;
+    }
     EXPECT_EQ(Remote("second"), "<p>second</p>");
     for (const char* line : {"first: Completed", "second: Completed", "third: Completed"}) {
         EXPECT_NE(err.find(line), std::string::npos) << err;
@@ -393,12 +437,20 @@ TEST_F(JobsProgramTest, PasswordsFromTheKeyringAndWithoutAKeyring) {
     const ProgramRun store = runWithout({"--set-password", "--job", "kept"}, "secret\n");
     EXPECT_EQ(store.status, 2);
     EXPECT_NE(store.err.find("the password was not stored"), std::string::npos) << store.err;
+    // No password anywhere: the run says where it looked, the keyring's absence once.
+    const ProgramRun nowhere = runWithout({"--run-once", "--job", "kept"}, "");
+    EXPECT_EQ(nowhere.status, 1) << nowhere.err;
+    EXPECT_NE(nowhere.err.find("kept: no password found"), std::string::npos) << nowhere.err;
+    EXPECT_NE(nowhere.err.find(".netrc has none for " + std::string(kUser)), std::string::npos)
+        << nowhere.err;
     WriteFile(home / ".netrc",
               "machine 127.0.0.1 login " + std::string(kUser) + " password " + kPassword + "\n");
     ::chmod((home / ".netrc").c_str(), 0600);
     const ProgramRun fallback = runWithout({"--run-once", "--job", "kept"}, "");
     EXPECT_EQ(fallback.status, 0) << fallback.err;
     EXPECT_EQ(fallback.out, "kept: Completed\n");
+    EXPECT_EQ(fallback.err.find("keyring"), std::string::npos)
+        << "a job that ~/.netrc logs in never hears of the keyring: " << fallback.err;
 }
 
 }  // namespace

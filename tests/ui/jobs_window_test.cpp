@@ -4,9 +4,11 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <filesystem>
 
+#include "platform/local_clock.h"
 #include "resources/resource_ids.h"
 #include "support/environment_scope.h"
 #include "support/event_loop.h"
@@ -16,6 +18,7 @@
 #include "ui/jobs_dialog.h"
 #include "ui/main_dialog.h"
 #include "workflow/job_folder.h"
+#include "workflow/run_log.h"
 #include "workflow/scheduler_lock.h"
 #include "workflow/settings_file.h"
 
@@ -170,6 +173,52 @@ TEST_F(JobsWindowTest, AnotherProcessRunsTheJobsUntilItEnds) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return dialog->Scheduler()->HasJob("prices"); }));
     EXPECT_TRUE(dialog->Scheduler()->State("prices")->started);
     EXPECT_TRUE(window->RunnerLine()->isHidden());
+}
+
+TEST_F(JobsWindowTest, ColumnsSayEnabledWatchAndEveryOutcomeInOneWordingWhoeverRanIt) {
+    EnvironmentVariableScope home{"HOME", work.path().c_str()};
+    WriteFile(work / ".netrc", "machine 127.0.0.1 login user password secret\n");
+    std::filesystem::permissions(
+        work / ".netrc", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    WriteJob("prices", "ONLYCHANGED=1\r\nWATCH=1\r\n");
+    WriteJob("status", "ENABLED=0\r\n");
+    CJobsDialog* window = OpenJobsWindow();
+    ASSERT_EQ(window->Table()->rowCount(), 2);
+    EXPECT_EQ(Cell(window, 0, CJobsDialog::Enabled), "yes");
+    EXPECT_EQ(Cell(window, 0, CJobsDialog::Watch), "yes");
+    EXPECT_EQ(Cell(window, 1, CJobsDialog::Enabled), "no");
+    EXPECT_EQ(Cell(window, 1, CJobsDialog::Watch), "no");
+    // Fits a 1280x900 screen at a scale of 2 (640x450 logical pixels), and the screen it is on.
+    EXPECT_LE(window->minimumSizeHint().width(), 640);
+    EXPECT_LE(window->minimumSizeHint().height(), 450);
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE(window->width(), screen.width());
+    EXPECT_LE(window->height(), screen.height());
+    // A window of its own, never kept above the main window.
+    EXPECT_EQ(window->windowFlags() & Qt::WindowType_Mask, Qt::Window);
+
+    // The same page twice: the second run is "Unchanged", never an error.
+    ASSERT_TRUE(window->SelectJob("prices"));
+    for (const char* words : {" Completed, ", " Unchanged"}) {
+        window->RunButton()->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return Cell(window, 0, CJobsDialog::LastOutcome).find(words) != std::string::npos;
+        })) << Cell(window, 0, CJobsDialog::LastOutcome);
+        ProcessEventsUntil([this] { return !dialog->Scheduler()->Busy(); });
+    }
+    EXPECT_EQ(Cell(window, 0, CJobsDialog::LastOutcome).find("Error"), std::string::npos);
+
+    // A run another process made reaches the table as it lands in the run log.
+    UpdateOutcome elsewhere;
+    elsewhere.job = "status";
+    elsewhere.trigger = UpdateTrigger::CommandLine;
+    elsewhere.unchanged = true;
+    elsewhere.started = std::time(nullptr);
+    ASSERT_TRUE(AppendRunLog(elsewhere));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return Cell(window, 1, CJobsDialog::LastOutcome) ==
+               LocalTimestamp(elsewhere.started) + " Unchanged";
+    })) << Cell(window, 1, CJobsDialog::LastOutcome);
 }
 
 }  // namespace

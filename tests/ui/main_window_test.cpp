@@ -2,6 +2,7 @@
 // must not close it, the two Browse buttons, and a layout that keeps every text readable.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -18,10 +19,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "resources/dialog_template.h"
@@ -31,6 +34,7 @@
 #include "support/event_loop.h"
 #include "support/message_box_recorder.h"
 #include "support/qt_print.h"
+#include "support/run_program.h"
 #include "support/temporary_directory.h"
 #include "ui/about_dialog.h"
 #include "ui/folder_dialog.h"
@@ -90,6 +94,61 @@ TEST_F(MainWindowTest, HasAFixedFrameWithoutMaximiseBoxAndTheApplicationIcon) {
     EXPECT_FALSE(dialog.windowIcon().isNull());
     EXPECT_FALSE(dialog.windowIcon().pixmap(16, 16).isNull());
     EXPECT_FALSE(dialog.windowIcon().pixmap(32, 32).isNull());
+}
+
+TEST_F(MainWindowTest, FitsTheScreenItOpensOnWithButtonsAndStatusLineWithinReach) {
+    const QRect room = dialog.screen()->availableGeometry();
+    EXPECT_LE(dialog.width(), room.width());
+    EXPECT_LE(dialog.height(), room.height());
+    auto* row = dialog.findChild<QWidget*>("statusRow");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(dialog.rect().contains(row->geometry()));
+    auto* scroll = dialog.findChild<QScrollArea*>("clientScroll");
+    dialog.show();  // the scroll bars take their ranges once shown
+    ProcessEventsFor(std::chrono::milliseconds(50));
+    for (const int id :
+         {IDC_GO_UPDATE, IDC_UPDATE_IMMEDIATELY, IDC_SAVE_SETTING, IDC_READ_SETTING}) {
+        QWidget* button = dialog.GetDlgItem(id);
+        if (scroll != nullptr) {
+            scroll->ensureWidgetVisible(button);
+        }
+        const QRect shown(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog.rect().contains(shown)) << id;
+        if (scroll != nullptr) {
+            EXPECT_TRUE(QRect(scroll->mapTo(&dialog, QPoint(0, 0)), scroll->viewport()->size())
+                            .contains(shown))
+                << id;
+        }
+    }
+}
+
+TEST(MainWindowScaleTest, FitsA1280By900ScreenAtScaleOneOneAndAHalfAndTwo) {
+    TemporaryDirectory directory;
+    for (const char* scale : {"1", "1.5", "2"}) {
+        const std::string config = directory / (std::string("screen-") + scale + ".json");
+        WriteFile(config,
+                  std::string("{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, ") +
+                      "\"width\": 1280, \"height\": 900, \"logicalDpi\": 96, " +
+                      "\"logicalBaseDpi\": 96, \"dpr\": 1}]}");
+        ProgramOptions options;
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            if (std::string(*entry).rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+                std::string(*entry).rfind("QT_SCALE_FACTOR=", 0) != 0) {
+                environment.emplace_back(*entry);
+            }
+        }
+        environment.push_back("QT_QPA_PLATFORM=offscreen:configfile=" + config);
+        environment.push_back(std::string("QT_SCALE_FACTOR=") + scale);
+        options.environment = environment;
+        const ProgramRun run =
+            RunProgramCapturing({QCoreApplication::applicationFilePath().toStdString(),
+                                 "--gtest_filter=MainWindowTest."
+                                 "FitsTheScreenItOpensOnWithButtonsAndStatusLineWithinReach"},
+                                options);
+        EXPECT_EQ(run.status, 0) << "scale " << scale << "\n" << run.out << run.err;
+        EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+    }
 }
 
 TEST_F(MainWindowTest, MenuRowCarriesTheAboutItemAboveTheControls) {
@@ -226,8 +285,8 @@ TEST_F(MainWindowTest, SourceBrowseListsEveryFileAndPutsTheChosenPathIntoTheFiel
     EXPECT_TRUE(listed.contains("README")) << listed.join(", ").toStdString();
     EXPECT_TRUE(listed.contains("index.htm")) << listed.join(", ").toStdString();
     EXPECT_EQ(dialog.GetDlgItemText(IDC_SOURCE_FILE), directory / "README");
-    // The chosen file's folder becomes the current directory, where "Read Setting" reads.
-    EXPECT_EQ(QDir::currentPath(), Canonical(directory.path()));
+    // The current directory stays: Setting.ini is never read or written in a chosen folder.
+    EXPECT_EQ(QDir::currentPath(), Canonical(elsewhere.path()));
 }
 
 TEST_F(MainWindowTest, TargetBrowsePutsTheDisplayedFolderIntoTheField) {
@@ -242,6 +301,11 @@ TEST_F(MainWindowTest, TargetBrowsePutsTheDisplayedFolderIntoTheField) {
     });
     dialog.GetDlgItemAs<QPushButton>(IDC_BROWSE_TARGET)->click();
     EXPECT_EQ(dialog.GetDlgItemText(IDC_TARGET_PATH), directory / "site");
+    // "Save Setting" still writes where the program started, never into the chosen folder.
+    dialog.GetDlgItemAs<QPushButton>(IDC_SAVE_SETTING)->click();
+    EXPECT_FALSE(std::filesystem::exists(directory / "site/Setting.ini"));
+    EXPECT_NE(ReadFile(directory / "Setting.ini").find("Target=" + (directory / "site")),
+              std::string::npos);
 }
 
 TEST_F(MainWindowTest, CancelledBrowseDialogsLeaveTheFieldsUnchanged) {

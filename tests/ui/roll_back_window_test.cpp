@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <filesystem>
 
@@ -78,6 +79,11 @@ TEST_F(RollBackWindowTest, ListsTheKeptPagesAndPublishesTheChosenOne) {
     EXPECT_TRUE(list->item(0)->text().startsWith("3  ")) << list->item(0)->text().toStdString();
     EXPECT_TRUE(list->item(0)->text().endsWith("(live)"));
     EXPECT_EQ(window->ChosenVersion(), 2) << "the page before the live one, at first";
+    // What publishing the chosen page changes on the live one shows before anything goes up.
+    auto* difference = window->findChild<QPlainTextEdit*>("difference");
+    ASSERT_NE(difference, nullptr);
+    EXPECT_TRUE(difference->toPlainText().contains("- <p>three</p>\n+ <p>two</p>"))
+        << difference->toPlainText().toStdString();
     QDir().mkpath(QString(TIDEWELL_BINARY_DIR) + "/screenshots");
     window->grab().save(QString(TIDEWELL_BINARY_DIR) + "/screenshots/roll_back_window.png");
 

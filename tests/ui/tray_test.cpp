@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -200,7 +201,7 @@ TEST_F(TrayTest, TheTrayIconShowsTheStatusLineAndOffersItsMenu) {
             items << action->text();
         }
     }
-    EXPECT_EQ(items, QStringList({"&Show window", "&Update now", "&Quit"}));
+    EXPECT_EQ(items, QStringList({"&Show window", "&Update now", "Run &job now", "&Quit"}));
 }
 
 TEST_F(TrayTest, KeepRunningIsAskedOnceAndTheScheduleGoesOnInTheTray) {
@@ -285,6 +286,58 @@ TEST_F(TrayTest, AFailedScheduledUpdateRaisesANotificationWithItsReason) {
                dialog->IsDlgItemEnabled(IDC_GO_UPDATE);
     }));
     EXPECT_EQ(notifications.notes.size(), 1u);
+}
+
+TEST_F(TrayTest, AJobsFailureIsHeardTheTrayRunsItAndClosingWithItScheduledAsks) {
+    FtpTestServer server("user", "secret");
+    ASSERT_TRUE(server.running());
+    std::filesystem::create_directory(server.home() + "/www");
+    EnvironmentVariableScope home("HOME", work.path().c_str());
+    EnvironmentVariableScope configHome("XDG_CONFIG_HOME", (work / "config").c_str());
+    const std::string folder = work / "config/tidewell/jobs";
+    std::filesystem::create_directories(folder);
+    WriteFile(work / "prices.html", "<p>prices</p>");
+    // No password anywhere yet: its runs fail at the login.
+    WriteFile(folder + "/prices.ini",
+              "[Setting]\r\nSource=" + (work / "prices.html") + "\r\nTarget=" + work.path() +
+                  "\r\nFTPUSER=user\r\nFTPS=" + server.address() + "\r\nFTPDIR=www\r\n");
+    Open(true);
+    dialog->AttachJobs(folder);
+    ASSERT_TRUE(dialog->Scheduler()->HasJob("prices"));
+    ASSERT_TRUE(dialog->Scheduler()->RunNow("prices", UpdateTrigger::Schedule));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !notifications.notes.empty(); }));
+    EXPECT_EQ(notifications.notes[0].first,
+              "Tidewell: the scheduled update of the job \"prices\" failed");
+
+    // The tray lists the job; run from there once the password is in ~/.netrc, it works again,
+    // and the desktop says so once.
+    WriteFile(work / ".netrc", "machine 127.0.0.1 login user password secret\n");
+    std::filesystem::permissions(
+        work / ".netrc", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace);
+    QAction* prices = nullptr;
+    for (QAction* item : dialog->TrayJobsMenu()->actions()) {
+        if (item->text() == "prices") {
+            prices = item;
+        }
+    }
+    ASSERT_NE(prices, nullptr);
+    prices->trigger();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return notifications.notes.size() == 2; }));
+    EXPECT_EQ(notifications.notes[1].first,
+              "Tidewell: the update of the job \"prices\" works again");
+    EXPECT_EQ(ReadFile(server.home() + "/www/prices.html"), "<p>prices</p>");
+
+    // The window's own schedule never started, but the job's runs: closing asks.
+    int asked = 0;
+    Script script(*dialog, {{"close", [&] { return dialog->isVisible(); },
+                             [&] {
+                                 AnswerQuestion(QMessageBox::No, asked);
+                                 dialog->close();
+                             }}});
+    dialog->RunUntilQuit();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

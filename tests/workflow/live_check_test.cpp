@@ -84,7 +84,11 @@ TEST_F(LiveCheckTest, AnAddressThatDoesNotServeThePageFailsTheRunAsANetworkFailu
         SCOPED_TRACE(c.name);
         const UpdateOutcome outcome = Publish(c.url);
         EXPECT_EQ(outcome.failure, FailureKind::Network);
-        EXPECT_EQ(outcome.reason.rfind("The public address \"" + c.url + c.reasonPart, 0), 0u)
+        // The upload itself went through, and the reason says so first.
+        EXPECT_EQ(
+            outcome.reason.rfind(
+                "The upload went through, but the public address \"" + c.url + c.reasonPart, 0),
+            0u)
             << outcome.reason;
         EXPECT_EQ(outcome.liveAddress, "");
         // The check only reads: the uploaded page stays live.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/local_clock.h"
 #include "support/environment_scope.h"
 #include "support/temporary_directory.h"
 
@@ -127,6 +128,44 @@ TEST(RunLogTest, TheLastRunOfAJobIsReadByItsFields) {
         std::filesystem::create_directories(state / "tidewell");
         WriteFile(RunLogPath(), c.log);
         EXPECT_EQ(LastRunOfJob(c.job), c.expected) << c.name;
+    }
+}
+
+TEST(RunLogTest, TheLastRunOfAJobIsWordedAsItEnded) {
+    TemporaryDirectory state;
+    EnvironmentVariableScope stateHome("XDG_STATE_HOME", state.path().c_str());
+    UpdateOutcome completed = FailedRun();
+    completed.failure = FailureKind::None;
+    completed.reason.clear();
+    completed.bytes = 48213;
+    completed.replacements = 2;
+    completed.started = 1797000000;
+    // A source whose name looks like further fields must not be taken for them.
+    completed.sourcePath = "/srv/a outcome=Error reason=\"x\" bytes=1.html";
+    UpdateOutcome unchanged = completed;
+    unchanged.unchanged = true;
+    UpdateOutcome live = completed;
+    live.liveAddress = "https://example.org/prices.html";
+    const struct {
+        const char* name;
+        UpdateOutcome outcome;
+        const char* words;
+    } cases[] = {
+        {"completed", completed, "Completed, 48 213 bytes, 2 replacements"},
+        {"unchanged", unchanged, "Unchanged"},
+        {"live", live, "Completed, live at https://example.org/prices.html"},
+    };
+    for (const auto& c : cases) {
+        UpdateOutcome outcome = c.outcome;
+        outcome.job = c.name;
+        ASSERT_TRUE(AppendRunLog(outcome));
+        const std::optional<std::string> last = LastRunOfJob(c.name);
+        ASSERT_TRUE(last.has_value()) << c.name;
+        EXPECT_EQ(*last, LocalTimestamp(outcome.started) + " " + c.words) << c.name;
+        const std::optional<UpdateOutcome> parsed = LastOutcomeOfJob(c.name);
+        ASSERT_TRUE(parsed.has_value()) << c.name;
+        EXPECT_EQ(parsed->started, outcome.started) << c.name;
+        EXPECT_EQ(parsed->sourcePath, outcome.sourcePath) << c.name;
     }
 }
 
