@@ -62,7 +62,7 @@ int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress,
                  << "\" could not be written\n";
     }
     result << job.name << ": "
-           << (outcome.Completed() && outcome.liveAddress.empty()
+           << (outcome.Completed() && outcome.liveAddress.empty() && !outcome.site
                    ? std::string(OutcomeWord(outcome))
                    : PrintableText(DescribeOutcome(outcome)))
            << "\n"

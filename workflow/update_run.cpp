@@ -16,6 +16,7 @@
 #include "workflow/private_page.h"
 #include "workflow/publish_lock.h"
 #include "workflow/published_page.h"
+#include "workflow/site_run.h"
 #include "workflow/split_file_name.h"
 #include "workflow/upload_job.h"
 #include "workflow/upload_worker.h"
@@ -239,6 +240,9 @@ ReplacementResult RewriteSource(const JobSettings& settings, const StageObserver
 
 UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,
                         const StageObserver& onStage) {
+    if (IsSiteSource(settings)) {
+        return RunSiteUpdate(settings, trigger, onStage);
+    }
     return RunCatching(settings, trigger, [&](UpdateOutcome& outcome) {
         const PageWriter rewrite = [&](const std::string& pagePath, UpdateOutcome& written) {
             return WritePage(settings, pagePath, written, onStage);
