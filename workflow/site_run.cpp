@@ -1,6 +1,7 @@
 #include "workflow/site_run.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -207,6 +208,9 @@ PageResult PublishPage(const JobSettings& site, const std::string& relativePath,
     return PageResult::Published;
 }
 
+/// How many failed pages the run's reason names.
+constexpr std::size_t kFailuresNamed = 10;
+
 /// The run's failure, once every page had its turn: the counts and each failed page.
 void SummariseFailures(const std::vector<std::string>& failures, UpdateOutcome& outcome) {
     if (failures.empty()) {
@@ -217,8 +221,14 @@ void SummariseFailures(const std::vector<std::string>& failures, UpdateOutcome& 
                      std::to_string(counts.published + counts.unchanged + counts.failed) +
                      " pages failed (" + std::to_string(counts.published) + " published, " +
                      std::to_string(counts.unchanged) + " unchanged): ";
-    for (std::size_t index = 0; index < failures.size(); ++index) {
+    // The reason is one line: a run where a thousand pages failed names the first few, and the
+    // notes (the run log) name every one.
+    const std::size_t named = std::min(failures.size(), kFailuresNamed);
+    for (std::size_t index = 0; index < named; ++index) {
         outcome.reason += (index == 0 ? "" : "; ") + failures[index];
+    }
+    if (failures.size() > named) {
+        outcome.reason += "; and " + std::to_string(failures.size() - named) + " more";
     }
 }
 

@@ -18,7 +18,7 @@ bool IsSiteSource(const JobSettings& settings);
 /// A page that fails does not stop the others. The outcome's `site` counts the pages published,
 /// unchanged and failed; every failure (a page that could not be read, rewritten, written or
 /// uploaded, or that the walk skipped) is a note "<relative path>: <reason>", and the run fails
-/// when any page did, its reason naming the counts and each failed page. A failed login fails
-/// the pages not yet uploaded with its reason and ends the run.
+/// when any page did, its reason naming the counts and the first ten failed pages. A failed login
+/// fails every page not yet uploaded with its reason, without logging in again.
 UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
                             const StageObserver& onStage = {});

@@ -200,12 +200,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SiteRunTest, ALoginRefusedFailsEveryPageWithItsReasonOnce) {
     StartServer();
+    // More pages than the reason names: the run log names every one.
+    for (int page = 0; page < 12; ++page) {
+        WriteFile(work / "site/news/page" + std::to_string(page + 10) + ".html", "<p>news</p>");
+    }
     JobSettings settings = Settings();
     settings.ftpPassword = "wrong";
     const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::CommandLine);
     EXPECT_EQ(outcome.failure, FailureKind::Network);
-    EXPECT_EQ(outcome.site->failed, 4);
-    EXPECT_NE(outcome.reason.find("index.html: "), std::string::npos) << outcome.reason;
+    EXPECT_EQ(outcome.site->failed, 16);
+    EXPECT_EQ(
+        outcome.reason.rfind("16 of 16 pages failed (0 published, 0 unchanged): about.htm: ", 0),
+        0u)
+        << outcome.reason;
+    EXPECT_NE(outcome.reason.find("; and 6 more"), std::string::npos) << outcome.reason;
+    EXPECT_EQ(std::count_if(outcome.notes.begin(), outcome.notes.end(),
+                            [](const std::string& note) { return note.find(": ") != note.npos; }),
+              16);
     EXPECT_EQ(outcome.reason.find("wrong"), std::string::npos) << outcome.reason;
     EXPECT_EQ(Count("CONNECT"), 1);
 }
