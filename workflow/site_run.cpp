@@ -45,8 +45,14 @@ std::string NameOf(const std::string& relativePath) {
 
 /// The settings of one page of the site, as if it were a job of its own: its source, target
 /// folder and remote folder. Its lock and its record of what was published are the page's own.
+/// The password stays with the site's settings only: it is not copied once per page.
 JobSettings PageSettings(const JobSettings& site, const std::string& relativePath) {
-    JobSettings page = site;
+    JobSettings page;
+    page.ftpUser = site.ftpUser;
+    page.ftpServer = site.ftpServer;
+    page.publish = site.publish;
+    page.job = site.job;
+    page.settingsPath = site.settingsPath;
     const std::string folder = FolderOf(relativePath);
     page.sourcePath = JoinPath(site.sourcePath, relativePath);
     page.targetDirectory = JoinPath(site.targetDirectory, folder);
