@@ -100,6 +100,12 @@ std::string FtpHandle::DeleteCommand(const std::string& directory, const std::st
     return mayFail ? "*" + command : command;
 }
 
+std::string FtpHandle::MakeDirectoryCommand(const std::string& directory,
+                                            const std::string& name) const {
+    return IsFtpFamily(address.scheme) ? "*MKD " + name
+                                       : "*mkdir " + QuotedSftpPath(SftpPath(directory, name));
+}
+
 std::optional<UntrustedPeer> FtpHandle::RefusedPeer(CURLcode code) const {
     UntrustedPeer peer;
     peer.server = CanonicalServer(address);

@@ -41,6 +41,9 @@ struct FtpHandle {
     /// not stop the commands after it.
     std::string DeleteCommand(const std::string& directory, const std::string& name,
                               bool mayFail = false) const;
+    /// The command that makes the folder `name` (a path relative to `directory`, as the user
+    /// typed it), its refusal never stopping the commands after it: the folder may be there.
+    std::string MakeDirectoryCommand(const std::string& directory, const std::string& name) const;
     /// Why the last request failed with `code` during `step` on `subject`; without the password.
     std::string Reason(FtpStep step, CURLcode code, const std::string& subject = "");
     /// The server whose identity the last request refused with `code`, if that is why it

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/secret_wipe.h"
@@ -280,6 +281,37 @@ bool CFtpConnection::SetCurrentDirectory(const std::string& directory) {
     }
     directoryPath_ = path;
     directory_ = directory;
+    return true;
+}
+
+bool CFtpConnection::CreateDirectories(const std::string& path) {
+    lastError_.clear();
+    if (!handle_) {
+        return Fail("The connection is closed");
+    }
+    if (path.empty() || path.front() == '/' || HoldsControlCharacter(path)) {
+        return Fail("The folder name " + QuotedName(path) + " is not valid here");
+    }
+    std::vector<std::string> commands;
+    std::string made;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        const std::string segment = path.substr(start, slash - start);
+        start = slash + 1;
+        if (segment.empty()) {
+            continue;
+        }
+        if (segment == "." || segment == "..") {
+            return Fail("The folder name " + QuotedName(path) + " is not valid here");
+        }
+        made += (made.empty() ? "" : "/") + segment;
+        commands.push_back(handle_->MakeDirectoryCommand(directory_, made));
+    }
+    const CURLcode result = handle_->RunCommands(directoryPath_, commands);
+    if (result != CURLE_OK) {
+        return Fail(handle_->Reason(FtpStep::kChangeFolder, result, path));
+    }
     return true;
 }
 

@@ -104,6 +104,12 @@ public:
     /// Changes the remote current directory; relative to the login directory (on SFTP the
     /// user's home) unless it starts with "/". Returns false when the server refuses it.
     bool SetCurrentDirectory(const std::string& directory);
+    /// Makes the folder `path` ("a" or "a/b/c", relative to the current remote directory) and
+    /// each folder above it that is missing, leaving those that are there alone. Does not change
+    /// the current directory; whether the folder is there in the end, change into it to know.
+    /// False when `path` is empty, absolute, holds "." or ".." or a control character, or the
+    /// server cannot be reached.
+    bool CreateDirectories(const std::string& path);
     /// Uploads the local file under `remoteName` into the current remote directory, in binary,
     /// straight over an existing file. Returns true only when the server confirmed the whole
     /// file.

@@ -98,7 +98,7 @@ int RunOneJob(const JobFile& job, std::ostream& result, std::ostream& progress, 
         return outcome.Completed() ? kExitCompleted : kExitFailed;
     }
     result << job.name << ": "
-           << (outcome.Completed() && outcome.liveAddress.empty()
+           << (outcome.Completed() && outcome.liveAddress.empty() && !outcome.site
                    ? std::string(OutcomeWord(outcome))
                    : PrintableText(DescribeOutcome(outcome)))
            << "\n"

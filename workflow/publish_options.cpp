@@ -77,6 +77,8 @@ PublishOptions ReadPublishOptions(const SettingsReader& reader) {
                                  "\"; it must be a number from 0 to " + std::to_string(kMaxKeep));
     }
     options.keep = std::stoi(keep);
+    options.include = reader.Value(kIncludeKey);
+    options.exclude = reader.Value(kExcludeKey);
     return options;
 }
 
@@ -85,6 +87,12 @@ void StorePublishOptions(CProfileDocument& document, const PublishOptions& optio
     document.SetValue(kSettingsSection, kWatchKey, options.watch ? "1" : "0");
     document.SetValue(kSettingsSection, kPublicUrlKey, options.publicUrl);
     document.SetValue(kSettingsSection, kKeepKey, std::to_string(options.keep));
+    if (!options.include.empty()) {
+        document.SetValue(kSettingsSection, kIncludeKey, options.include);
+    }
+    if (!options.exclude.empty()) {
+        document.SetValue(kSettingsSection, kExcludeKey, options.exclude);
+    }
 }
 
 std::string PublishStateName(const JobSettings& settings) {

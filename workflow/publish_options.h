@@ -18,12 +18,19 @@ struct PublishOptions {
     std::string publicUrl;
     /// How many published pages the job's history keeps.
     int keep = 10;
+    /// When the source is a folder: the glob patterns of the pages it publishes, separated by
+    /// spaces (see SitePatterns); empty for "*.html *.htm".
+    std::string include;
+    /// When the source is a folder: the glob patterns of files and folders left out.
+    std::string exclude;
 };
 
 inline constexpr const char* kOnlyChangedKey = "ONLYCHANGED";
 inline constexpr const char* kWatchKey = "WATCH";
 inline constexpr const char* kPublicUrlKey = "PUBLICURL";
 inline constexpr const char* kKeepKey = "KEEP";
+inline constexpr const char* kIncludeKey = "INCLUDE";
+inline constexpr const char* kExcludeKey = "EXCLUDE";
 
 /// The range of KEEP: 0 keeps no history.
 inline constexpr int kMaxKeep = 1000;
@@ -40,7 +47,8 @@ std::string PublicUrlProblem(const std::string& url);
 /// other than 0 or 1, KEEP outside 0 to kMaxKeep, a PUBLICURL that PublicUrlProblem refuses).
 PublishOptions ReadPublishOptions(const SettingsReader& reader);
 
-/// Writes every option into the settings section of `document`.
+/// Writes every option into the settings section of `document`; INCLUDE and EXCLUDE only when
+/// set, so that files of jobs with a single page stay as they were.
 void StorePublishOptions(CProfileDocument& document, const PublishOptions& options);
 
 struct JobSettings;

@@ -160,7 +160,8 @@ int RunFromSettingsFile(const std::string& settingsPath, const std::string& pass
         return outcome.Completed() ? kExitCompleted : kExitFailed;
     }
     // A page proven live says where: "Completed, live at <address>".
-    result << (outcome.Completed() && outcome.liveAddress.empty()
+    // A site says how many pages: "Completed, 12 pages published, 3 unchanged".
+    result << (outcome.Completed() && outcome.liveAddress.empty() && !outcome.site
                    ? std::string(OutcomeWord(outcome))
                    : PrintableText(DescribeOutcome(outcome)))
            << "\n"

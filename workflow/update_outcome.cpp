@@ -23,6 +23,11 @@ std::string DescribeOutcome(const UpdateOutcome& outcome) {
     if (!outcome.Completed()) {
         return "Error: " + outcome.reason;
     }
+    if (outcome.site) {
+        return "Completed, " + std::to_string(outcome.site->published) +
+               (outcome.site->published == 1 ? " page" : " pages") + " published, " +
+               std::to_string(outcome.site->unchanged) + " unchanged";
+    }
     if (outcome.unchanged) {
         return "Unchanged";
     }

@@ -26,6 +26,13 @@ enum class FailureKind {
     Network,  ///< the server could not be reached, refused the login, or the upload failed
 };
 
+/// What became of the pages of a run whose source is a folder.
+struct SiteCounts {
+    int published = 0;
+    int unchanged = 0;
+    int failed = 0;
+};
+
 /// The outcome of one run of the update: read, rewrite, write, upload.
 struct UpdateOutcome {
     UpdateTrigger trigger = UpdateTrigger::Immediate;
@@ -57,6 +64,9 @@ struct UpdateOutcome {
     /// an update.
     int rolledBackVersion = 0;
     std::time_t rolledBackPublished = 0;
+    /// Set when the source is a folder: how many of its pages were published, found unchanged
+    /// or failed (each failure's reason is a note, and in `reason` when any failed).
+    std::optional<SiteCounts> site;
 
     bool Completed() const { return failure == FailureKind::None; }
 };
@@ -65,7 +75,8 @@ struct UpdateOutcome {
 /// without a window.
 const char* OutcomeWord(const UpdateOutcome& outcome);
 /// "Completed, 48 213 bytes, 12 replacements", "Completed, live at <address>" when the public
-/// address served the page, "Unchanged", or "Error: <reason>".
+/// address served the page, "Unchanged", or "Error: <reason>"; for a folder "Completed, 12 pages
+/// published, 3 unchanged".
 std::string DescribeOutcome(const UpdateOutcome& outcome);
 /// "Last update 03:00:00: " followed by DescribeOutcome, in local time.
 std::string DescribeLastUpdate(const UpdateOutcome& outcome);

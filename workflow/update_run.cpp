@@ -19,6 +19,7 @@
 #include "workflow/private_page.h"
 #include "workflow/publish_lock.h"
 #include "workflow/published_page.h"
+#include "workflow/site_run.h"
 #include "workflow/split_file_name.h"
 #include "workflow/upload_job.h"
 #include "workflow/upload_worker.h"
@@ -266,6 +267,9 @@ RulesOutcome RewriteSource(const JobSettings& settings, const StageObserver& onS
 
 UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,
                         const StageObserver& onStage) {
+    if (IsSiteSource(settings)) {
+        return RunSiteUpdate(settings, trigger, onStage);
+    }
     return RunCatching(settings, trigger, [&](UpdateOutcome& outcome) {
         const PageWriter rewrite = [&](const std::string& pagePath, UpdateOutcome& written) {
             return WritePage(settings, pagePath, written, onStage);

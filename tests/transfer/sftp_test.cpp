@@ -112,6 +112,22 @@ TEST_F(SftpTest, KeyLoginReplacesThePageByteForByteInRelativeAndAbsoluteFolders)
     }
 }
 
+TEST_F(SftpTest, CreateDirectoriesMakesNestedFoldersBelowTheCurrentOne) {
+    StartServer();
+    TrustServer();
+    std::filesystem::create_directory(server->home() + "/site/news");
+    WriteFile(server->home() + "/site/news/kept.html", "kept");
+    const std::unique_ptr<CFtpConnection> connection = Connect(CurrentUserName(), "");
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(connection->SetCurrentDirectory("site")) << connection->LastError();
+    ASSERT_TRUE(connection->CreateDirectories("news/2026 june")) << connection->LastError();
+    ASSERT_TRUE(connection->SetCurrentDirectory("site/news/2026 june")) << connection->LastError();
+    ASSERT_TRUE(connection->PutFileAtomically(LocalFile("page"), "index.htm"))
+        << connection->LastError();
+    EXPECT_EQ(ReadFile(server->home() + "/site/news/2026 june/index.htm"), "page");
+    EXPECT_EQ(ReadFile(server->home() + "/site/news/kept.html"), "kept");
+}
+
 TEST_F(SftpTest, PasswordLoginUploadsAsTheAccount) {
     TestAccount account;
     if (!account.ok()) {

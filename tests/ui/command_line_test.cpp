@@ -184,6 +184,37 @@ TEST_F(ProgramTest, RunOnceUploadsTheRewriteWithoutADisplay) {
     }
 }
 
+TEST_F(ProgramTest, RunOnceWithAFolderAsSourcePublishesItsPagesAndThenNothingUnchanged) {
+    FtpTestServer server(kUser, kPassword);
+    ASSERT_TRUE(server.running());
+    std::filesystem::create_directory(server.home() + "/www");
+    std::filesystem::create_directories(site / "pages/news");
+    WriteFile(site / "pages/index.html", "<p>(c) 2025</p>");
+    WriteFile(site / "pages/news/one.html", "<p>2025 news</p>");
+    const std::string settings = WriteSettings(server.address());
+    std::string text = ReadFile(settings);
+    const std::string page = site / "index.html";
+    text.replace(text.find(page), page.size(), site / "pages");
+    WriteFile(settings, text + "ONLYCHANGED=1\r\n");
+    const std::vector<std::string> runOnce = {"--run-once", "--settings", settings,
+                                              "--password-file",
+                                              WritePasswordFile(kPassword, 0600)};
+
+    ProgramRun run = Run(runOnce);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Completed, 2 pages published, 0 unchanged\n");
+    EXPECT_EQ(ReadFile(server.home() + "/www/news/one.html"), "<p>2026 news</p>");
+    EXPECT_EQ(ReadFile(site / "out/index.html"), "<p>(c) 2026</p>");
+    run = Run(runOnce);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Completed, 0 pages published, 2 unchanged\n");
+    const std::vector<std::string> events = server.Events();
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(),
+                      [](const std::string& event) { return event.rfind("STOR-BEGIN", 0) == 0; }),
+        2);
+}
+
 TEST_F(ProgramTest, AnUnchangedPageIsNotUploadedAndARollBackRestoresTheOneBefore) {
     FtpTestServer server(kUser, kPassword);
     ASSERT_TRUE(server.running());

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "workflow/update_run.h"
+
+/// Whether the job's source is a folder: a site whose pages are published one by one.
+bool IsSiteSource(const JobSettings& settings);
+
+/// Publishes every page that the job's INCLUDE and EXCLUDE pick below its source folder (see
+/// ListSitePages): each page is rewritten as a single page is, written under the target folder
+/// at the same relative path (its folders made as needed) and uploaded to the remote folder at
+/// the same relative path (its remote folders made as needed) under a temporary name renamed
+/// over the live one, all over one login. Each page takes the lock of its own destination and
+/// keeps its own record of what was published there, so that with ONLYCHANGED a page equal to
+/// the one last published, which the server still holds at its size, is not uploaded.
+///
+/// A page that fails does not stop the others. The outcome's `site` counts the pages published,
+/// unchanged and failed; every failure (a page that could not be read, rewritten, written or
+/// uploaded, or that the walk skipped) is a note "<relative path>: <reason>", and the run fails
+/// when any page did, its reason naming the counts and the first ten failed pages. A failed login
+/// fails every page not yet uploaded with its reason, without logging in again.
+UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
+                            const StageObserver& onStage = {});
