@@ -304,7 +304,7 @@ void CJobsDialog::OnCopy() {
     // The same account: its kept password goes with it, so that nothing is typed twice.
     const KeyringAnswer kept = ReadJobPassword(original);
     if (kept.password) {
-        StoreJobPassword(name, *kept.password);
+        StoreJobPassword(name, ReadJobFile(path).settings, *kept.password);
     }
     jobs_->Rescan();
     SelectJob(name);

@@ -207,7 +207,9 @@ void CMainDialog::KeepTypedJobPassword() {
     if (shownJob_.empty() || typed.empty()) {
         return;
     }
-    const KeyringAnswer kept = ReadJobPassword(shownJob_);
+    // Kept for the server and user the page now names, so that it never goes anywhere else.
+    const JobSettings account = GatherSettings();
+    const KeyringAnswer kept = ReadJobPassword(shownJob_, account);
     if (kept.password == typed) {
         return;
     }
@@ -216,7 +218,7 @@ void CMainDialog::KeepTypedJobPassword() {
     }
     if (CJobsDialog::Ask("Keep the password of the job \"" + shownJob_ +
                          "\" in the desktop keyring, so that its runs need nobody to type it?")) {
-        const KeyringAnswer answer = StoreJobPassword(shownJob_, typed);
+        const KeyringAnswer answer = StoreJobPassword(shownJob_, account, typed);
         if (!answer.answered) {
             AfxMessageBox("The password was not stored: " + answer.problem +
                           ". Runs of the job take it from ~/.netrc.");

@@ -332,8 +332,9 @@ TEST_F(JobPageTest, AnOpenedJobTakesItsPasswordFromTheKeyring) {
     const std::string bus = PrivateKeyringBus(keyringHome.path());
     ASSERT_FALSE(bus.empty());
     EnvironmentVariableScope session{"DBUS_SESSION_BUS_ADDRESS", bus.c_str()};
-    ASSERT_TRUE(StoreJobPassword("prices", "secret").answered);
     WriteJob("prices");  // no ~/.netrc: the keyring alone holds the password
+    const JobSettings account = ReadJobFile(folder() + "/prices.ini").settings;
+    ASSERT_TRUE(StoreJobPassword("prices", account, "secret").answered);
     FillOwnPage();
     OpenJobsWindow();
     ASSERT_TRUE(dialog->OpenJob(folder() + "/prices.ini"));
@@ -351,7 +352,7 @@ TEST_F(JobPageTest, AnOpenedJobTakesItsPasswordFromTheKeyring) {
     // The window's own page got its own typed password back, never the job's.
     dialog->ShowOwnSettings();
     EXPECT_EQ(dialog->GetDlgItemText(IDC_FTP_PASSWORD), "typed-for-own-page");
-    DeleteJobPassword("prices");  // later tests of this process find the keyring empty
+    DeleteJobPassword("prices", account);  // later tests of this process find the keyring empty
 }
 
 TEST_F(JobPageTest, ReadSettingWithoutAFileKeepsEveryTypedValue) {
