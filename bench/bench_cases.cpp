@@ -38,6 +38,16 @@ const BenchCase kCases[] = {
     // neither overlap nor depend on where the previous one ended, and scanning from either end
     // finds the same set. std::regex cannot search backward.
     {"capitalised words, backward", "\\b[A-Z][a-z]+\\b", BACKWARD, nullptr},
+    // Fixed-length words in a row: classes counted exactly, no literal to scan for.
+    {"word sequence", "\\w{5}\\s\\w{6}\\s\\w{7}", 0, "\\w{5}\\s\\w{6}\\s\\w{7}"},
+    // A byte pair common in prose (`in`) beside a rarer one to scan for (`w`).
+    {"name before digit or space", "([A-Z]awyer|[A-Z]inn)[0-9\\s]", 0,
+     "([A-Z]awyer|[A-Z]inn)[0-9\\s]"},
+    // A literal inside the match, then a loop of letters that runs to the end of a word.
+    {"inner literal then letters", ".efghijklmnopq[a-z]+[A-Z]", 0, ".efghijklmnopq[a-z]+[A-Z]"},
+    // The whole text as one match, then the empty match at its end. std::regex recurses per
+    // byte of a loop and cannot take a whole page.
+    {"whole text", "(?s).*", 0, nullptr},
     {"replace word", "Google", 0, "Google", "Alphabet", "Alphabet", "Alphabet"},
     {"replace captured group", "href=\"([^\"]*)\"", 0, "href=\"([^\"]*)\"", "href=\"/go?to=$1\"",
      "href=\"/go?to=$1\"", "href=\"/go?to=$1\""},

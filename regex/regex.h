@@ -168,6 +168,11 @@ public:
     int MemoRows() const { return memoRows; }
     /// One-byte loops whose runs a remembering search keeps (see `CMatchContext::memoRuns`).
     int MemoRunSlots() const { return memoRunSlots; }
+    /// Whether remembering keeps this pattern's searches linear in the text, so that while
+    /// they remember only the search sequence's work limit holds; false for patterns that keep
+    /// the per-attempt limit as well (lazy or possessive loops, loops inside look-around or
+    /// atomic groups, a loop of more than one byte per pass inside another).
+    bool MemoLinear() const { return memoLinear != 0; }
 
 private:
     friend class CPatternCompiler;
@@ -209,4 +214,5 @@ private:
     /// Rows of remembered failures, decided by Compile.
     int memoRows = 0;
     int memoRunSlots = 0;
+    int memoLinear = 0;
 };

@@ -25,24 +25,14 @@ std::int64_t SearchBudget(const CWorkLimits& limits, int length) {
     return base + perByte * length;
 }
 
-/// Most bits of remembered failures one context keeps (256 MB); a longer text times more rows
-/// searches without remembering.
-constexpr std::int64_t kMostMemoBits = std::int64_t{1} << 31;
-
 /// Sets `ctx` up to remember failed states of `regex` from the next attempt on; false when the
-/// pattern cannot remember or the table would be too large.
+/// pattern cannot remember.
 bool StartRemembering(const CRegex& regex, CMatchContext& ctx) {
     const int rows = regex.MemoRows();
     if (rows <= 0 || ctx.memoActive) {
         return false;
     }
-    const std::int64_t stride = static_cast<std::int64_t>(ctx.textLength) + 1;
-    const std::int64_t bits = stride * rows;
-    if (bits > kMostMemoBits) {
-        return false;
-    }
-    ctx.memoBits.assign(static_cast<std::size_t>((bits + 63) / 64), 0);
-    ctx.memoStride = static_cast<int>(stride);
+    ctx.memoTable.Reset(rows, ctx.textLength + 1);
     ctx.memoRuns.assign(static_cast<std::size_t>(regex.MemoRunSlots()), CMatchContext::ByteRun());
     ctx.memoActive = true;
     ctx.memoMode = 0;
@@ -176,8 +166,9 @@ bool FindNextMatch(const CRegex& regex, CMatchContext& ctx) {
         }
         // The attempt may take its own budget, but no more than the search sequence has left;
         // while remembering keeps its time linear, only the search sequence's budget holds.
-        std::int64_t granted = ctx.memoActive ? ctx.searchStepsLeft
-                                              : std::min(ctx.attemptStepLimit, ctx.searchStepsLeft);
+        std::int64_t granted = ctx.memoActive && regex.MemoLinear()
+                                   ? ctx.searchStepsLeft
+                                   : std::min(ctx.attemptStepLimit, ctx.searchStepsLeft);
         // An attempt that could remember gets a first budget of `memoAfterSteps`: one that
         // needs more is run again remembering, so that little work is lost before it.
         const std::int64_t firstBudget =

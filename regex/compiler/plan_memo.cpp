@@ -7,6 +7,8 @@
 // their bodies are matched without remembering: they are states of their own to what
 // surrounds them, whose single outcome at a position depends on nothing else.
 
+#include <cstdint>
+#include <functional>
 #include <unordered_set>
 
 #include "regex/compiler/pattern_compiler.h"
@@ -15,13 +17,15 @@
 
 namespace {
 
-/// Most phases of one loop body: a longer exact count keeps no rows in its body.
-constexpr int kMostLoopModes = 64;
-/// Most rows of a pattern; beyond it the pattern does not remember.
-constexpr int kMostMemoRows = 1 << 14;
+/// Most rows of a pattern; beyond it the pattern does not remember. Rows cost nothing until a
+/// search fails in them (regex/nodes/memo_table.h), so only the numbering bounds them.
+constexpr std::int64_t kMostMemoRows = std::int64_t{1} << 30;
+/// Most passes of a counted loop whose phases are remembered; a pattern with a longer count
+/// does not remember.
+constexpr std::int64_t kMostLoopModes = 10'000'001;
 
 struct MemoLayout {
-    int rows = 0;
+    std::int64_t rows = 0;
     int runSlots = 0;
     bool usable = true;
     std::unordered_set<const CNode*> seen;
@@ -71,9 +75,11 @@ bool AlwaysConsumes(const CNode* node) {
 }
 
 /// Gives the sequences under `node` their rows. `modes` is 1 outside any loop; inside the body
-/// of a remembering loop it is that loop's number of phases and `inLoop` is set.
-void Lay(CNode* node, int modes, bool inLoop, MemoLayout& layout) {
-    if (node == nullptr || !layout.usable) {
+/// of a remembering loop it is that loop's number of phases and `inLoop` is set. `wrap` puts a
+/// body that is not a sequence into one of its own, so that its passes have rows.
+void Lay(CNode* node, int modes, bool inLoop, MemoLayout& layout,
+         const std::function<CSeqNode*(CNode*)>& wrap) {
+    if (node == nullptr || !layout.usable || layout.rows > kMostMemoRows) {
         return;
     }
     switch (node->Kind()) {
@@ -83,10 +89,13 @@ void Lay(CNode* node, int modes, bool inLoop, MemoLayout& layout) {
                 layout.usable = false;  // one sequence at two places: no single phase
                 return;
             }
-            seq->memoRow = layout.rows;
+            seq->memoRow = static_cast<int>(layout.rows);
             seq->memoModes = modes;
             seq->memoInLoop = inLoop ? 1 : 0;
-            layout.rows += 2 * seq->items.Count() * modes;
+            layout.rows += std::int64_t{2} * seq->items.Count() * modes;
+            if (layout.rows > kMostMemoRows) {
+                return;
+            }
             const int count = seq->items.Count();
             seq->memoLastConsuming = -1;
             for (int k = count - 1; k >= 0; --k) {
@@ -98,14 +107,14 @@ void Lay(CNode* node, int modes, bool inLoop, MemoLayout& layout) {
                 }
             }
             for (int i = 0; i < seq->items.Count(); ++i) {
-                Lay(seq->items.data[i], modes, inLoop, layout);
+                Lay(seq->items.data[i], modes, inLoop, layout, wrap);
             }
             return;
         }
         case NodeKind::kAlt: {
             auto* alt = static_cast<CAltNode*>(node);
             for (int i = 0; i < alt->alternatives.Count(); ++i) {
-                Lay(alt->alternatives.data[i], modes, inLoop, layout);
+                Lay(alt->alternatives.data[i], modes, inLoop, layout, wrap);
             }
             return;
         }
@@ -132,11 +141,20 @@ void Lay(CNode* node, int modes, bool inLoop, MemoLayout& layout) {
             loop->memoLoop = 1;
             if (greedy && static_cast<CGreedyNode*>(node)->extra >=
                               CRepeatNode::kUnbounded - loop->repeatCount) {
-                loop->memoPhaseRow = layout.rows++;
+                loop->memoPhaseRow = static_cast<int>(layout.rows++);
             }
-            const int loopModes = loop->repeatCount + (greedy ? 1 : 0);
-            if (loopModes > 0 && loopModes <= kMostLoopModes) {
-                Lay(loop->node, loopModes, true, layout);
+            const std::int64_t loopModes = std::int64_t{loop->repeatCount} + (greedy ? 1 : 0);
+            if (loopModes > kMostLoopModes) {
+                layout.usable = false;
+                return;
+            }
+            if (loopModes > 0) {
+                if (loop->node->Kind() != NodeKind::kSeq) {
+                    // A pass's states are a sequence item's: one alternation, one loop of
+                    // single bytes, one literal become the one item of a sequence.
+                    loop->node = wrap(loop->node);
+                }
+                Lay(loop->node, static_cast<int>(loopModes), true, layout, wrap);
             }
             return;
         }
@@ -146,11 +164,63 @@ void Lay(CNode* node, int modes, bool inLoop, MemoLayout& layout) {
     }
 }
 
+/// Whether remembering keeps every search of the graph under `node` linear in the text, so that
+/// the per-attempt work limit can be lifted. Not so for a lazy or possessive loop, whose passes
+/// are not remembered; for any loop inside a look-around or atomic group, matched anew at each
+/// position; and for a loop of more than one byte per pass inside another, whose body's states
+/// depend on both loops' phases.
+bool KeepsLinear(const CNode* node, bool inBody, bool inLoop) {
+    if (node == nullptr) {
+        return true;
+    }
+    switch (node->Kind()) {
+        case NodeKind::kSeq: {
+            const auto* seq = static_cast<const CSeqNode*>(node);
+            for (int i = 0; i < seq->items.Count(); ++i) {
+                if (!KeepsLinear(seq->items.data[i], inBody, inLoop)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case NodeKind::kAlt: {
+            const auto* alt = static_cast<const CAltNode*>(node);
+            for (int i = 0; i < alt->alternatives.Count(); ++i) {
+                if (!KeepsLinear(alt->alternatives.data[i], inBody, inLoop)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case NodeKind::kLazy:
+        case NodeKind::kPossessive:
+            return false;
+        case NodeKind::kGreedy:
+        case NodeKind::kRepeat: {
+            const auto* loop = static_cast<const CRepeatNode*>(node);
+            if (inBody) {
+                return false;
+            }
+            if (loop->bytePasses != 0) {
+                return true;
+            }
+            return !inLoop && KeepsLinear(loop->node, inBody, true);
+        }
+        case NodeKind::kAtomic:
+            return KeepsLinear(static_cast<const CAtomicNode*>(node)->node, true, inLoop);
+        case NodeKind::kAssert:
+            return KeepsLinear(static_cast<const CAssertNode*>(node)->node, true, inLoop);
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 void CPatternCompiler::PlanMemo() {
     regex.memoRows = 0;
     regex.memoRunSlots = 0;
+    regex.memoLinear = 0;
     if (regex.root == nullptr || (regex.flags & SEARCH_ANCHOR) != 0) {
         return;
     }
@@ -167,7 +237,12 @@ void CPatternCompiler::PlanMemo() {
         }
     }
     MemoLayout layout;
-    Lay(regex.root, 1, false, layout);
+    const auto wrap = [this](CNode* body) {
+        auto* seq = RegisterNode(new CSeqNode());
+        seq->items.Add(body, 0);
+        return seq;
+    };
+    Lay(regex.root, 1, false, layout, wrap);
     if (!layout.usable || layout.rows > kMostMemoRows) {
         // Undo what was laid out: nothing remembers.
         for (int i = 0; i < regex.allNodes.Count(); ++i) {
@@ -183,6 +258,7 @@ void CPatternCompiler::PlanMemo() {
         }
         return;
     }
-    regex.memoRows = layout.rows;
+    regex.memoRows = static_cast<int>(layout.rows);
+    regex.memoLinear = KeepsLinear(regex.root, false, false) ? 1 : 0;
     regex.memoRunSlots = layout.runSlots;
 }

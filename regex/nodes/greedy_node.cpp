@@ -59,6 +59,7 @@ int RunLength(const CGreedyNode& loop, CMatchContext& ctx, int& scanned) {
             // A byte outside the loop's set ends this run before the kept one.
             run.first = pos;
             run.end = at;
+            run.failedAt = -1;
             return (at - pos) * step;
         }
     }
@@ -66,6 +67,7 @@ int RunLength(const CGreedyNode& loop, CMatchContext& ctx, int& scanned) {
     scanned += count;
     run.first = pos;
     run.end = pos + count * step;
+    run.failedAt = -1;
     return count;
 }
 
@@ -91,12 +93,54 @@ int RememberedPasses(const CGreedyNode& loop, CMatchContext& ctx, const LoopMemo
     return taken;
 }
 
+/// Whether the loop started one byte earlier, over a byte of its own, failed with every end it
+/// had: its ends are all the ends from here, so these fail as well. Searches that move forward
+/// meet the loop at one position after another; each then fails at once.
+bool EarlierStartFailed(const CGreedyNode& loop, const CMatchContext& ctx, const LoopMemo& memo) {
+    const int pos = ctx.pos;
+    const int earlier = pos - loop.passStep;
+    if (!memo.consult || earlier < 0 || earlier > ctx.textLength || pos == memo.passStart ||
+        earlier == memo.passStart) {
+        return false;
+    }
+    const CMatchContext::ByteRun& run = ctx.memoRuns[static_cast<std::size_t>(loop.memoRunSlot)];
+    if (run.failedAt >= 0 && run.failedRow == memo.itemRow &&
+        (pos - run.failedAt) * loop.passStep > 0 && (run.end - pos) * loop.passStep >= 0) {
+        return true;  // a start earlier in the same run failed
+    }
+    const int byteAt = loop.passStep > 0 ? earlier : pos;
+    return byteAt >= 0 && byteAt < ctx.textLength &&
+           loop.passBytes.Contains(static_cast<unsigned char>(ctx.text[byteAt])) &&
+           ctx.MemoTest(memo.itemRow, earlier);
+}
+
+/// Keeps in the loop's run that the loop started at `ctx.pos` has failed with every end.
+void NoteFailedStart(const CGreedyNode& loop, CMatchContext& ctx, const LoopMemo& memo) {
+    const int start = ctx.pos;
+    if (start == memo.passStart || ctx.workLimitReached) {
+        return;
+    }
+    CMatchContext::ByteRun& run = ctx.memoRuns[static_cast<std::size_t>(loop.memoRunSlot)];
+    const int step = loop.passStep;
+    if (run.first < 0 || (start - run.first) * step < 0 || (run.end - start) * step < 0) {
+        return;
+    }
+    if (run.failedAt < 0 || run.failedRow != memo.itemRow || (start - run.failedAt) * step < 0) {
+        run.failedAt = start;
+        run.failedRow = memo.itemRow;
+    }
+}
+
 }  // namespace
 
 int CGreedyNode::Match(CMatchContext& ctx) const {
     if (bytePasses != 0) {
         LoopMemo memo;
         if (LoopMemoOf(*this, ctx, memo)) {
+            if (EarlierStartFailed(*this, ctx, memo)) {
+                ctx.TakeStep();
+                return 0;
+            }
             // The work is the bytes scanned, none when the run was known.
             int scanned = 0;
             const int taken = RememberedPasses(*this, ctx, memo, scanned);
@@ -145,6 +189,9 @@ int CGreedyNode::MatchNext(CMatchContext& ctx) const {
         }
         if (optional == 0 || keepsAll != 0) {
             ctx.pos -= (repeatCount + optional) * passStep;
+            if (remembering) {
+                NoteFailedStart(*this, ctx, memo);
+            }
             return 0;
         }
         const int start = ctx.pos - (repeatCount + optional) * passStep;
@@ -163,6 +210,9 @@ int CGreedyNode::MatchNext(CMatchContext& ctx) const {
         if (!FollowerMayStart(ctx)) {
             // Not even after the mandatory passes: no way is left.
             ctx.pos -= repeatCount * passStep;
+            if (remembering) {
+                NoteFailedStart(*this, ctx, memo);
+            }
             return 0;
         }
         ctx.backtrackStack.Push(optional);

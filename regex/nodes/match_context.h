@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "regex/base/buffer.h"
+#include "regex/nodes/memo_table.h"
 
 class CNode;
 
@@ -72,14 +73,13 @@ public:
     /// scans the rest of the text for them.
     bool attemptFailed = false;
 
-    /// Remembered failures (see regex/nodes/memo.h): while `memoActive` is set, bit
-    /// `row * memoStride + pos` of `memoBits` records that the state of row `row` at `pos` has
-    /// failed and will fail again. Set up by the search driver, cleared by `Prepare`.
+    /// Remembered failures (see regex/nodes/memo.h): while `memoActive` is set, the bit of
+    /// (`row`, `pos`) in `memoTable` records that the state of row `row` at `pos` has failed and
+    /// will fail again. Set up by the search driver, cleared by `Prepare`.
     bool memoActive = false;
-    /// Set when the table could not be had (too large a text times the pattern's rows).
+    /// Set when the pattern cannot remember.
     bool memoRefused = false;
-    std::vector<std::uint64_t> memoBits;
-    int memoStride = 0;
+    CMemoTable memoTable;
     /// The phase of the remembering loop whose pass is running (see regex/nodes/memo.h):
     /// 0 to n-1 for mandatory pass n, `kMemoTakeMode` while an optional pass looks for its first
     /// way, and the loop's last mode index while an optional pass is reworked.
@@ -93,14 +93,8 @@ public:
     bool memoItemConsult = false;
     int memoItemPassStart = -2;
 
-    bool MemoTest(int row, int position) const {
-        const std::int64_t bit = static_cast<std::int64_t>(row) * memoStride + position;
-        return ((memoBits[static_cast<std::size_t>(bit >> 6)] >> (bit & 63)) & 1U) != 0;
-    }
-    void MemoSet(int row, int position) {
-        const std::int64_t bit = static_cast<std::int64_t>(row) * memoStride + position;
-        memoBits[static_cast<std::size_t>(bit >> 6)] |= std::uint64_t{1} << (bit & 63);
-    }
+    bool MemoTest(int row, int position) const { return memoTable.Test(row, position); }
+    void MemoSet(int row, int position) { memoTable.Set(row, position); }
 
     /// Per one-byte loop that remembers: the last run of its bytes it scanned, from `first`
     /// to `end` (exclusive in the loop's direction), so that a loop starting inside that run
@@ -108,6 +102,11 @@ public:
     struct ByteRun {
         int first = -1;
         int end = -1;
+        /// The earliest start inside the run where the loop, in the row `failedRow` of its
+        /// sequence item, failed with every end; -1 when none. A later start in the same run
+        /// has only ends the failed one had.
+        int failedAt = -1;
+        int failedRow = -1;
     };
     std::vector<ByteRun> memoRuns;
 
@@ -119,7 +118,9 @@ public:
 
     /// The first position from `from` to `to` (inclusive, either order of scan given by
     /// `step`) whose bit in `row` is set, or -1.
-    int MemoFindFirst(int row, int from, int to, int step) const;
+    int MemoFindFirst(int row, int from, int to, int step) const {
+        return memoTable.FindFirst(row, from, to, step);
+    }
 
     CMatchContext() = default;
     CMatchContext(const CMatchContext&) = delete;

@@ -18,11 +18,16 @@
 //   found there, away from where the pass began, is a failure without any way and is recorded
 //   for the rework phase.
 //
+// A loop whose body is not a sequence (an alternation, a loop of single bytes) is given a
+// sequence of that one item when the pattern is compiled, so that its passes have rows too.
+//
 // A state where an optional pass began is never recorded: there an empty way, refused while the
 // pass looks for its first way, may be taken later.
 //
-// The records are bits in `CMatchContext::memoBits`, one row per (sequence item, phase) and
-// one bit per text position; each such item has a second row for one-byte greedy loops
+// The records are bits in `CMatchContext::memoTable` (regex/nodes/memo_table.h), one row per
+// (sequence item, phase) and one bit per text position, kept only where a search failed, so
+// that counted loops of any count have their phases; each such item has a second row for one-byte
+// greedy loops
 // ("every end from here on has failed"), and each greedy loop outside any other loop has one
 // row for its optional passes ("every way of the optional passes from here has failed").
 // The search driver sets the table up only once a search has done a lot of work, so small

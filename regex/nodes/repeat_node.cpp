@@ -55,6 +55,10 @@ int CRepeatNode::CountBytePasses(const CMatchContext& ctx, int limit) const {
     if (ctx.pos < 0 || ctx.pos > ctx.textLength) {
         return 0;
     }
+    if (passBytes.Count() == 256) {
+        // Every byte is taken (`(?s).*`): the run ends at the limit or the text's end, unread.
+        return std::min(limit, passStep > 0 ? ctx.textLength - ctx.pos : ctx.pos);
+    }
     const auto* text = reinterpret_cast<const unsigned char*>(ctx.text);
     if (passStep > 0) {
         const int end = ctx.pos + std::min(limit, ctx.textLength - ctx.pos);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -246,3 +247,197 @@ INSTANTIATE_TEST_SUITE_P(
         LongCase{"TwentyPassesToAnA", "(.*a){20}", AsAndBs(), 0, LastA(AsAndBs()) + 1},
         LongCase{"NestedPlus", "(x+x+)+y", std::string(kMegabyte, 'x'), -1, -1}),
     [](const ::testing::TestParamInfo<LongCase>& info) { return info.param.name; });
+
+namespace {
+
+/// A pattern on texts of growing length: how many matches a whole search sequence finds, and
+/// where the first one lies ((-1, -1) for none), each worked out from what the pattern means.
+struct GrowingCase {
+    const char* name;
+    const char* pattern;
+    std::string (*text)(int length);
+    std::vector<int> lengths;
+    int (*matches)(int length);
+    int (*firstStart)(int length);
+    int (*firstEnd)(int length);
+};
+
+std::ostream& operator<<(std::ostream& out, const GrowingCase& c) {
+    return out << c.name;
+}
+
+std::string RunOfA(int length) {
+    return std::string(static_cast<size_t>(length), 'A');
+}
+
+std::string RunOfAThenXB(int length) {
+    return RunOfA(length) + "xB";
+}
+
+/// `length` bytes of `b` holding `count` letters `a` at scattered places, the last at the
+/// returned text's position `length - 2` (`b` after it).
+std::string BsWithAs(int length, int count) {
+    std::string text(static_cast<size_t>(length), 'b');
+    for (int i = 1; i <= count; ++i) {
+        text[static_cast<size_t>(static_cast<std::int64_t>(length - 2) * i / count)] = 'a';
+    }
+    return text;
+}
+
+int None(int) {
+    return 0;
+}
+int NoPosition(int) {
+    return -1;
+}
+int AtZero(int) {
+    return 0;
+}
+int OnePerPosition(int length) {
+    return length + 1;
+}
+int WholeMatchThenEmpty(int) {
+    return 2;
+}
+int Whole(int length) {
+    return length;
+}
+int One(int) {
+    return 1;
+}
+int BeforeLastByte(int length) {
+    return length - 1;
+}
+
+}  // namespace
+
+class GrowingTextCase : public ::testing::TestWithParam<GrowingCase> {};
+
+TEST_P(GrowingTextCase, AnswersWithoutStoppingAtAnyLength) {
+    const GrowingCase& c = GetParam();
+    CRegex regex(c.pattern, 0);
+    for (int length : c.lengths) {
+        SCOPED_TRACE("length " + std::to_string(length));
+        const std::string text = c.text(length);
+        CMatchContext context;
+        regex.Prepare(text.data(), static_cast<int>(text.size()), -1, &context);
+        int count = 0;
+        int start = -1;
+        int end = -1;
+        for (CMatchResult result = regex.Search(&context); result.IsMatched() != 0;
+             result = regex.Search(&context)) {
+            if (count++ == 0) {
+                start = result.MatchStart();
+                end = result.MatchEnd();
+            }
+            ASSERT_LE(count, length + 3) << "more matches than positions";
+        }
+        EXPECT_FALSE(context.WorkLimitReached());
+        EXPECT_EQ(count, c.matches(length));
+        EXPECT_EQ(start, c.matches(length) > 0 ? c.firstStart(length) : -1);
+        EXPECT_EQ(end, c.matches(length) > 0 ? c.firstEnd(length) : -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Remembering, GrowingTextCase,
+    ::testing::Values(
+        // Counted loops of more passes than the text has bytes: only the empty alternative
+        // matches, once at every position.
+        GrowingCase{"SixtyFivePassesOfAGroup",
+                    "(?:(A+)){65}|",
+                    RunOfA,
+                    {23, 40, 64},
+                    OnePerPosition,
+                    AtZero,
+                    AtZero},
+        GrowingCase{"SixtyFourPassesOfAGroup",
+                    "(?:(A+)){64}|",
+                    RunOfA,
+                    {23, 40, 63},
+                    OnePerPosition,
+                    AtZero,
+                    AtZero},
+        GrowingCase{"HundredPassesOfARun",
+                    "(?:A+){100}|",
+                    RunOfA,
+                    {23, 60, 99},
+                    OnePerPosition,
+                    AtZero,
+                    AtZero},
+        GrowingCase{"NineHundredNinetyNinePassesOfAnAlternation",
+                    "(?:A|AA){999}|",
+                    RunOfA,
+                    {23, 500, 998},
+                    OnePerPosition,
+                    AtZero,
+                    AtZero},
+        // Enough bytes for every pass: the first pass takes the surplus, the match is the whole
+        // run, then the empty alternative matches at its end.
+        GrowingCase{"HundredPassesOfALongerRun",
+                    "(?:A+){100}|",
+                    RunOfA,
+                    {100, 1000, 100000},
+                    WholeMatchThenEmpty,
+                    AtZero,
+                    Whole},
+        // A pass that is a single repeated class, and its neighbours; the `x` keeps every run
+        // of A from the B.
+        GrowingCase{"FourRunsThenB",
+                    "(?:A+){4}B",
+                    RunOfAThenXB,
+                    {20, 100, 1000, 100000},
+                    None,
+                    NoPosition,
+                    NoPosition},
+        GrowingCase{"FourGroupedRunsThenB",
+                    "(?:(A+)){4}B",
+                    RunOfAThenXB,
+                    {20, 100, 1000, 100000},
+                    None,
+                    NoPosition,
+                    NoPosition},
+        GrowingCase{"FourOrMoreRunsThenB",
+                    "(?:A+){4,}B",
+                    RunOfAThenXB,
+                    {20, 100, 1000, 100000},
+                    None,
+                    NoPosition,
+                    NoPosition},
+        GrowingCase{"ThreePairsOfRunsThenB",
+                    "(?:A+A+){3}B",
+                    RunOfAThenXB,
+                    {20, 100, 1000, 100000},
+                    None,
+                    NoPosition,
+                    NoPosition},
+        GrowingCase{"FourRunsOfAClassThenB",
+                    "(?:[AB]+){4}x",
+                    RunOfAThenXB,
+                    {20, 100, 1000, 100000},
+                    One,
+                    AtZero,
+                    [](int length) { return length + 1; }},
+        // Passes to an `a` each: one `a` too few never matches, enough match up to the last.
+        GrowingCase{"TwentyPassesNineteenAs",
+                    "(.*a){20}",
+                    [](int length) { return BsWithAs(length, 19); },
+                    {1000, 100000, 1000000},
+                    None,
+                    NoPosition,
+                    NoPosition},
+        GrowingCase{"TwentyPassesTwentyFiveAs",
+                    "(.*a){20}",
+                    [](int length) { return BsWithAs(length, 25); },
+                    {1000, 100000, 1000000},
+                    One,
+                    AtZero,
+                    BeforeLastByte},
+        GrowingCase{"SeventyPassesSixtyNineAs",
+                    "(.*a){70}",
+                    [](int length) { return BsWithAs(length, 69); },
+                    {1000, 100000, 1000000},
+                    None,
+                    NoPosition,
+                    NoPosition}),
+    [](const ::testing::TestParamInfo<GrowingCase>& info) { return info.param.name; });
