@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     if (command.runOnce && (!command.job.empty() || command.allJobs)) {
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
-        Exit(command.dryRun ? DryRunJobs(command.job, std::cout, std::cerr)
+        Exit(command.dryRun ? DryRunJobs(command.job, std::cout, std::cerr, format)
                             : RunJobsOnce(command.job, std::cout, std::cerr, format));
     }
     if (command.history || command.rollback) {
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tidewell"));
         Exit(command.dryRun
-                 ? DryRunSettings(settingsFile, std::cout, std::cerr)
+                 ? DryRunSettings(settingsFile, std::cout, std::cerr, format)
                  : RunOnce(settingsFile, command.passwordFile, std::cout, std::cerr, format));
     }
     if (!HasDisplay()) {

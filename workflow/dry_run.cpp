@@ -2,12 +2,14 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/file_exception.h"
 #include "platform/local_clock.h"
 #include "platform/printable_text.h"
+#include "workflow/json_lines.h"
 #include "workflow/page_history.h"
 #include "workflow/pattern_check.h"
 #include "workflow/rule_run.h"
@@ -86,10 +88,129 @@ void PrintRule(const RewriteRule& rule, int number, const RuleCount* count, std:
     }
 }
 
+std::string FindingKindWord(FindingKind kind) {
+    return kind == FindingKind::Malformed ? "malformed" : "read differently";
+}
+
+/// The JSON object of one rule: its number, pattern, enabled, replacements (null when it did
+/// not run) and findings (kind, column from 1, problem, reading).
+std::string RuleJson(const RewriteRule& rule, int number, const RuleCount* count) {
+    std::string findings = "[";
+    for (const PatternFinding& finding : RuleFindings(rule)) {
+        JsonObject json;
+        json.Add("kind", FindingKindWord(finding.kind))
+            .Add("column", finding.position + 1)
+            .Add("problem", finding.problem)
+            .Add("reading", finding.reading);
+        findings += (findings.size() > 1 ? "," : "") + json.Text();
+    }
+    findings += "]";
+    JsonObject json;
+    json.Add("rule", number).Add("pattern", rule.pattern).Add("enabled", rule.enabled);
+    if (count != nullptr) {
+        json.Add("replacements", count->replacements);
+    } else {
+        json.AddNull("replacements");
+    }
+    json.AddRaw("findings", findings);
+    return json.Text();
+}
+
+/// What a dry run found for one page, printed as lines or as one JSON object.
+struct DryRunReport {
+    std::string outcome = "Completed";
+    std::string reason;
+    std::vector<std::string> rules;  // JSON objects
+    std::optional<std::string> comparedWith;
+    bool changed = false;
+    std::string diff;
+};
+
+std::string DryRunJson(const JobSettings& settings, const DryRunReport& report) {
+    std::string rules = "[";
+    for (const std::string& rule : report.rules) {
+        rules += (rules.size() > 1 ? "," : "") + rule;
+    }
+    rules += "]";
+    JsonObject json;
+    json.Add("job", settings.job.empty() ? std::optional<std::string>()
+                                         : std::optional<std::string>(settings.job))
+        .Add("settings", settings.settingsPath)
+        .Add("dry_run", true)
+        .Add("outcome", report.outcome)
+        .Add("reason", report.reason)
+        .Add("time", IsoTimestamp(CurrentTime()))
+        .Add("source", settings.sourcePath)
+        .Add("page", SourceFileName(settings.sourcePath))
+        .AddRaw("rules", rules)
+        .Add("compared_with", report.comparedWith)
+        .Add("changed", report.changed)
+        .Add("diff", report.diff);
+    return json.Text();
+}
+
+/// The dry run of one page as one JSON object on `out`; the exit status as DryRunPage's.
+int DryRunPageJson(const JobSettings& settings, bool refuseFirstRule, std::ostream& out) {
+    DryRunReport report;
+    const std::vector<RewriteRule> rules = RulesOf(settings);
+    const auto finish = [&](int status) {
+        out << DryRunJson(settings, report) << "\n" << std::flush;
+        return status;
+    };
+    if (settings.replaceEnabled != 0) {
+        if (std::string refused = RefusedRulesReason(settings, refuseFirstRule); !refused.empty()) {
+            for (std::size_t index = 0; index < rules.size(); ++index) {
+                report.rules.push_back(
+                    RuleJson(rules[index], static_cast<int>(index) + 1, nullptr));
+            }
+            report.outcome = "Error";
+            report.reason = std::move(refused);
+            return finish(kExitUsage);
+        }
+    }
+    RulesOutcome page;
+    try {
+        page = RewriteSource(settings);
+    } catch (const CFileException& error) {
+        report.outcome = "Error";
+        report.reason = error.Describe();
+        return finish(kExitFailed);
+    } catch (const std::exception& error) {
+        report.outcome = "Error";
+        report.reason = error.what();
+        return finish(kExitFailed);
+    }
+    if (settings.replaceEnabled != 0) {
+        for (std::size_t index = 0; index < rules.size(); ++index) {
+            const RuleCount* count = nullptr;
+            if (index < page.rules.size() &&
+                (!page.Failed() || page.rules[index].replacements > 0)) {
+                count = &page.rules[index];
+            }
+            report.rules.push_back(RuleJson(rules[index], static_cast<int>(index) + 1, count));
+        }
+    }
+    if (page.Failed()) {
+        report.outcome = "Error";
+        report.reason = page.failure;
+        return finish(kExitFailed);
+    }
+    const EarlierPage earlier = FindEarlierPage(settings);
+    report.diff = UnifiedDiff(earlier.text, page.text, earlier.label,
+                              "b/" + SourceFileName(settings.sourcePath));
+    report.comparedWith = earlier.description;
+    report.changed = !report.diff.empty();
+    report.outcome = report.changed ? "Completed" : "Unchanged";
+    return finish(kExitCompleted);
+}
+
 }  // namespace
 
 int DryRunPage(const JobSettings& settings, const std::string& label, bool refuseFirstRule,
-               std::ostream& out, std::ostream& errors) {
+               std::ostream& out, std::ostream& errors, ResultFormat format) {
+    if (format == ResultFormat::Json) {
+        return DryRunPageJson(settings, refuseFirstRule, out);
+    }
     out << "Page " << PrintableText(label) << ": \"" << PrintableText(settings.sourcePath)
         << "\"\n";
     const std::vector<RewriteRule> rules = RulesOf(settings);

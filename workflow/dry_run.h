@@ -4,6 +4,7 @@
 #include <string>
 
 #include "workflow/job_settings.h"
+#include "workflow/json_records.h"
 
 /// Rewrites the page of `settings` exactly as an update would and writes nothing and uploads
 /// nothing. Prints to `out`, for the page: each rule with its count (or why it did not run) and
@@ -14,5 +15,13 @@
 /// Returns kExitCompleted, kExitFailed when the source cannot be read or a rule fails (a
 /// must-match rule that finds nothing, a value that cannot be given, a stopped pattern), or
 /// kExitUsage when a rule's pattern is refused as malformed.
+///
+/// With ResultFormat::Json it prints one JSON object instead (nothing on `errors`): job (null
+/// for a settings file), settings, dry_run (true), outcome ("Completed": the page would be
+/// published as changed; "Unchanged": it equals the page it is compared with; "Error"),
+/// reason, time, source, page, rules (each: rule, pattern, enabled, replacements or null when
+/// it did not run, findings with kind, column, problem and reading), compared_with (what the
+/// page is compared with; null when it did not get that far), changed and diff (the unified
+/// diff, "" when none).
 int DryRunPage(const JobSettings& settings, const std::string& label, bool refuseFirstRule,
-               std::ostream& out, std::ostream& errors);
+               std::ostream& out, std::ostream& errors, ResultFormat format = ResultFormat::Lines);

@@ -208,7 +208,8 @@ int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& pro
     return status;
 }
 
-int DryRunJobs(const std::string& name, std::ostream& out, std::ostream& errors) {
+int DryRunJobs(const std::string& name, std::ostream& out, std::ostream& errors,
+               ResultFormat format) {
     const std::string folder = JobsFolder();
     if (folder.empty()) {
         errors << NoJobsFolder();
@@ -236,12 +237,15 @@ int DryRunJobs(const std::string& name, std::ostream& out, std::ostream& errors)
     int status = kExitCompleted;
     for (const JobFile& job : jobs) {
         int page = kExitCompleted;
-        if (!job.error.empty()) {
+        if (!job.error.empty() && format == ResultFormat::Json) {
+            out << BrokenJobRunJson(job.name, job.path, job.error) << "\n";
+            page = kExitUsage;
+        } else if (!job.error.empty()) {
             out << "Page \"" << PrintableText(job.name) << "\": Error: " << PrintableText(job.error)
                 << "\n";
             page = kExitUsage;
         } else {
-            page = DryRunPage(job.settings, "\"" + job.name + "\"", true, out, errors);
+            page = DryRunPage(job.settings, "\"" + job.name + "\"", true, out, errors, format);
         }
         status = std::max(status, page);
     }

@@ -22,7 +22,8 @@ int RunJobsOnce(const std::string& name, std::ostream& result, std::ostream& pro
 /// as RunJobsOnce would, writing and uploading nothing, and prints what DryRunPage prints for
 /// each. The worst status of the pages: kExitUsage for an unknown job or one whose file cannot
 /// be used (a malformed pattern among them), kExitFailed when a rule failed.
-int DryRunJobs(const std::string& name, std::ostream& out, std::ostream& errors);
+int DryRunJobs(const std::string& name, std::ostream& out, std::ostream& errors,
+               ResultFormat format = ResultFormat::Lines);
 
 /// Lists the pages kept of the job `name`, newest first (see PrintHistory); kExitUsage when the
 /// job does not exist or its file cannot be used.

@@ -181,7 +181,8 @@ int RunOnce(const std::string& settingsPath, const std::string& passwordFile, st
         true);
 }
 
-int DryRunSettings(const std::string& settingsPath, std::ostream& out, std::ostream& errors) {
+int DryRunSettings(const std::string& settingsPath, std::ostream& out, std::ostream& errors,
+                   ResultFormat format) {
     JobSettings settings;
     try {
         settings = ReadJobSettings(settingsPath);
@@ -189,7 +190,10 @@ int DryRunSettings(const std::string& settingsPath, std::ostream& out, std::ostr
         errors << "tidewell: " << PrintableText(error.Describe()) << "\n";
         return kExitUsage;
     }
-    return DryRunPage(settings, "\"" + settingsPath + "\"", false, out, errors);
+    if (settings.settingsPath.empty()) {
+        settings.settingsPath = settingsPath;
+    }
+    return DryRunPage(settings, "\"" + settingsPath + "\"", false, out, errors, format);
 }
 
 int RollBackOnce(const std::string& settingsPath, const std::string& passwordFile, int version,

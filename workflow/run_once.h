@@ -32,7 +32,8 @@ int RunOnce(const std::string& settingsPath, const std::string& passwordFile, st
 /// uploading nothing, and prints what DryRunPage prints. kExitUsage when the settings file
 /// cannot be used or a further rule's pattern is malformed (rule 1 is read as always, its
 /// findings printed).
-int DryRunSettings(const std::string& settingsPath, std::ostream& out, std::ostream& errors);
+int DryRunSettings(const std::string& settingsPath, std::ostream& out, std::ostream& errors,
+                   ResultFormat format = ResultFormat::Lines);
 
 /// Publishes a kept page of the settings file's history again (`version`, or with 0 the one
 /// before the live page), as RunOnce runs an update: the same steps, password, log, last line

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -215,6 +219,47 @@ TEST_F(RulesProgramTest, ADryRunWritesNothingAndItsDiffTurnsThePublishedPageInto
     const ProgramRun all = Run({"--run-once", "--dry-run", "--all-jobs"});
     EXPECT_EQ(all.status, 2) << all.out << all.err;
     EXPECT_NE(all.out.find("Page \"failing\""), std::string::npos) << all.out;
+}
+
+TEST_F(RulesProgramTest, ADryRunInJsonGivesOneObjectPerPageWithEachRuleAndTheDiff) {
+    WriteFile(site / "Setting.ini",
+              Settings("SREPLACE=2019\r\nTREPLACE=2020\r\nREPLACETIME=ALL\r\nSREPLACE2=\\h\r\n"
+                       "TREPLACE2=-\r\n"));
+    const ProgramRun dry =
+        Run({"--run-once", "--dry-run", "--json", "--settings", site / "Setting.ini"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(dry.out));
+    ASSERT_TRUE(document.isObject()) << dry.out;
+    const QJsonObject page = document.object();
+    EXPECT_TRUE(page["job"].isNull());
+    EXPECT_TRUE(page["dry_run"].toBool());
+    EXPECT_EQ(page["outcome"].toString(), "Completed");
+    EXPECT_TRUE(page["changed"].toBool());
+    const QJsonArray rules = page["rules"].toArray();
+    ASSERT_EQ(rules.size(), 2) << dry.out;
+    EXPECT_EQ(rules[0].toObject()["replacements"].toInt(), 2);
+    EXPECT_EQ(rules[1].toObject()["findings"].toArray()[0].toObject()["kind"].toString(),
+              "read differently");
+    EXPECT_TRUE(page["diff"].toString().startsWith("--- /dev/null\n")) << dry.out;
+    EXPECT_FALSE(Written());
+    EXPECT_EQ(Remote(), "(none)");
+
+    // Jobs that cannot run: one object each, with the reason, and the worst page's exit status.
+    WriteJob("failing", "SREPLACE=nowhere\r\nMUSTMATCH=1\r\n");
+    WriteJob("broken", "SREPLACE=a\r\nSREPLACE2=\\d{4\r\n");
+    const ProgramRun all = Run({"--run-once", "--dry-run", "--json", "--all-jobs"});
+    EXPECT_EQ(all.status, 2) << all.out << all.err;
+    std::map<std::string, QJsonObject> byJob;
+    for (const QByteArray& line : QByteArray::fromStdString(all.out).trimmed().split('\n')) {
+        const QJsonDocument parsed = QJsonDocument::fromJson(line);
+        ASSERT_TRUE(parsed.isObject()) << line.toStdString();
+        byJob[parsed.object()["job"].toString().toStdString()] = parsed.object();
+    }
+    ASSERT_EQ(byJob.size(), 2u) << all.out;
+    EXPECT_EQ(byJob["failing"]["outcome"].toString(), "Error");
+    EXPECT_TRUE(byJob["failing"]["reason"].toString().contains("must match but found nothing"));
+    EXPECT_EQ(byJob["broken"]["outcome"].toString(), "Error");
+    EXPECT_TRUE(byJob["broken"]["reason"].toString().contains("malformed at column 3"));
 }
 
 }  // namespace
