@@ -1,4 +1,5 @@
-#include "resources/app_version.h"
+#include <QtGlobal>
+
 #include "resources/dialog_template.h"
 #include "resources/resource_ids.h"
 
@@ -6,7 +7,7 @@ const DialogTemplate& AboutDialogTemplate() {
     using K = DialogControlKind;
     static const DialogTemplate dialog{
         IDD_ABOUTBOX,
-        "关于 Tidewell",
+        QT_TRANSLATE_NOOP("DialogTemplate", "About Tidewell"),
         "宋体",
         9,
         235,
@@ -15,15 +16,32 @@ const DialogTemplate& AboutDialogTemplate() {
             {IDC_STATIC, K::Icon, "", 11, 17, 20, 20, StyleNone, {}},
             {IDC_STATIC,
              K::Label,
-             std::string("Tidewell ") + AppVersion() + " 版",
+             // The About box puts the version in place of %1.
+             QT_TRANSLATE_NOOP("DialogTemplate", "Tidewell version %1"),
              40,
              10,
              119,
              8,
              StyleGroup | StyleNoPrefix,
              {}},
-            {IDC_STATIC, K::Label, "网页定时更新与上传工具", 40, 25, 119, 8, StyleGroup, {}},
-            {IDOK, K::DefaultPushButton, "确定", 178, 7, 50, 14, StyleGroup | StyleTabStop, {}},
+            {IDC_STATIC,
+             K::Label,
+             QT_TRANSLATE_NOOP("DialogTemplate", "Scheduled web page update and upload tool"),
+             40,
+             25,
+             119,
+             8,
+             StyleGroup,
+             {}},
+            {IDOK,
+             K::DefaultPushButton,
+             QT_TRANSLATE_NOOP("DialogTemplate", "OK"),
+             178,
+             7,
+             50,
+             14,
+             StyleGroup | StyleTabStop,
+             {}},
         },
     };
     return dialog;

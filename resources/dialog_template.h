@@ -4,7 +4,8 @@
 #include <vector>
 
 // Dialog templates: the controls of a dialog resource with their kinds, captions, styles and
-// positions in dialog units, exactly as the resource gives them.
+// positions in dialog units, exactly as the resource gives them. Captions and texts are English;
+// the windows show them translated through the "DialogTemplate" context.
 
 /// The kind of window a control template creates.
 enum class DialogControlKind {

@@ -3,8 +3,8 @@
 #include "ui/dialog.h"
 
 /// The About box (dialog resource 100): the application icon, the name and version, a second
-/// line of text and the button "确定". Everything comes from the resource; the button, Enter,
-/// Esc and the close box all end it.
+/// line of text and the button "OK", in the language the windows show. Everything comes from the
+/// resource; the button, Enter, Esc and the close box all end it.
 class CAboutDialog : public CDialog {
     Q_OBJECT
 

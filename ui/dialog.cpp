@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,11 @@ QFont DialogFont(const DialogTemplate& dialog) {
     return MakeDialogFont(QString::fromUtf8(dialog.fontFamily.c_str()), dialog.fontPointSize);
 }
 
+/// A template's caption or control text in the language the windows show.
+QString Translated(const std::string& text) {
+    return text.empty() ? QString() : QCoreApplication::translate("DialogTemplate", text.c_str());
+}
+
 /// The text a label shows for `text`: "&&" shows one ampersand; a single "&" marks a mnemonic,
 /// which a label hides.
 QString WithoutMnemonics(const QString& text) {
@@ -51,7 +57,7 @@ QString WithoutMnemonics(const QString& text) {
 CDialog::CDialog(int templateId, QWidget* parent)
     : QDialog(parent), template_(&RequireTemplate(templateId)), baseUnits_(DialogFont(*template_)) {
     setFont(DialogFont(*template_));
-    setWindowTitle(FromBytes(template_->caption));
+    setWindowTitle(Translated(template_->caption));
     clientArea_ = new QWidget(this);
     clientArea_->setObjectName(QStringLiteral("clientArea"));
     clientArea_->setGeometry(0, 0, baseUnits_.ToPixelsX(template_->width),
@@ -140,7 +146,7 @@ void CDialog::ConnectStandardButtons() {
 }
 
 QWidget* CDialog::CreateControl(const DialogControlTemplate& control, QButtonGroup*& radioGroup) {
-    const QString text = FromBytes(control.text);
+    const QString text = Translated(control.text);
     if (control.kind != DialogControlKind::RadioButton || (control.style & StyleGroup)) {
         radioGroup = nullptr;
     }

@@ -11,6 +11,7 @@
 #include "resources/app_icon.h"
 #include "ui/command_line.h"
 #include "ui/main_app.h"
+#include "ui/translation.h"
 #include "workflow/job_commands.h"
 #include "workflow/run_once.h"
 #include "workflow/run_report.h"
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
+    // The windows speak the desktop's language where the program has it, English elsewhere.
+    InstallTranslation(QLocale::system());
     // Lets desktops match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("tidewell"));
     QApplication::setWindowIcon(LoadAppIcon());

@@ -2,6 +2,7 @@
 // and the "Schedule" menu (with "Job options…"), the status row, the two Browse buttons and the
 // keys that must not close it.
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -42,7 +43,7 @@ void CMainDialog::AppendAboutItem() {
     }
     // Linux window managers own the title bar's menu, so the item goes into a menu row of the
     // window itself; "&A" makes Alt+A choose it from the keyboard.
-    aboutItem_ = MenuRow()->addAction(QString::fromUtf8(text.c_str()));
+    aboutItem_ = MenuRow()->addAction(QCoreApplication::translate("StringTable", text.c_str()));
     connect(aboutItem_, &QAction::triggered, this,
             [this] { RunHandler([this] { OnSysCommand(IDM_ABOUTBOX); }); });
     SetMenuBar(menuBar_);
@@ -53,36 +54,36 @@ void CMainDialog::AppendScheduleMenu() {
         return;
     }
     // Beside the About item, which keeps its place; Alt+S opens it.
-    scheduleMenu_ = MenuRow()->addMenu(QStringLiteral("&Schedule"));
+    scheduleMenu_ = MenuRow()->addMenu(tr("&Schedule"));
     scheduleMenu_->setObjectName(QStringLiteral("scheduleMenu"));
-    previewItem_ = scheduleMenu_->addAction(QStringLiteral("&Preview…"));
+    previewItem_ = scheduleMenu_->addAction(tr("&Preview…"));
     // The shortcut works from every field of the window, not only while the menu is open.
     previewItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     previewItem_->setShortcutContext(Qt::WindowShortcut);
     addAction(previewItem_);
     scheduleMenu_->addSeparator();
-    stopScheduleItem_ = scheduleMenu_->addAction(QStringLiteral("&Stop schedule"));
+    stopScheduleItem_ = scheduleMenu_->addAction(tr("&Stop schedule"));
     stopScheduleItem_->setEnabled(false);
-    openRunLogItem_ = scheduleMenu_->addAction(QStringLiteral("Open run &log"));
-    rollBackItem_ = scheduleMenu_->addAction(QStringLiteral("&Roll back…"));
+    openRunLogItem_ = scheduleMenu_->addAction(tr("Open run &log"));
+    rollBackItem_ = scheduleMenu_->addAction(tr("&Roll back…"));
     scheduleMenu_->addSeparator();
-    rulesItem_ = scheduleMenu_->addAction(QStringLiteral("R&ules…"));
+    rulesItem_ = scheduleMenu_->addAction(tr("R&ules…"));
     rulesItem_->setObjectName(QStringLiteral("rulesItem"));
     connect(rulesItem_, &QAction::triggered, this, [this] { RunHandler([this] { OnRules(); }); });
     if (replacePatternEdit != nullptr) {
         connect(replacePatternEdit, &QLineEdit::textChanged, this,
                 [this] { ShowPatternFindings(); });
     }
-    ownSettingsItem_ = scheduleMenu_->addAction(QStringLiteral("O&wn settings"));
-    ownSettingsItem_->setToolTip(QStringLiteral("Shows the window's own settings again"));
+    ownSettingsItem_ = scheduleMenu_->addAction(tr("O&wn settings"));
+    ownSettingsItem_->setToolTip(tr("Shows the window's own settings again"));
     ownSettingsItem_->setEnabled(false);
     connect(ownSettingsItem_, &QAction::triggered, this,
             [this] { RunHandler([this] { ShowOwnSettings(); }); });
     scheduleMenu_->addSeparator();
-    jobOptionsItem_ = scheduleMenu_->addAction(QStringLiteral("Job &options…"));
+    jobOptionsItem_ = scheduleMenu_->addAction(tr("Job &options…"));
     connect(jobOptionsItem_, &QAction::triggered, this,
             [this] { RunHandler([this] { OnJobOptions(); }); });
-    jobsItem_ = scheduleMenu_->addAction(QStringLiteral("&Jobs…"));
+    jobsItem_ = scheduleMenu_->addAction(tr("&Jobs…"));
     connect(jobsItem_, &QAction::triggered, this, [this] { RunHandler([this] { OnJobs(); }); });
     connect(previewItem_, &QAction::triggered, this,
             [this] { RunHandler([this] { OnPreview(); }); });

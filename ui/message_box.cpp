@@ -32,7 +32,11 @@ int AfxMessageBox(const std::string& text, MessageBoxIcon icon) {
 }
 
 int AfxMessageBox(int stringId, MessageBoxIcon icon) {
-    return AfxMessageBox(LoadResourceString(stringId), icon);
+    const std::string text = LoadResourceString(stringId);
+    return AfxMessageBox(
+        text.empty() ? text
+                     : QCoreApplication::translate("StringTable", text.c_str()).toStdString(),
+        icon);
 }
 
 MessageBoxSink SetMessageBoxSink(MessageBoxSink sink) {

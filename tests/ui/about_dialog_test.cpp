@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "resources/app_version.h"
+#include "support/language_scope.h"
 #include "support/qt_print.h"
 
 #include <QApplication>
@@ -28,13 +29,13 @@ QStringList LabelTexts(const QWidget& dialog) {
 
 TEST(AboutDialogTest, ShowsIconNameVersionAndOkButton) {
     CAboutDialog about;
-    EXPECT_EQ(about.windowTitle(), "关于 Tidewell");
-    EXPECT_TRUE(LabelTexts(about).contains(QString("Tidewell %1 版").arg(AppVersion())))
+    EXPECT_EQ(about.windowTitle(), "About Tidewell");
+    EXPECT_TRUE(LabelTexts(about).contains(QString("Tidewell version %1").arg(AppVersion())))
         << LabelTexts(about).join(" | ").toStdString();
     EXPECT_EQ(LabelTexts(about).size(), 2);
     auto buttons = about.findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 1);
-    EXPECT_EQ(buttons[0]->text(), "确定");
+    EXPECT_EQ(buttons[0]->text(), "OK");
     EXPECT_TRUE(buttons[0]->isDefault());
     bool hasIcon = false;
     for (auto* label : about.findChildren<QLabel*>()) {
@@ -43,18 +44,23 @@ TEST(AboutDialogTest, ShowsIconNameVersionAndOkButton) {
     EXPECT_TRUE(hasIcon);
 }
 
-TEST(AboutDialogTest, ChineseTextsHaveGlyphsInTheDialogFont) {
-    CAboutDialog about;
-    for (auto* label : about.findChildren<QLabel*>()) {
-        const QString text = label->text();
-        if (text.isEmpty()) {
-            continue;
-        }
-        // The font that Qt resolved for the dialog must draw every character of the text.
-        const QRawFont raw = QRawFont::fromFont(label->font());
-        for (QChar c : text) {
-            EXPECT_TRUE(raw.supportsCharacter(c)) << QFontInfo(label->font()).family().toStdString()
-                                                  << " lacks U+" << std::hex << int(c.unicode());
+TEST(AboutDialogTest, TextsOfEveryLanguageHaveGlyphsInTheDialogFont) {
+    for (const char* locale : {"C", "zh_CN"}) {
+        SCOPED_TRACE(locale);
+        LanguageScope language{QLocale(locale)};
+        CAboutDialog about;
+        for (auto* label : about.findChildren<QLabel*>()) {
+            const QString text = label->text();
+            if (text.isEmpty()) {
+                continue;
+            }
+            // The font that Qt resolved for the dialog must draw every character of the text.
+            const QRawFont raw = QRawFont::fromFont(label->font());
+            for (QChar c : text) {
+                EXPECT_TRUE(raw.supportsCharacter(c))
+                    << QFontInfo(label->font()).family().toStdString() << " lacks U+" << std::hex
+                    << int(c.unicode());
+            }
         }
     }
 }

@@ -29,7 +29,7 @@ TEST_F(MainAppTest, FailedNetworkStartUpShowsItsMessageAndOpensNoWindow) {
     QApplication::processEvents();
     EXPECT_FALSE(windowOpened);
     ASSERT_EQ(boxes.texts().size(), 1u);
-    EXPECT_EQ(boxes.texts()[0], "Windows 通信端口初始化失败。");
+    EXPECT_EQ(boxes.texts()[0], "Windows sockets initialization failed.");
     EXPECT_EQ(boxes.texts()[0], LoadResourceString(IDS_SOCKETS_INIT_FAILED));
 }
 

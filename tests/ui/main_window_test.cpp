@@ -171,7 +171,7 @@ TEST_F(MainWindowTest, AboutItemOpensTheAboutBoxByMouseAndByAltA) {
         WhenModal([&] {
             auto* about = qobject_cast<CAboutDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(about, nullptr);
-            opened = about->isVisible() && about->windowTitle() == "关于 Tidewell";
+            opened = about->isVisible() && about->windowTitle() == "About Tidewell";
             if (way == Way::Click) {
                 EXPECT_TRUE(about->grab().save(ScreenshotPath("about_box.png")));
             }
