@@ -229,8 +229,9 @@ std::string UsageText() {
     constexpr std::size_t kColumn = 24;
     std::string text =
         "Usage: tidewell [--settings FILE [--start]]\n"
-        "       tidewell --run-once [--dry-run] --settings FILE [--password-file PATH] [--json]\n"
-        "       tidewell --run-once [--dry-run] (--job NAME | --all-jobs) [--json]\n"
+        "       tidewell --run-once [--dry-run] [--json] --settings FILE\n"
+        "                [--password-file PATH]\n"
+        "       tidewell --run-once [--dry-run] [--json] (--job NAME | --all-jobs)\n"
         "       tidewell --list-jobs [--json] | --serve\n"
         "       tidewell --set-password (--job NAME | --smtp USER@HOST)\n"
         "       tidewell --history (--job NAME | --settings FILE) [--json]\n"

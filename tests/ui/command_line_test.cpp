@@ -430,7 +430,7 @@ TEST_F(ProgramTest, UsageAndSettingsErrorsExitTwoWithAClearMessage) {
         {"window without a display", {}, "--run-once"},
         {"program version asked with --history",
          {"--history", "--settings", settings, "--version", "2"},
-         "--version after --history"},
+         "--version is for --rollback"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = Run(c.arguments);
