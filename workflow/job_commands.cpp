@@ -153,13 +153,13 @@ PageRun UpdateRun() {
 std::string ListedJobJson(const JobFile& job) {
     if (!job.error.empty()) {
         return JobJson(job.name, job.path, job.enabled, std::nullopt, std::nullopt,
-                       LastRunOfJob(job.name), job.error);
+                       LastOutcomeOfJob(job.name), job.error);
     }
     const std::optional<std::time_t> next =
         job.enabled ? NextDueSecond(job.schedule.mode, job.schedule.time, CurrentTime())
                     : std::nullopt;
     return JobJson(job.name, job.path, job.enabled, DescribeJobSchedule(job.schedule), next,
-                   LastRunOfJob(job.name), "");
+                   LastOutcomeOfJob(job.name), "");
 }
 
 }  // namespace

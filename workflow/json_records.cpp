@@ -68,20 +68,11 @@ std::string HistoryVersionJson(const HistoryVersion& version, const std::string&
 namespace {
 
 /// The run log's "2026-12-13 03:00:00 Error: <reason>" as {"time","outcome","reason"}.
-std::string LastRunJson(const std::string& lastRun) {
-    std::tm parts{};
-    const char* end = strptime(lastRun.c_str(), "%Y-%m-%d %H:%M:%S", &parts);
+std::string LastRunJson(const UpdateOutcome& last) {
     JsonObject json;
-    if (end == nullptr) {
-        json.AddNull("time");
-    } else {
-        parts.tm_isdst = -1;
-        json.Add("time", IsoTimestamp(std::mktime(&parts)));
-    }
-    const std::string rest = lastRun.size() > 20 ? lastRun.substr(20) : std::string();
-    const std::size_t colon = rest.find(": ");
-    json.Add("outcome", rest.substr(0, colon))
-        .Add("reason", colon == std::string::npos ? std::string() : rest.substr(colon + 2));
+    json.Add("time", IsoTimestamp(last.started))
+        .Add("outcome", OutcomeWord(last))
+        .Add("reason", last.Completed() ? std::string() : last.reason);
     return json.Text();
 }
 
@@ -90,7 +81,7 @@ std::string LastRunJson(const std::string& lastRun) {
 std::string JobJson(const std::string& job, const std::string& file, bool enabled,
                     const std::optional<std::string>& schedule,
                     const std::optional<std::time_t>& next,
-                    const std::optional<std::string>& lastRun, const std::string& error) {
+                    const std::optional<UpdateOutcome>& lastRun, const std::string& error) {
     JsonObject json;
     json.Add("job", job).Add("file", file).Add("enabled", enabled).Add("schedule", schedule);
     if (next) {

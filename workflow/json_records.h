@@ -43,8 +43,8 @@ std::string HistoryVersionJson(const HistoryVersion& version, const std::string&
 /// schedule ("Daily 03:00:00", "Hourly at :15:00"; null for a broken job), next (ISO 8601;
 /// null when disabled, broken or never due), last (the latest run in the run log as an object
 /// with time, outcome and reason; null when none), error (why the file cannot be used; "" when
-/// it can). `lastRun` is the run log's "2026-12-13 03:00:00 Completed" or "... Error: <reason>".
+/// it can). `lastRun` is the job's latest run as the run log tells it.
 std::string JobJson(const std::string& job, const std::string& file, bool enabled,
                     const std::optional<std::string>& schedule,
                     const std::optional<std::time_t>& next,
-                    const std::optional<std::string>& lastRun, const std::string& error);
+                    const std::optional<UpdateOutcome>& lastRun, const std::string& error);
