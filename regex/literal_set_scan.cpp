@@ -19,6 +19,7 @@ bool CLiteralSetScan::Assign(const std::vector<std::string>& given) {
     literals.clear();
     leadPairs.clear();
     latePairs.clear();
+    shifts.clear();
     scanFirstBytes = false;
     if (given.empty() || static_cast<int>(given.size()) > kMostLiterals) {
         return false;
@@ -42,15 +43,21 @@ bool CLiteralSetScan::Assign(const std::vector<std::string>& given) {
     for (const std::string& literal : kept) {
         shortest = std::min(shortest, static_cast<int>(literal.size()));
     }
-    lateAt = shortest - 2;
+    // The window every literal fills from its start; the shifts must fit in a byte.
+    lateAt = std::min(shortest, 200) - 2;
     leadPairs.assign(65536 / 64, 0);
     latePairs.assign(65536 / 64, 0);
+    shifts.assign(65536, static_cast<std::uint8_t>(lateAt + 1));
     CByteSet first;
     bool asciiFirst = true;
     for (const std::string& literal : kept) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(literal.data());
         SetBit(leadPairs, PairAt(bytes));
         SetBit(latePairs, PairAt(bytes + lateAt));
+        for (int j = 0; j <= lateAt; ++j) {
+            std::uint8_t& shift = shifts[PairAt(bytes + j)];
+            shift = std::min(shift, static_cast<std::uint8_t>(lateAt - j));
+        }
         first.Add(bytes[0]);
         asciiFirst = asciiFirst && bytes[0] < 0x80;
     }
@@ -86,6 +93,14 @@ int CLiteralSetScan::FindForward(const char* text, int from, int to) const {
             at = firstBytes.FindForward(text, at, last + 1);
             if (at < 0) {
                 return -1;
+            }
+        } else {
+            // A start inside the skipped bytes would put the pair at the window's end within
+            // some literal closer to its end than the shift allows.
+            const int shift = shifts[PairAt(bytes + at + lateAt)];
+            if (shift > 0) {
+                at += shift;
+                continue;
             }
         }
         if (Has(leadPairs, PairAt(bytes + at)) && Has(latePairs, PairAt(bytes + at + lateAt)) &&

@@ -11,7 +11,8 @@
 /// UTF-8 characters that begin nearly every character of a Chinese or Russian text; this tests
 /// two byte pairs of each position against tables of the pairs the literals hold there (the
 /// first two bytes, and the last two within the shortest literal), and compares the literals
-/// only where both fit.
+/// only where both fit. Where the first bytes are common, the pair at the end of the window is
+/// read first and tells how far the scan may move on (the multi-pattern shift of Wu and Manber).
 class CLiteralSetScan {
 public:
     /// Most literals scanned for: beyond that the pair tables rule out too little.
@@ -42,6 +43,10 @@ private:
     std::vector<std::uint64_t> leadPairs;
     std::vector<std::uint64_t> latePairs;
     int lateAt = 0;
+    /// Per byte pair: how far the scan may move on when the pair lies `lateAt` bytes after the
+    /// position tried, since no literal holds it closer to its window's end (0 when one ends
+    /// its window with it).
+    std::vector<std::uint8_t> shifts;
     /// Set when the first bytes are few ASCII bytes: scanning for them first skips most of an
     /// ordinary text many bytes at a time.
     bool scanFirstBytes = false;
