@@ -48,6 +48,13 @@ const BenchCase kCases[] = {
     // The whole text as one match, then the empty match at its end. std::regex recurses per
     // byte of a loop and cannot take a whole page.
     {"whole text", "(?s).*", 0, nullptr},
+    // Five names in prose of another script: their first bytes are UTF-8 lead bytes that begin
+    // nearly every character of the text.
+    {"five names, Russian prose", "Шерлок|Холмс|Ватсон|Лестрейд|Хадсон", 0,
+     "Шерлок|Холмс|Ватсон|Лестрейд|Хадсон", nullptr, nullptr, nullptr, BenchSubject::RussianProse},
+    {"five names, Chinese prose", "福尔摩斯|华生|雷斯垂德|哈德森|莫里亚蒂", 0,
+     "福尔摩斯|华生|雷斯垂德|哈德森|莫里亚蒂", nullptr, nullptr, nullptr,
+     BenchSubject::ChineseProse},
     {"replace word", "Google", 0, "Google", "Alphabet", "Alphabet", "Alphabet"},
     {"replace captured group", "href=\"([^\"]*)\"", 0, "href=\"([^\"]*)\"", "href=\"/go?to=$1\"",
      "href=\"/go?to=$1\"", "href=\"/go?to=$1\""},

@@ -5,6 +5,15 @@
 
 #include <span>
 
+/// The text a case searches.
+enum class BenchSubject {
+    /// The web pages and English prose of the data folder.
+    Pages,
+    /// Prose in Russian and in Chinese, written for the benchmark (bench/prose_text.cpp).
+    RussianProse,
+    ChineseProse,
+};
+
 struct BenchCase {
     /// Short name for the table.
     const char* name;
@@ -19,6 +28,8 @@ struct BenchCase {
     const char* replacement = nullptr;
     const char* pcre2Replacement = nullptr;
     const char* stdReplacement = nullptr;
+    /// The text searched.
+    BenchSubject subject = BenchSubject::Pages;
 
     bool IsReplace() const { return replacement != nullptr; }
 };

@@ -10,6 +10,7 @@
 #include "bench/bench_cases.h"
 #include "bench/bench_text.h"
 #include "bench/case_runner.h"
+#include "bench/prose_text.h"
 #include "bench/report_table.h"
 
 namespace {
@@ -30,12 +31,26 @@ int main() {
         return 2;
     }
     const std::string stdText = bench.text.substr(0, kStdTextBytes);
+    const BenchText russian = MakeProseText(BenchSubject::RussianProse, kTextBytes);
+    const BenchText chinese = MakeProseText(BenchSubject::ChineseProse, kTextBytes);
+    const std::string russianStdText = russian.text.substr(0, kStdTextBytes);
+    const std::string chineseStdText = chinese.text.substr(0, kStdTextBytes);
 
     std::vector<CaseResult> results;
     bool allSound = true;
     for (const BenchCase& benchCase : BenchCases()) {
         std::fprintf(stderr, "measuring %s ...\n", benchCase.name);
-        results.push_back(RunCase(benchCase, bench, stdText, kSettings));
+        switch (benchCase.subject) {
+            case BenchSubject::RussianProse:
+                results.push_back(RunCase(benchCase, russian, russianStdText, kSettings));
+                break;
+            case BenchSubject::ChineseProse:
+                results.push_back(RunCase(benchCase, chinese, chineseStdText, kSettings));
+                break;
+            default:
+                results.push_back(RunCase(benchCase, bench, stdText, kSettings));
+                break;
+        }
         allSound = allSound && results.back().agree && !results.back().contextGrew;
     }
     PrintReport(stdout, {bench.text.size(), stdText.size(), kSettings.runs}, results);

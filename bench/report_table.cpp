@@ -46,7 +46,9 @@ std::string SlowCases(const std::vector<CaseResult>& results, double (*ratio)(co
 void PrintHeading(std::FILE* out, const ReportHeading& heading) {
     std::fprintf(out,
                  "Regex engines on %.1f MB of pages.html + learnx.txt (1 MB = 2^20 bytes), best "
-                 "of %d runs.\n",
+                 "of %d runs;\n"
+                 "the cases on Russian or Chinese prose search as much of the prose the "
+                 "benchmark writes.\n",
                  static_cast<double>(heading.textBytes) / kMegabyte, heading.runs);
     std::fprintf(out,
                  "MB/s per engine; std::regex runs on the first %.1f MB only. ratio = Tidewell "

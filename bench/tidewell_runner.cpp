@@ -16,8 +16,7 @@ CTidewellRunner::~CTidewellRunner() {
 bool CTidewellRunner::Search(const std::string& text, MatchSpans& matches) {
     matches.clear();
     context = regex.Prepare(text.data(), static_cast<int>(text.size()), -1, context);
-    for (CMatchResult result = regex.Search(context); result.IsMatched() != 0;
-         result = regex.Search(context)) {
+    while (regex.SearchInto(context, result)) {
         matches.push_back({result.MatchStart(), result.MatchEnd()});
     }
     return !context->WorkLimitReached();

@@ -33,4 +33,6 @@ private:
     const BenchCase& benchCase;
     CRegex regex;
     CMatchContext* context = nullptr;
+    /// The match of each search, its storage kept between calls as the context is.
+    CMatchResult result;
 };

@@ -104,6 +104,10 @@ public:
     /// The empty result also comes when the search stopped at its work limit; then
     /// `context->WorkLimitReached()` is true and the text may still hold matches.
     CMatchResult Search(CMatchContext* context) const;
+    /// As Search, but the match goes into `result`, reusing the storage it already holds, so
+    /// that a loop of searches (many small texts, or match after match) allocates nothing once
+    /// the first match is held. Returns whether a match was found; `result` is empty when not.
+    bool SearchInto(CMatchContext* context, CMatchResult& result) const;
     /// Deletes a context that Prepare created; null is allowed.
     static void DeleteContext(CMatchContext* context);
 

@@ -260,6 +260,15 @@ CMatchResult CRegex::Search(CMatchContext* context) const {
     return CMatchResult(context, groupCount);
 }
 
+bool CRegex::SearchInto(CMatchContext* context, CMatchResult& result) const {
+    if (root == nullptr || context == nullptr || !FindNextMatch(*this, *context)) {
+        result.SetCount(0);
+        return false;
+    }
+    result.Assign(context, groupCount);
+    return true;
+}
+
 void CRegex::DeleteContext(CMatchContext* context) {
     delete context;
 }

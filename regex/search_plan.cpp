@@ -58,7 +58,9 @@ int CSearchPlan::NextForward(CMatchContext& ctx, int pos) const {
             default:
                 break;
         }
-        if (hasLeadPair) {
+        if (hasLiteralStarts) {
+            pos = literalStarts.FindForward(text, pos, length);
+        } else if (hasLeadPair) {
             pos = NextLeadPair(ctx, pos);
         } else if (!prefix.empty()) {
             pos = prefixScan.FindForward(text, pos, length);

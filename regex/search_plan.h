@@ -4,6 +4,7 @@
 
 #include "regex/base/byte_table.h"
 #include "regex/byte_scan.h"
+#include "regex/literal_set_scan.h"
 
 class CMatchContext;
 
@@ -52,6 +53,11 @@ public:
     int leadLowAt = 0;
     int leadDistance = 1;
     CBytePairScan leadPair;
+    /// Set when every match (left to right) begins with one of a few literals, two or more of
+    /// them, such as the names of an alternation: the driver scans for the literals themselves
+    /// rather than for their first bytes.
+    bool hasLiteralStarts = false;
+    CLiteralSetScan literalStarts;
     /// Whether the matching direction is right to left.
     bool backward = false;
     /// The scans for `prefix` and `required`.

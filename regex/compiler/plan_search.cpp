@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "regex/compiler/lead_bytes.h"
+#include "regex/compiler/literal_starts.h"
 #include "regex/compiler/node_facts.h"
 #include "regex/compiler/pattern_compiler.h"
 #include "regex/compiler/plan_direct.h"
@@ -387,6 +388,25 @@ void ChooseLeadPair(const CNode* root, CSearchPlan& plan) {
     plan.leadPair.Assign(*lowSet, *highSet, plan.leadDistance);
 }
 
+/// Keeps in `plan` the literals every match begins with, when there are a few of them: their
+/// common prefix alone says less.
+void ChooseLiteralStarts(const CNode* root, CGraphFacts& facts, CSearchPlan& plan) {
+    if (plan.backward) {
+        return;
+    }
+    std::vector<std::string> starts;
+    if (!LiteralStartsOf(root, facts, CLiteralSetScan::kMostLiterals, starts) ||
+        !plan.literalStarts.Assign(starts)) {
+        return;
+    }
+    if (plan.literalStarts.Literals().size() < 2) {
+        // One literal is the prefix, scanned for on its own.
+        plan.literalStarts.Assign({});
+        return;
+    }
+    plan.hasLiteralStarts = true;
+}
+
 /// Gives a repetition of a one-byte node its tight loop.
 void GiveByteLoop(CNode* node) {
     auto* repeat = NodeAs<CRepeatNode>(node);
@@ -493,6 +513,7 @@ void CPatternCompiler::PlanSearch() {
     }
     plan.prefixScan.Assign(plan.prefix, plan.prefixFold);
     DecideOutsideBytes(rootFacts.first, plan);
+    ChooseLiteralStarts(regex.root, facts, plan);
     ChooseLeadPair(regex.root, plan);
     FindLeadingLoop(run, facts, rootFacts.first, plan);
     if (plan.prefix.empty()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "regex/regex.h"
@@ -134,4 +135,40 @@ TEST(SearchContext, RecompiledRegexSearchesWithTheNewPattern) {
     CMatchResult result = regex.Search(&context);
     EXPECT_EQ(result.MaxGroupNumber(), 0);
     EXPECT_EQ(result.MatchStart(), 2);
+}
+
+TEST(SearchContext, SearchIntoReusesOneResultAcrossTexts) {
+    const CRegex regex("(a)|(b)", 0);
+    CMatchContext context;
+    CMatchResult result;
+    const int* storage = nullptr;
+    // Each text's matches as "start-end group1 group2", where a group that took no part must
+    // not keep the span an earlier match gave it.
+    const struct {
+        std::string text;
+        std::vector<std::string> matches;
+    } kTexts[] = {
+        {"xa", {"1-2 1-2 -1--1"}},
+        {"b", {"0-1 -1--1 0-1"}},
+        {"", {}},
+        {"ab", {"0-1 0-1 -1--1", "1-2 -1--1 1-2"}},
+    };
+    for (const auto& [text, expected] : kTexts) {
+        regex.Prepare(text.data(), static_cast<int>(text.size()), -1, &context);
+        std::vector<std::string> found;
+        while (regex.SearchInto(&context, result)) {
+            found.push_back(
+                std::to_string(result.MatchStart()) + "-" + std::to_string(result.MatchEnd()) +
+                " " + std::to_string(result.GroupStart(1)) + "-" +
+                std::to_string(result.GroupEnd(1)) + " " + std::to_string(result.GroupStart(2)) +
+                "-" + std::to_string(result.GroupEnd(2)));
+            // Once a match is held, later ones go into the same storage.
+            if (storage == nullptr) {
+                storage = result.data;
+            }
+            EXPECT_EQ(result.data, storage) << text;
+        }
+        EXPECT_EQ(found, expected) << text;
+        EXPECT_EQ(result.IsMatched(), 0) << "the search that found nothing leaves no match";
+    }
 }
