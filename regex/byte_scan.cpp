@@ -1,5 +1,6 @@
 #include "regex/byte_scan.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -46,7 +47,7 @@ constexpr bool kWordScan = std::endian::native == std::endian::little;
 
 /// Rough share of `byte`, in thousandths, in ordinary text: prose and markup. Used only to
 /// choose what to scan for, so a poor guess costs speed, never a match.
-double ShareOfByte(unsigned char byte) {
+double GuessShareOfByte(unsigned char byte) {
     static const char kLetters[] = "etaoinsrhldcumfpgwybvkxjqz";
     static const double kLetterShares[] = {90, 65, 60, 60, 55, 55, 50, 50, 40, 30, 30, 25, 25,
                                            20, 20, 20, 15, 15, 15, 12, 10, 6,  2,  1,  1,  1};
@@ -90,6 +91,22 @@ double ShareOfByte(unsigned char byte) {
         return 0.5;  // UTF-8 sequences: common in some texts, absent from others
     }
     return byte < 0x20 ? 0.05 : 1;
+}
+
+/// The guesses of every byte, worked out once: compiling reads them for many sets.
+const std::array<double, 256>& ByteShares() {
+    static const auto kShares = [] {
+        std::array<double, 256> shares{};
+        for (int b = 0; b < 256; ++b) {
+            shares[static_cast<std::size_t>(b)] = GuessShareOfByte(static_cast<unsigned char>(b));
+        }
+        return shares;
+    }();
+    return kShares;
+}
+
+double ShareOfByte(unsigned char byte) {
+    return ByteShares()[byte];
 }
 
 /// After this many candidates of the rare byte, a scan that found them on average closer than
@@ -253,26 +270,17 @@ __attribute__((target("avx2"))) int FindPairWide(const char* text, int& from, in
 
 double TypicalShare(const CByteSet& set) {
     double share = 0;
-    for (int b = 0; b < 256; ++b) {
-        if (set.Contains(static_cast<unsigned char>(b))) {
-            share += ShareOfByte(static_cast<unsigned char>(b));
-        }
-    }
+    const std::array<double, 256>& shares = ByteShares();
+    set.ForEach([&](unsigned char byte) { share += shares[byte]; });
     return share;
 }
 
 void CByteScan::Assign(const CByteSet& set) {
-    members = CByteTable(set);
+    members.Assign(set);
     count = set.Count();
     set.Members(few, 3);
-    int low = -1;
-    int high = -1;
-    for (int b = 0; b < 256; ++b) {
-        if (set.Contains(static_cast<unsigned char>(b))) {
-            low = low < 0 ? b : low;
-            high = b;
-        }
-    }
+    const int low = set.Lowest();
+    const int high = set.Highest();
     isRange = count > 3 && high - low + 1 == count;
     rangeLow = static_cast<unsigned char>(isRange ? low : 0);
     rangeSpan = static_cast<unsigned char>(isRange ? high - low : 0);
@@ -474,6 +482,9 @@ void CLiteralScan::Assign(const std::string& bytes, const std::string& folds) {
         }
     }
     CByteSet rare;
+    if (literal.empty() && rareScan.Count() == 0) {
+        return;  // nothing to scan for, as before
+    }
     if (!literal.empty()) {
         const auto byte = static_cast<unsigned char>(literal[static_cast<std::size_t>(rareAt)]);
         rare.Add(byte);

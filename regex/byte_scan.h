@@ -30,6 +30,11 @@ public:
     /// Whether the 16- and 32-byte scans test the set (up to three bytes, or one run of
     /// consecutive values); other sets are scanned a byte at a time.
     bool VectorTestable() const { return count <= 3 || isRange; }
+    /// Whether a scan for `set` would be vector-testable, told without building the scan.
+    static bool VectorTestable(const CByteSet& set) {
+        const int members = set.Count();
+        return members <= 3 || set.Highest() - set.Lowest() + 1 == members;
+    }
 
 private:
     friend class CBytePairScan;

@@ -15,16 +15,14 @@ constexpr int kNoSuchGroup = -3;
 
 }  // namespace
 
-CRegex::CRegex() {
-    Clear();
-}
+CRegex::CRegex() = default;
 
 CRegex::CRegex(const char* pattern, int flags) : CRegex() {
     Compile(pattern, pattern != nullptr ? static_cast<int>(std::strlen(pattern)) : 0, flags);
 }
 
 CRegex::~CRegex() {
-    Clear();
+    DeleteNodes();
 }
 
 void CRegex::Compile(const char* pattern, int length, int flags) {
@@ -36,14 +34,22 @@ void CRegex::Compile(const char* pattern, int length, int flags) {
     CPatternCompiler(*this).CompilePattern(CStrRef(pattern, length > 0 ? length : 0), flags);
 }
 
-void CRegex::Clear() {
+void CRegex::DeleteNodes() {
     for (int i = 0; i < allNodes.Count(); ++i) {
         delete *allNodes.ItemPtr(i);
     }
     allNodes.SetCount(0);
+}
+
+void CRegex::Clear() {
+    DeleteNodes();
+    // Only a compiled pattern has a plan to forget; an empty regex keeps the empty one, which
+    // is large enough that remaking it shows in the time of compiling a short pattern.
+    if (root != nullptr) {
+        searchPlan = CSearchPlan();
+    }
     root = nullptr;
     groupCount = 0;
-    searchPlan = CSearchPlan();
     directProgram.Clear();
     memoRows = 0;
     memoRunSlots = 0;

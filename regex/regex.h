@@ -188,6 +188,8 @@ private:
     ReplaceOutcome ReplacePieces(const char* text, int textLength, const char* replacement,
                                  int replacementLength, int start, int count, CMatchResult* result,
                                  CMatchContext* context, Writer&& write) const;
+    /// Deletes every node the regex owns and empties the list of them.
+    void DeleteNodes();
     /// Lets the search driver's tests install hand-built node graphs.
     friend class CRegexTestAccess;
 

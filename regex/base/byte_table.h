@@ -11,6 +11,15 @@ public:
         set.ForEach([this](unsigned char byte) { member[byte] = true; });
     }
 
+    /// Holds exactly the members of `set` from now on, written in place.
+    void Assign(const CByteSet& set) {
+        for (bool& flag : member) {
+            flag = false;
+        }
+        set.ForEach([this](unsigned char byte) { member[byte] = true; });
+        compact = set;
+    }
+
     bool Contains(unsigned char byte) const { return member[byte]; }
     bool Contains(char byte) const { return member[static_cast<unsigned char>(byte)]; }
 

@@ -247,9 +247,7 @@ void FillByteTable(CNode* node) {
     for (int i = 0; i + 1 < set->ranges.Count(); i += 2) {
         const int low = static_cast<unsigned char>(set->ranges.CharAt(i));
         const int high = static_cast<unsigned char>(set->ranges.CharAt(i + 1));
-        for (int c = low; c <= high; ++c) {
-            members.Add(static_cast<unsigned char>(c));
-        }
+        members.AddRange(low, high);
     }
     for (int i = 0; i < set->chars.Count(); ++i) {
         members.Add(static_cast<unsigned char>(set->chars.CharAt(i)));

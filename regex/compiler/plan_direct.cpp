@@ -32,8 +32,11 @@ public:
                     FirstOf(static_cast<int>(s), k + 1, first)) {
                     item.hasNext = true;
                     item.next = CByteTable(first);
-                    item.nextScan.Assign(first);
-                    item.hasNextScan = item.loopMode == 1 && item.nextScan.VectorTestable();
+                    // Only a lazy loop scans for what follows it.
+                    item.hasNextScan = item.loopMode == 1 && CByteScan::VectorTestable(first);
+                    if (item.loopMode == 1) {
+                        item.nextScan.Assign(first);
+                    }
                 }
                 if (item.kind == CDirectProgram::Item::kAlt) {
                     for (const int alternative : item.alternatives) {
@@ -53,6 +56,9 @@ public:
         const int index = static_cast<int>(program.sequences.size());
         program.sequences.emplace_back();
         CDirectProgram::Sequence items;
+        // Room for a sequence's items at once: each is large, and growing moves them all.
+        const auto* seq = NodeAs<CSeqNode>(node);
+        items.reserve(seq != nullptr ? static_cast<size_t>(seq->items.Count()) : 1);
         unrolled = 0;
         if (!AddItems(node, topLevel, items, unrolled)) {
             return -1;
@@ -127,12 +133,14 @@ private:
             }
             return true;
         }
-        CDirectProgram::Item item;
+        // Items are large (their byte tables): each is made in place at the sequence's end. A
+        // node the matcher cannot take fails the whole program, so a half-made item is dropped
+        // with it.
         if (const auto* anchor = NodeAs<CAnchorNode>(node)) {
+            CDirectProgram::Item& item = items.emplace_back();
             item.kind = CDirectProgram::Item::kTest;
             item.testKind = anchor->kind;
             item.positive = anchor->positive != 0;
-            items.push_back(std::move(item));
             return true;
         }
         const NodeKind kind = node->Kind();
@@ -153,32 +161,35 @@ private:
                 }
                 opened.push_back(mark->group);
             }
+            CDirectProgram::Item& item = items.emplace_back();
             item.kind =
                 mark->closing != 0 ? CDirectProgram::Item::kClose : CDirectProgram::Item::kOpen;
             item.group = mark->group;
             program.groupCount = std::max(program.groupCount, mark->group);
-            items.push_back(std::move(item));
             return true;
         }
         if (const auto* string = NodeAs<CStringNode>(node)) {
+            CDirectProgram::Item& item = items.emplace_back();
             item.kind = CDirectProgram::Item::kLiteral;
             item.literal.assign(string->literal.data,
                                 string->literal.data + string->literal.Count());
             item.ignoreCase = string->ignoreCase != 0;
             item.step = string->backward != 0 ? -1 : 1;
-            items.push_back(std::move(item));
             return true;
         }
         CByteSet bytes;
         int step = 1;
         if (IsSingleByteNode(node, bytes, step)) {
+            CDirectProgram::Item& item = items.emplace_back();
             item.kind = CDirectProgram::Item::kBytes;
             item.bytes = CByteTable(bytes);
             item.step = step;
-            items.push_back(std::move(item));
             return true;
         }
         if (const auto* alt = NodeAs<CAltNode>(node)) {
+            // The alternatives go into sequences of their own, never into `items`, so the
+            // reference stays valid while they are added.
+            CDirectProgram::Item& item = items.emplace_back();
             item.kind = CDirectProgram::Item::kAlt;
             item.step = direction;
             int longest = 0;
@@ -192,7 +203,6 @@ private:
                 longest = std::max(longest, inner);
             }
             unrolled += longest;
-            items.push_back(std::move(item));
             return true;
         }
         if (const auto* repeat = NodeAs<CRepeatNode>(node)) {
@@ -211,12 +221,15 @@ private:
         } else if (kind == NodeKind::kLazy) {
             extra = static_cast<const CLazyNode&>(repeat).extra;
         }
-        CDirectProgram::Item item;
         if (repeat.bytePasses != 0) {
+            CDirectProgram::Item& item = items.emplace_back();
             item.kind = CDirectProgram::Item::kLoop;
             item.bytes = CByteTable(repeat.passBytes);
-            item.stopScan.Assign(repeat.passBytes.Complement());
-            item.hasStopScan = item.stopScan.VectorTestable();
+            const CByteSet stops = repeat.passBytes.Complement();
+            item.hasStopScan = CByteScan::VectorTestable(stops);
+            if (item.hasStopScan) {
+                item.stopScan.Assign(stops);
+            }
             item.step = repeat.passStep;
             item.minimum = repeat.repeatCount;
             item.maximum = static_cast<int>(
@@ -229,7 +242,6 @@ private:
             } else {
                 item.loopMode = 2;  // possessive, exact, or greedy that never gains by giving back
             }
-            items.push_back(std::move(item));
             return true;
         }
         // A repeated group: its passes must consume, so that no pass is ever empty, and only
@@ -248,12 +260,12 @@ private:
             return false;
         }
         unrolled += inner * std::max(repeat.repeatCount, 1);
+        CDirectProgram::Item& item = items.emplace_back();
         item.kind = CDirectProgram::Item::kRepeat;
         item.body = body;
         item.minimum = repeat.repeatCount;
         item.maximum = repeat.repeatCount + static_cast<int>(extra);
         item.loopMode = kind == NodeKind::kLazy ? 1 : 0;
-        items.push_back(std::move(item));
         return true;
     }
 

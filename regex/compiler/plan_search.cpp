@@ -142,21 +142,19 @@ void CollectStartTests(const std::vector<const CNode*>& run, CGraphFacts& facts,
 /// Word boundaries tested where a match starts decide the byte beside that start once the
 /// first byte is known to be a word character, or known not to be one.
 void DecideOutsideBytes(const CByteSet& first, CSearchPlan& plan) {
-    if (!plan.hasFirstBytes) {
+    if (!plan.hasFirstBytes || plan.startTestCount == 0) {
         return;
     }
-    CByteSet word;
-    for (int b = 0; b < 256; ++b) {
-        if (CAnchorNode::IsWordChar(static_cast<char>(b))) {
-            word.Add(static_cast<unsigned char>(b));
+    static const CByteSet word = [] {
+        CByteSet made;
+        for (int b = 0; b < 256; ++b) {
+            if (CAnchorNode::IsWordChar(static_cast<char>(b))) {
+                made.Add(static_cast<unsigned char>(b));
+            }
         }
-    }
-    CByteSet notWord;
-    for (int b = 0; b < 256; ++b) {
-        if (!word.Contains(static_cast<unsigned char>(b))) {
-            notWord.Add(static_cast<unsigned char>(b));
-        }
-    }
+        return made;
+    }();
+    const CByteSet notWord = word.Complement();
     CByteSet outside;
     const bool firstIsWord = !first.Intersects(notWord);
     const bool firstIsNotWord = !first.Intersects(word);
@@ -346,11 +344,13 @@ void ChooseLeadPair(const CNode* root, CSearchPlan& plan) {
         return;
     }
     const CLeadBytes lead = LeadBytesOf(root);
-    auto testable = [&lead](int k) {
-        CByteScan scan;
-        scan.Assign(lead.at[k]);
-        return lead.at[k].Count() > 0 && scan.VectorTestable();
-    };
+    // Each offset's scan and share, read once for all the pairs.
+    bool testable[CLeadBytes::kMostOffsets] = {};
+    double shares[CLeadBytes::kMostOffsets] = {};
+    for (int k = 0; k < lead.known; ++k) {
+        testable[k] = lead.at[k].Count() > 0 && CByteScan::VectorTestable(lead.at[k]);
+        shares[k] = testable[k] ? TypicalShare(lead.at[k]) : 0;
+    }
     // Shares are in thousandths: a pair's share is their product over a thousand.
     constexpr double kMuchRarer = 4;
     double best = plan.hasFirstBytes ? TypicalShare(plan.firstBytes.Members()) : 1000.0;
@@ -358,10 +358,10 @@ void ChooseLeadPair(const CNode* root, CSearchPlan& plan) {
     int second = -1;
     for (int i = 0; i < lead.known; ++i) {
         for (int j = i + 1; j < lead.known; ++j) {
-            if (!testable(i) || !testable(j)) {
+            if (!testable[i] || !testable[j]) {
                 continue;
             }
-            const double share = TypicalShare(lead.at[i]) * TypicalShare(lead.at[j]) / 1000.0;
+            const double share = shares[i] * shares[j] / 1000.0;
             if (share * kMuchRarer < best) {
                 best = share * kMuchRarer;
                 first = i;
@@ -395,12 +395,21 @@ void ChooseLiteralStarts(const CNode* root, CGraphFacts& facts, CSearchPlan& pla
         return;
     }
     std::vector<std::string> starts;
-    if (!LiteralStartsOf(root, facts, CLiteralSetScan::kMostLiterals, starts) ||
-        !plan.literalStarts.Assign(starts)) {
+    if (!LiteralStartsOf(root, facts, CLiteralSetScan::kMostLiterals, starts) || starts.empty()) {
+        return;
+    }
+    // When every start begins with the shortest one, that one is the prefix, scanned for on
+    // its own; the set's tables are not worth building for it.
+    const std::string& shortest = *std::min_element(
+        starts.begin(), starts.end(),
+        [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const bool oneStart = std::all_of(starts.begin(), starts.end(), [&](const std::string& s) {
+        return s.compare(0, shortest.size(), shortest) == 0;
+    });
+    if (oneStart || !plan.literalStarts.Assign(starts)) {
         return;
     }
     if (plan.literalStarts.Literals().size() < 2) {
-        // One literal is the prefix, scanned for on its own.
         plan.literalStarts.Assign({});
         return;
     }
@@ -460,8 +469,7 @@ void KeepWhatLoopsTake(const CNode* node, CGraphFacts& facts) {
 }  // namespace
 
 void CPatternCompiler::PlanSearch() {
-    regex.searchPlan = CSearchPlan();
-    regex.directProgram.Clear();
+    // Compile has cleared the regex: the plan and the straight program are empty.
     const int nodeCount = regex.allNodes.Count();
     if (!SearchShortcutsEnabled() || regex.root == nullptr || nodeCount > kMostPlannedNodes) {
         return;

@@ -1,5 +1,8 @@
 #include "regex/nodes/memo_table.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 std::size_t Slot(std::int64_t key, std::size_t mask) {
@@ -11,16 +14,31 @@ std::size_t Slot(std::int64_t key, std::size_t mask) {
 }  // namespace
 
 void CMemoTable::Reset(std::int64_t rows, int positions) {
-    pagesPerRow = positions / kPageBits + 1;
+    const std::int64_t newPagesPerRow = positions / kPageBits + 1;
+    const bool newDirect = rows * newPagesPerRow <= kMostIndexEntries;
+    // A search of a long text usually sets few pages: when the index keeps its size, only the
+    // entries of those pages are emptied, so that a search costs nothing per page of text.
+    const bool sameIndex = direct && newDirect && pagesPerRow == newPagesPerRow &&
+                           index.size() == static_cast<std::size_t>(rows * newPagesPerRow);
+    pagesPerRow = newPagesPerRow;
+    direct = newDirect;
     words.clear();
     hashUsed = 0;
-    direct = rows * pagesPerRow <= kMostIndexEntries;
-    if (direct) {
+    lowestColumn = std::numeric_limits<int>::max();
+    highestColumn = -1;
+    if (sameIndex && madeKeys.size() * 8 < index.size()) {
+        for (const std::int64_t key : madeKeys) {
+            index[static_cast<std::size_t>(key)] = -1;
+        }
+        madeKeys.clear();
+    } else if (direct) {
+        madeKeys.clear();
         index.assign(static_cast<std::size_t>(rows * pagesPerRow), -1);
         hashKeys.clear();
         hashPages.clear();
     } else {
         index.clear();
+        madeKeys.clear();
         hashKeys.assign(1024, -1);
         hashPages.assign(1024, -1);
     }
@@ -31,6 +49,9 @@ void CMemoTable::Release() {
     std::vector<std::int64_t>().swap(hashKeys);
     std::vector<int>().swap(hashPages);
     std::vector<std::uint64_t>().swap(words);
+    std::vector<std::int64_t>().swap(madeKeys);
+    lowestColumn = std::numeric_limits<int>::max();
+    highestColumn = -1;
 }
 
 int CMemoTable::PageNumber(std::int64_t key) const {
@@ -58,8 +79,12 @@ std::uint64_t* CMemoTable::MakePage(std::int64_t key) {
         }
         page = static_cast<int>(pages);
         words.resize(words.size() + kPageWords, 0);
+        const int column = static_cast<int>(key % pagesPerRow);
+        lowestColumn = std::min(lowestColumn, column);
+        highestColumn = std::max(highestColumn, column);
         if (direct) {
             index[static_cast<std::size_t>(key)] = page;
+            madeKeys.push_back(key);
         } else {
             if (2 * (hashUsed + 1) > static_cast<int>(hashKeys.size())) {
                 GrowHash();
@@ -96,7 +121,21 @@ void CMemoTable::GrowHash() {
 }
 
 int CMemoTable::FindFirst(std::int64_t row, int from, int to, int step) const {
+    if (highestColumn < 0) {
+        return -1;  // no page at all
+    }
+    // Only the columns of pages that exist in some row can hold a set bit.
+    const int lowest = lowestColumn * kPageBits;
+    const int highest = static_cast<int>(std::min<std::int64_t>(
+        (std::int64_t{highestColumn} + 1) * kPageBits - 1, std::numeric_limits<int>::max()));
     int at = from;
+    if (step > 0) {
+        at = std::max(at, lowest);
+        to = std::min(to, highest);
+    } else {
+        at = std::min(at, highest);
+        to = std::max(to, lowest);
+    }
     while (step > 0 ? at <= to : at >= to) {
         const std::uint64_t* page = FindPage(Key(row, at));
         const int pageStart = at - (at & (kPageBits - 1));

@@ -71,4 +71,11 @@ private:
     int hashUsed = 0;
     /// The pages, `kPageWords` words each.
     std::vector<std::uint64_t> words;
+    /// Keys of the pages made since the last Reset, in the direct index's mode: Reset empties
+    /// just their entries.
+    std::vector<std::int64_t> madeKeys;
+    /// The lowest and highest page column (position / kPageBits) of any page made since the
+    /// last Reset; highest is -1 while there is none.
+    int lowestColumn = 0;
+    int highestColumn = -1;
 };
