@@ -1,5 +1,8 @@
 #include "regex/direct_match.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "regex/nodes/anchor_node.h"
 #include "regex/nodes/match_context.h"
 #include "regex/nodes/text_compare.h"
@@ -20,9 +23,10 @@ struct Continuation {
 /// One attempt: the text, the steps taken and what the marks met.
 class CDirectRun {
 public:
-    CDirectRun(const CDirectProgram& program, const CMatchContext& ctx, int mostSteps,
+    CDirectRun(const CDirectProgram& program, CMatchContext& ctx, int mostSteps,
                std::vector<int>& spans)
         : program(program),
+          knownRuns(ctx.directRuns),
           mostSteps(mostSteps),
           text(ctx.text),
           length(ctx.textLength),
@@ -205,6 +209,52 @@ private:
     int RunLength(const CDirectProgram::Item& item, int pos) {
         const int room = item.step > 0 ? length - pos : pos;
         const int limit = room < item.maximum ? room : item.maximum;
+        CMatchContext::DirectRun* known = KnownRun(item);
+        if (known != nullptr && (item.step > 0 ? known->first <= pos && pos <= known->end
+                                               : known->end <= pos && pos <= known->first)) {
+            if (!TakeSteps(1)) {
+                return -1;
+            }
+            const int whole = item.step > 0 ? known->end - pos : pos - known->end;
+            return whole < limit ? whole : limit;
+        }
+        const int taken = ReadRun(item, pos, limit);
+        if (taken >= 0 && (taken < limit || taken == room)) {
+            // The run stopped at a byte the loop does not take, or at the text's end: whole.
+            Remember(item, pos, pos + taken * item.step);
+        }
+        return taken;
+    }
+
+    /// The run the loop `item` last scanned in full, or null.
+    CMatchContext::DirectRun* KnownRun(const CDirectProgram::Item& item) {
+        for (CMatchContext::DirectRun& run : knownRuns) {
+            if (run.item == &item) {
+                return &run;
+            }
+        }
+        return nullptr;
+    }
+
+    void Remember(const CDirectProgram::Item& item, int first, int end) {
+        CMatchContext::DirectRun* slot = KnownRun(item);
+        if (slot == nullptr) {
+            // A free slot, or else the one after the item's place in the program's order.
+            slot = &knownRuns[static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(&item) /
+                                                       sizeof(CDirectProgram::Item) %
+                                                       CMatchContext::kDirectRunSlots)];
+            for (CMatchContext::DirectRun& run : knownRuns) {
+                if (run.item == nullptr) {
+                    slot = &run;
+                    break;
+                }
+            }
+        }
+        *slot = {&item, first, end};
+    }
+
+    /// RunLength's reading of the text, up to `limit` bytes.
+    int ReadRun(const CDirectProgram::Item& item, int pos, int limit) {
         const int first =
             limit < CDirectProgram::kBytesBeforeScan ? limit : CDirectProgram::kBytesBeforeScan;
         int taken = 0;
@@ -265,6 +315,7 @@ private:
     }
 
     const CDirectProgram& program;
+    CMatchContext::DirectRun (&knownRuns)[CMatchContext::kDirectRunSlots];
     const int mostSteps;
     const char* text;
     int length;
@@ -277,7 +328,7 @@ private:
 
 }  // namespace
 
-int CDirectProgram::Match(const CMatchContext& ctx, int start, int mostSteps, int& end, int& steps,
+int CDirectProgram::Match(CMatchContext& ctx, int start, int mostSteps, int& end, int& steps,
                           std::vector<int>& spans) const {
     spans.assign(static_cast<size_t>(2 * groupCount), -1);
     CDirectRun run(*this, ctx, mostSteps < kMostSteps ? mostSteps : kMostSteps, spans);

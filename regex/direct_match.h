@@ -97,7 +97,7 @@ public:
     /// steps (no more than `kMostSteps`); on `kMatched` `end` receives where it ends and
     /// `spans` (two ints per group 1 to `groupCount`, begin then end as the marks met them, -1
     /// for none) the groups. `steps` receives the steps taken.
-    int Match(const CMatchContext& ctx, int start, int mostSteps, int& end, int& steps,
+    int Match(CMatchContext& ctx, int start, int mostSteps, int& end, int& steps,
               std::vector<int>& spans) const;
 
     /// Whether the byte a move of `step` from `pos` would read is one of `bytes`.

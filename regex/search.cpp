@@ -250,6 +250,9 @@ CMatchContext* CRegex::Prepare(const char* text, int length, int start,
     context->memoActive = false;
     context->memoRefused = false;
     context->directGiveUps = 0;
+    for (CMatchContext::DirectRun& run : context->directRuns) {
+        run = CMatchContext::DirectRun();
+    }
     return context;
 }
 

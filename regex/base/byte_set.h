@@ -20,7 +20,8 @@ public:
                 continue;
             }
             const int width = to - from + 1;
-            const std::uint64_t run = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+            const std::uint64_t run =
+                width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
             words[i] |= run << (from - 64 * i);
         }
     }

@@ -112,6 +112,17 @@ public:
 
     /// The group spans of the straight matcher's last attempt (see regex/direct_match.h).
     std::vector<int> directSpans;
+    /// The last whole runs the straight matcher's loops scanned since the last `Prepare`: the
+    /// bytes from `first` to `end` (exclusive in the loop's direction) are all the loop's and
+    /// the run stops at `end`. A later attempt whose loop starts inside the run knows its end
+    /// at once, so that attempts starting close together do not read one long run each.
+    struct DirectRun {
+        const void* item = nullptr;
+        int first = -1;
+        int end = -1;
+    };
+    static constexpr int kDirectRunSlots = 4;
+    DirectRun directRuns[kDirectRunSlots];
     /// Attempts the straight matcher gave up since the last `Prepare`; past a few, the
     /// searches leave it aside, so that the work it wasted stays bounded.
     int directGiveUps = 0;

@@ -153,6 +153,53 @@ TEST(Remembering, AgreesWithPlainBacktrackingOnLoopsThatBacktrackHeavily) {
     }
 }
 
+/// Every match span of the searches of `text` on `context`, kept by the caller.
+std::vector<std::vector<int>> MatchesOn(CRegex& regex, CMatchContext& context,
+                                        const std::string& text) {
+    std::vector<std::vector<int>> matches;
+    regex.Prepare(text.data(), static_cast<int>(text.size()), -1, &context);
+    for (CMatchResult result = regex.Search(&context); result.IsMatched() != 0;
+         result = regex.Search(&context)) {
+        matches.push_back({result.MatchStart(), result.MatchEnd()});
+        if (matches.size() > text.size() + 1) {
+            ADD_FAILURE() << "more matches than positions";
+            break;
+        }
+    }
+    EXPECT_FALSE(context.WorkLimitReached());
+    return matches;
+}
+
+TEST(Remembering, AKeptContextForgetsTheFailuresOfTheTextBefore) {
+    // The first text fails at every position, over several pages of remembered failures; the
+    // second, of the same length, matches where the first failed. A context kept from the
+    // first search must answer the second as a new one does.
+    const char* patterns[] = {"(?:a|ab)*c", "(a+)+b", "(.*a){3}x", "(?:a+){4}b", "(?:(a+)){4}b"};
+    const int length = 3 * 4096 + 100;
+    const std::string failing(static_cast<size_t>(length), 'a');
+    std::vector<std::string> matching;
+    for (const int at : {0, 5000, length - 3}) {
+        std::string text = failing;
+        text.replace(static_cast<size_t>(at), 3, "bcx");
+        matching.push_back(text);
+    }
+    for (const char* pattern : patterns) {
+        CRegex regex(pattern, 0);
+        regex.SetWorkLimits(Limits(true));
+        for (const std::string& second : matching) {
+            SCOPED_TRACE(std::string("pattern ") + pattern + " match near " +
+                         std::to_string(second.find('b')));
+            CMatchContext kept;
+            EXPECT_TRUE(MatchesOn(regex, kept, failing).empty());
+            EXPECT_TRUE(kept.memoActive) << "the first search remembered";
+            CMatchContext fresh;
+            const auto expected = MatchesOn(regex, fresh, second);
+            EXPECT_FALSE(expected.empty());
+            EXPECT_EQ(MatchesOn(regex, kept, second), expected);
+        }
+    }
+}
+
 TEST(Remembering, PatternsWithBackReferencesCallsOrConditionsDoNot) {
     for (const char* pattern : {"(a)\\1", "(a)(?1)", "(a)?(?(1)b|c)", "a(?R)?b"}) {
         EXPECT_EQ(CRegex(pattern, 0).MemoRows(), 0) << pattern;
