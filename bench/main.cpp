@@ -10,6 +10,7 @@
 #include "bench/bench_cases.h"
 #include "bench/bench_text.h"
 #include "bench/case_runner.h"
+#include "bench/compile_timing.h"
 #include "bench/prose_text.h"
 #include "bench/report_table.h"
 
@@ -54,6 +55,7 @@ int main() {
         allSound = allSound && results.back().agree && !results.back().contextGrew;
     }
     PrintReport(stdout, {bench.text.size(), stdText.size(), kSettings.runs}, results);
+    PrintCompileTimes(stdout);
     if (!allSound) {
         std::fprintf(stderr,
                      "tidewell_bench: the engines disagree or Tidewell's context grew with the "

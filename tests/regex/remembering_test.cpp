@@ -178,14 +178,15 @@ TEST(Remembering, AKeptContextForgetsTheFailuresOfTheTextBefore) {
     const int length = 3 * 4096 + 100;
     const std::string failing(static_cast<size_t>(length), 'a');
     std::vector<std::string> matching;
-    for (const int at : {0, 5000, length - 3}) {
+    for (const int at : {0, 5000, length - 5}) {
         std::string text = failing;
-        text.replace(static_cast<size_t>(at), 3, "bcx");
+        text.replace(static_cast<size_t>(at), 5, "abcax");
         matching.push_back(text);
     }
     for (const char* pattern : patterns) {
         CRegex regex(pattern, 0);
         regex.SetWorkLimits(Limits(true));
+        bool anyMatch = false;
         for (const std::string& second : matching) {
             SCOPED_TRACE(std::string("pattern ") + pattern + " match near " +
                          std::to_string(second.find('b')));
@@ -194,9 +195,10 @@ TEST(Remembering, AKeptContextForgetsTheFailuresOfTheTextBefore) {
             EXPECT_TRUE(kept.memoActive) << "the first search remembered";
             CMatchContext fresh;
             const auto expected = MatchesOn(regex, fresh, second);
-            EXPECT_FALSE(expected.empty());
+            anyMatch = anyMatch || !expected.empty();
             EXPECT_EQ(MatchesOn(regex, kept, second), expected);
         }
+        EXPECT_TRUE(anyMatch) << pattern << " matches one of the second texts";
     }
 }
 

@@ -16,14 +16,19 @@ namespace {
 
 using Bit = std::pair<std::int64_t, int>;
 
-/// FindFirst as a reading of every position in turn.
+/// FindFirst as the nearest set bit of the row in the scan's direction.
 int FirstSet(const std::set<Bit>& bits, std::int64_t row, int from, int to, int step) {
-    for (int at = from; step > 0 ? at <= to : at >= to; at += step) {
-        if (bits.count({row, at}) != 0) {
-            return at;
-        }
+    if (step > 0) {
+        const auto found = bits.lower_bound({row, from});
+        return found != bits.end() && found->first == row && found->second <= to ? found->second
+                                                                                 : -1;
     }
-    return -1;
+    auto after = bits.upper_bound({row, from});
+    if (after == bits.begin()) {
+        return -1;
+    }
+    --after;
+    return after->first == row && after->second >= to ? after->second : -1;
 }
 
 /// Sets `count` random bits in `table`, checks every answer against the bits, and returns them.
