@@ -45,27 +45,34 @@ bool CLiteralSetScan::Assign(const std::vector<std::string>& given) {
     }
     // The window every literal fills from its start; the shifts must fit in a byte.
     lateAt = std::min(shortest, 200) - 2;
-    leadPairs.assign(65536 / 64, 0);
-    latePairs.assign(65536 / 64, 0);
-    shifts.assign(65536, static_cast<std::uint8_t>(lateAt + 1));
     CByteSet first;
     bool asciiFirst = true;
     for (const std::string& literal : kept) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(literal.data());
-        SetBit(leadPairs, PairAt(bytes));
-        SetBit(latePairs, PairAt(bytes + lateAt));
-        for (int j = 0; j <= lateAt; ++j) {
-            std::uint8_t& shift = shifts[PairAt(bytes + j)];
-            shift = std::min(shift, static_cast<std::uint8_t>(lateAt - j));
-        }
-        first.Add(bytes[0]);
-        asciiFirst = asciiFirst && bytes[0] < 0x80;
+        const auto lead = static_cast<unsigned char>(literal[0]);
+        first.Add(lead);
+        asciiFirst = asciiFirst && lead < 0x80;
     }
     firstBytes.Assign(first);
     // Non-ASCII lead bytes begin most characters of the texts written in those scripts, however
     // rare they are in English.
     scanFirstBytes =
         asciiFirst && firstBytes.VectorTestable() && TypicalShare(first) < kRareFirstBytes;
+    leadPairs.assign(65536 / 64, 0);
+    latePairs.assign(65536 / 64, 0);
+    // The shifts serve the scan that does not look for the first bytes; they are the largest
+    // table, so a set scanned by its first bytes goes without them.
+    if (!scanFirstBytes) {
+        shifts.assign(65536, static_cast<std::uint8_t>(lateAt + 1));
+    }
+    for (const std::string& literal : kept) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(literal.data());
+        SetBit(leadPairs, PairAt(bytes));
+        SetBit(latePairs, PairAt(bytes + lateAt));
+        for (int j = 0; j <= lateAt && !scanFirstBytes; ++j) {
+            std::uint8_t& shift = shifts[PairAt(bytes + j)];
+            shift = std::min(shift, static_cast<std::uint8_t>(lateAt - j));
+        }
+    }
     literals = std::move(kept);
     return true;
 }
