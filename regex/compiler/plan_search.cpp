@@ -347,9 +347,11 @@ void ChooseLeadPair(const CNode* root, CSearchPlan& plan) {
     // Each offset's scan and share, read once for all the pairs.
     bool testable[CLeadBytes::kMostOffsets] = {};
     double shares[CLeadBytes::kMostOffsets] = {};
+    bool present[CLeadBytes::kMostOffsets] = {};
     for (int k = 0; k < lead.known; ++k) {
-        testable[k] = lead.at[k].Count() > 0 && CByteScan::VectorTestable(lead.at[k]);
-        shares[k] = testable[k] ? TypicalShare(lead.at[k]) : 0;
+        present[k] = lead.at[k].Count() > 0;
+        testable[k] = present[k] && CByteScan::VectorTestable(lead.at[k]);
+        shares[k] = present[k] ? TypicalShare(lead.at[k]) : 0;
     }
     // Shares are in thousandths: a pair's share is their product over a thousand.
     constexpr double kMuchRarer = 4;
@@ -366,6 +368,24 @@ void ChooseLeadPair(const CNode* root, CSearchPlan& plan) {
                 best = share * kMuchRarer;
                 first = i;
                 second = j;
+            }
+        }
+    }
+    if (first < 0) {
+        // No pair the vector scans test: a pair read a byte at a time through two tables still
+        // passes over most positions of a pattern whose first bytes are common (a word of
+        // counted letters before a blank) without an attempt there.
+        for (int i = 0; i < lead.known; ++i) {
+            for (int j = i + 1; j < lead.known; ++j) {
+                if (!present[i] || !present[j]) {
+                    continue;
+                }
+                const double share = shares[i] * shares[j] / 1000.0;
+                if (share * kMuchRarer < best) {
+                    best = share * kMuchRarer;
+                    first = i;
+                    second = j;
+                }
             }
         }
     }
