@@ -13,9 +13,10 @@
 
 namespace {
 
-/// Compiles per timed run: enough that a run lasts well above the clock's resolution.
-constexpr int kCompilesPerRun = 2000;
-constexpr int kRuns = 5;
+/// Compiles per timed run: enough that a run lasts well above the clock's resolution, few
+/// enough that among many runs some are not interrupted by other work on the machine.
+constexpr int kCompilesPerRun = 200;
+constexpr int kRuns = 40;
 
 struct CompileCase {
     const char* pattern;
