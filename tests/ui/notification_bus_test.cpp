@@ -122,7 +122,8 @@ protected:
     bool WindowRunsTheJobs(pid_t pid) const {
         ProgramOptions options;
         options.environment = Environment();
-        const std::string holder = "the Tidewell window of process " + std::to_string(pid);
+        const std::string holder =
+            "The schedules run in process " + std::to_string(pid) + ", the Tidewell window.\n";
         return ProcessEventsUntil(
             [&] {
                 return RunProgramCapturing({TidewellProgram(), "--list-jobs"}, options)
