@@ -14,7 +14,7 @@ packages=(
     libgtest-dev libgmock-dev
     python3 python3-pyftpdlib python3-openssl python3-aiosmtpd openssl
     openssh-server openssh-client passwd vsftpd
-    gnome-keyring dbus
+    gnome-keyring dbus python3-gi
     fonts-wqy-zenhei
     dpkg-dev file man-db desktop-file-utils appstream
     perl patch
