@@ -8,12 +8,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
+#include "support/environment_scope.h"
 #include "support/ftp_test_server.h"
+#include "support/http_test_server.h"
+#include "support/sftp_test_server.h"
 #include "support/temporary_directory.h"
+#include "support/test_account.h"
 #include "workflow/run_once.h"
+#include "workflow/site_record.h"
 
 namespace {
 
@@ -44,13 +50,13 @@ protected:
         WriteFile(work / "site/style.css", "p { color: red } /* 2025 */");
     }
 
-    JobSettings Settings() const {
+    JobSettings Settings(const std::string& serverAddress = "") const {
         JobSettings settings;
         settings.sourcePath = work / "site";
         settings.targetDirectory = work / "target";
         settings.ftpUser = kUser;
         settings.ftpPassword = kPassword;
-        settings.ftpServer = server->address();
+        settings.ftpServer = serverAddress.empty() ? server->address() : serverAddress;
         settings.ftpDirectory = "www";
         settings.replaceEnabled = 1;
         settings.pattern = "2025";
@@ -120,11 +126,258 @@ TEST_F(SiteRunTest, WithOnlyChangedAnUnchangedSiteSendsNothingAndOneChangedPageG
     EXPECT_EQ(Count("STOR-BEGIN"), 5);
     EXPECT_EQ(ReadFile(Remote("news/one.html")), "<p>2026 more news</p>");
 
-    // A remote page changed behind the job's back (another size) is sent again.
+    // A remote page changed behind the job's back (another size) is sent again, and so is one
+    // that was removed or replaced by a folder's link.
     WriteFile(Remote("about.htm"), "<p>someone else's page</p>");
+    std::filesystem::remove(Remote("news/2026/two.html"));
+    std::filesystem::remove(Remote("index.html"));
+    std::filesystem::create_symlink("news", Remote("index.html"));
     const UpdateOutcome repaired = RunUpdate(settings, UpdateTrigger::CommandLine);
-    EXPECT_EQ(repaired.site->published, 1);
+    EXPECT_EQ(repaired.site->published, 3) << repaired.reason;
     EXPECT_EQ(ReadFile(Remote("about.htm")), "<p>About us</p>");
+    EXPECT_EQ(ReadFile(Remote("news/2026/two.html")), "<p>2026 again, 2026</p>");
+    EXPECT_EQ(ReadFile(Remote("index.html")), "<p>(c) 2026</p>");
+}
+
+TEST_F(SiteRunTest, AnUnchangedSiteCostsOneLoginAndOneListingPerRemoteFolder) {
+    StartServer({"--log-commands"});
+    // Several pages per folder: a folder costs one listing, however many pages it holds.
+    for (const char* page : {"news/three.html", "news/four.html", "five.html"}) {
+        WriteFile(work / "site/" + page, "<p>2025</p>");
+    }
+    JobSettings settings = Settings();
+    settings.publish.onlyChanged = true;
+    ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::CommandLine).Completed());
+    const std::size_t before = server->Events().size();
+
+    const UpdateOutcome again = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(again.Completed()) << again.reason;
+    EXPECT_EQ(again.site->unchanged, 7);
+    std::map<std::string, int> sent;
+    const std::vector<std::string> events = server->Events();
+    for (std::size_t index = before; index < events.size(); ++index) {
+        ++sent[events[index]];
+    }
+    EXPECT_EQ(sent["CONNECT"], 1);
+    EXPECT_EQ(sent["COMMAND PASS"], 1);
+    // Three remote folders: www, www/news and www/news/2026.
+    EXPECT_EQ(sent["COMMAND LIST"], 3);
+    for (const char* command : {"COMMAND STOR", "COMMAND SIZE", "COMMAND RETR", "COMMAND DELE",
+                                "COMMAND RNTO", "COMMAND MKD", "COMMAND NLST"}) {
+        EXPECT_EQ(sent[command], 0) << command;
+    }
+}
+
+TEST_F(SiteRunTest, ABaseAddressChecksEveryPageAtItsRelativePath) {
+    StartServer();
+    // A name that must be encoded in an address.
+    WriteFile(work / "site/news/a b#1.html", "<p>2025 #1</p>");
+    const HttpTestServer publicSite(server->home() + "/www");
+    ASSERT_TRUE(publicSite.running());
+    JobSettings settings = Settings();
+    settings.publish.onlyChanged = true;
+    // Without its final "/" the address is the same base.
+    for (const std::string& base :
+         {publicSite.Url(""), publicSite.Url("").substr(0, publicSite.Url("").size() - 1)}) {
+        SCOPED_TRACE(base);
+        settings.publish.publicUrl = base;
+        const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::CommandLine);
+        ASSERT_TRUE(outcome.Completed()) << outcome.reason;
+        EXPECT_EQ(outcome.site->published + outcome.site->unchanged, 5);
+    }
+    EXPECT_EQ(Count("STOR-BEGIN"), 5);
+
+    // The server holds another page of the very size under one name: the listing cannot tell,
+    // the public address can. That page fails, naming its address; the others are unchanged.
+    WriteFile(Remote("news/one.html"), "<p>XXXX news</p>");
+    const UpdateOutcome stale = RunUpdate(settings, UpdateTrigger::CommandLine);
+    EXPECT_EQ(stale.failure, FailureKind::Network);
+    EXPECT_EQ(stale.site->failed, 1);
+    EXPECT_EQ(stale.site->unchanged, 4);
+    EXPECT_NE(stale.reason.find("news/one.html: "), std::string::npos) << stale.reason;
+    EXPECT_NE(stale.reason.find(publicSite.Url("news/one.html")), std::string::npos)
+        << stale.reason;
+    // Its record went: the next run uploads it again, and it is live.
+    const UpdateOutcome repaired = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(repaired.Completed()) << repaired.reason;
+    EXPECT_EQ(repaired.site->published, 1);
+    EXPECT_EQ(ReadFile(Remote("news/one.html")), "<p>2026 news</p>");
+
+    // An address that serves nothing fails every page; a base with a query is refused at once.
+    settings.publish.publicUrl = publicSite.Url("elsewhere/");
+    const UpdateOutcome missing = RunUpdate(settings, UpdateTrigger::CommandLine);
+    EXPECT_EQ(missing.site->failed, 5);
+    EXPECT_NE(missing.reason.find("404"), std::string::npos) << missing.reason;
+    settings.publish.publicUrl = publicSite.Url("?page=");
+    const UpdateOutcome query = RunUpdate(settings, UpdateTrigger::CommandLine);
+    EXPECT_EQ(query.failure, FailureKind::File);
+    EXPECT_NE(query.reason.find("query"), std::string::npos) << query.reason;
+}
+
+TEST_F(SiteRunTest, OverSftpOnlyChangedPagesGoUpAndDeleteRemovesOnlyTheJobsPage) {
+    TemporaryDirectory home;
+    EnvironmentVariableScope homeScope{"HOME", home.path().c_str()};
+    EnvironmentVariableScope noAgent{"SSH_AUTH_SOCK", nullptr};
+    std::filesystem::create_directory(home / ".ssh");
+    ASSERT_TRUE(MakeSshKey(home / ".ssh/id_ed25519"));
+    SftpTestServer::Options options;
+    options.authorizedKeys = ReadFile(home / ".ssh/id_ed25519.pub");
+    SftpTestServer sftp(options);
+    ASSERT_TRUE(sftp.running());
+    sftp.MakeFolder("www");
+    WriteFile(home / ".ssh/known_hosts", sftp.KnownHostsLine() + "\n");
+
+    JobSettings settings = Settings(sftp.address());
+    settings.ftpUser = CurrentUserName();
+    settings.ftpPassword.clear();
+    settings.publish.onlyChanged = true;
+    settings.publish.deleteRemoved = true;
+    const UpdateOutcome first = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(first.Completed()) << first.reason;
+    EXPECT_EQ(first.site->published, 4);
+    EXPECT_EQ(ReadFile(sftp.home() + "/www/news/2026/two.html"), "<p>2026 again, 2026</p>");
+
+    WriteFile(sftp.home() + "/www/news/planted.html", "<p>not the job's</p>");
+    WriteFile(work / "site/about.htm", "<p>About us, 2025</p>");
+    std::filesystem::remove(work / "site/news/one.html");
+    const UpdateOutcome second = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(second.Completed()) << second.reason;
+    EXPECT_EQ(DescribeOutcome(second), "Completed, 1 page published, 2 unchanged, 1 removed");
+    EXPECT_EQ(ReadFile(sftp.home() + "/www/about.htm"), "<p>About us, 2026</p>");
+    EXPECT_FALSE(FileExists(sftp.home() + "/www/news/one.html"));
+    EXPECT_EQ(ReadFile(sftp.home() + "/www/news/planted.html"), "<p>not the job's</p>");
+}
+
+/// A site published once with DELETE as `deleteRemoved`, whose source then loses
+/// "news/one.html", with files on the server that the job never published.
+class SiteDeleteTest : public SiteRunTest {
+protected:
+    JobSettings DeletingSettings(bool deleteRemoved) const {
+        JobSettings settings = Settings();
+        settings.publish.onlyChanged = true;
+        settings.publish.deleteRemoved = deleteRemoved;
+        return settings;
+    }
+
+    void PublishThenRemoveSource() {
+        StartServer();
+        ASSERT_TRUE(RunUpdate(DeletingSettings(false), UpdateTrigger::CommandLine).Completed());
+        std::filesystem::remove(work / "site/news/one.html");
+        std::filesystem::create_directory(server->home() + "/outside");
+        for (const std::string& planted :
+             {Remote("planted.html"), Remote("news/planted.html"), Remote("news/2026/old.html"),
+              server->home() + "/outside/x.html"}) {
+            WriteFile(planted, "<p>not the job's</p>");
+        }
+    }
+
+    /// The remote files that must survive whatever the job does.
+    void ExpectPlantedFilesSurvive() {
+        for (const std::string& planted :
+             {Remote("planted.html"), Remote("news/planted.html"), Remote("news/2026/old.html"),
+              server->home() + "/outside/x.html"}) {
+            EXPECT_EQ(ReadFile(planted), "<p>not the job's</p>") << planted;
+        }
+        for (const char* page : {"index.html", "about.htm", "news/2026/two.html"}) {
+            EXPECT_TRUE(FileExists(Remote(page))) << page;
+        }
+    }
+};
+
+TEST_F(SiteDeleteTest, WithoutDeleteNothingIsRemovedAndWithItOnlyThePageWhoseSourceIsGone) {
+    PublishThenRemoveSource();
+    const UpdateOutcome kept = RunUpdate(DeletingSettings(false), UpdateTrigger::CommandLine);
+    ASSERT_TRUE(kept.Completed()) << kept.reason;
+    EXPECT_EQ(kept.site->removed, 0);
+    EXPECT_TRUE(FileExists(Remote("news/one.html")));
+    EXPECT_NE(std::find(kept.notes.begin(), kept.notes.end(),
+                        "1 page whose source is gone was left on the server (DELETE=1 removes "
+                        "them)"),
+              kept.notes.end())
+        << testing::PrintToString(kept.notes);
+    ExpectPlantedFilesSurvive();
+
+    // The page is still remembered as the job's: DELETE=1 later removes it, and only it.
+    const UpdateOutcome removed = RunUpdate(DeletingSettings(true), UpdateTrigger::CommandLine);
+    ASSERT_TRUE(removed.Completed()) << removed.reason;
+    EXPECT_EQ(removed.site->removed, 1);
+    EXPECT_EQ(DescribeOutcome(removed), "Completed, 0 pages published, 3 unchanged, 1 removed");
+    EXPECT_FALSE(FileExists(Remote("news/one.html")));
+    ExpectPlantedFilesSurvive();
+
+    // Once removed, it is forgotten: the next run removes nothing and says nothing of it.
+    const UpdateOutcome after = RunUpdate(DeletingSettings(true), UpdateTrigger::CommandLine);
+    EXPECT_EQ(after.site->removed, 0);
+    EXPECT_EQ(DescribeOutcome(after), "Completed, 0 pages published, 3 unchanged");
+}
+
+/// What the server holds where a page whose source is gone was published, arranged after the
+/// publication; in every case nothing but the job's own page may be deleted.
+struct LeftAloneCase {
+    const char* name;
+    void (*arrange)(const std::string& remote, const std::string& home);
+    /// A file below the server's home that must be there afterwards, and its content.
+    const char* survivor;
+    const char* content;
+    /// Part of the note that says why the page was left.
+    const char* notePart;
+};
+
+void PrintTo(const LeftAloneCase& leftAlone, std::ostream* out) {
+    *out << leftAlone.name;
+}
+
+class SiteDeleteLeftAloneTest : public SiteDeleteTest,
+                                public testing::WithParamInterface<LeftAloneCase> {};
+
+TEST_P(SiteDeleteLeftAloneTest, AFileTheJobCannotProveItsOwnSurvives) {
+    const LeftAloneCase& leftAlone = GetParam();
+    PublishThenRemoveSource();
+    leftAlone.arrange(server->home() + "/www", server->home());
+    const UpdateOutcome outcome = RunUpdate(DeletingSettings(true), UpdateTrigger::CommandLine);
+    EXPECT_TRUE(outcome.Completed()) << outcome.reason;
+    EXPECT_EQ(outcome.site->removed, 0);
+    ExpectPlantedFilesSurvive();
+    EXPECT_EQ(ReadFile(server->home() + "/" + leftAlone.survivor), leftAlone.content);
+    EXPECT_TRUE(std::any_of(outcome.notes.begin(), outcome.notes.end(),
+                            [&](const std::string& note) {
+                                return note.rfind("news/one.html: ", 0) == 0 &&
+                                       note.find(leftAlone.notePart) != std::string::npos;
+                            }))
+        << testing::PrintToString(outcome.notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SiteDeleteLeftAloneTest,
+    testing::Values(LeftAloneCase{"ReplacedOnTheServer",
+                                  [](const std::string& remote, const std::string&) {
+                                      WriteFile(remote + "/news/one.html", "<p>someone else's</p>");
+                                  },
+                                  "www/news/one.html", "<p>someone else's</p>", "another file"},
+                    LeftAloneCase{"FolderReplacedByALinkOutOfTheSite",
+                                  [](const std::string& remote, const std::string& home) {
+                                      // The job's very page, reached through a link that leads out
+                                      // of the job's remote folder.
+                                      std::filesystem::rename(remote + "/news", home + "/moved");
+                                      std::filesystem::create_symlink("../moved", remote + "/news");
+                                  },
+                                  "moved/one.html", "<p>2026 news</p>", "is a link"}),
+    [](const testing::TestParamInfo<LeftAloneCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SiteDeleteTest, ARecordNamingPathsOutsideTheSiteRemovesNothingThere) {
+    PublishThenRemoveSource();
+    const JobSettings settings = DeletingSettings(true);
+    ASSERT_TRUE(FileExists(SiteRecordPath(settings)));
+    std::ofstream(SiteRecordPath(settings), std::ios::app)
+        << "page=../outside/x.html\npage=/outside/x.html\npage=news/../../outside/x.html\n"
+           "page=news//planted.html\npage=./planted.html\n";
+    const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(outcome.Completed()) << outcome.reason;
+    EXPECT_EQ(outcome.site->removed, 1);
+    EXPECT_FALSE(FileExists(Remote("news/one.html")));
+    ExpectPlantedFilesSurvive();
+    EXPECT_EQ(ReadFile(SiteRecordPath(settings)),
+              "page=about.htm\npage=index.html\npage=news/2026/two.html\n");
 }
 
 /// A page that fails among good ones: how it is made to fail, which page fails and why.
