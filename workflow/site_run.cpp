@@ -5,6 +5,8 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -20,6 +22,7 @@
 #include "workflow/published_page.h"
 #include "workflow/replacement_stage.h"
 #include "workflow/site_connection.h"
+#include "workflow/site_history.h"
 #include "workflow/site_page_settings.h"
 #include "workflow/site_pages.h"
 #include "workflow/site_record.h"
@@ -96,11 +99,36 @@ bool PageIsLive(const JobSettings& settings, const CPrivatePage& page, PageFailu
     return false;
 }
 
+/// Writes the site's page at `relativePath` (with `settings` the page's own) into the private
+/// copy at `pagePath`; false with `failure` set when nothing was written. Failures may be raised.
+using SitePageWriter =
+    std::function<bool(const JobSettings& settings, const std::string& relativePath,
+                       const std::string& pagePath, PageFailure& failure)>;
+
+/// Keeps the page's bytes for the site's history (when it keeps any) and adds the page to the
+/// run's version; a page that cannot be kept is a note, and the version then is incomplete, so
+/// the history leaves it out.
+void KeepInHistory(const JobSettings& site, const std::string& relativePath,
+                   const CPrivatePage& page, UpdateOutcome& outcome,
+                   std::vector<SitePageVersion>& live) {
+    if (site.publish.keep > 0) {
+        try {
+            KeepSitePage(site, page.Path(), page.Digest());
+        } catch (const CFileException& error) {
+            outcome.notes.push_back(relativePath +
+                                    ": the page was not kept in the history: " + error.Describe());
+        }
+    }
+    live.push_back({relativePath, page.Digest()});
+}
+
 /// One page of the site, from its source to the server. Failures of the page come back as
 /// Failed with `failure` set, or are raised as CFileException; a failed login is raised
 /// (CInternetException) to end the run.
 PageResult PublishPage(const JobSettings& site, const std::string& relativePath,
-                       SiteConnection& connection, UpdateOutcome& outcome, PageFailure& failure) {
+                       const SitePageWriter& write, SiteConnection& connection,
+                       UpdateOutcome& outcome, PageFailure& failure,
+                       std::vector<SitePageVersion>& live) {
     std::string& reason = failure.reason;
     const JobSettings settings = SitePageSettings(site, relativePath);
     const std::string fileName = SiteNameOf(relativePath);
@@ -113,15 +141,8 @@ PageResult PublishPage(const JobSettings& site, const std::string& relativePath,
     }
     // The leftovers of killed runs were swept once, before the first page.
     CPrivatePage page(fileName, CPrivatePage::Sweep::None);
-    {
-        CFile file;
-        OpenSourceFile(file, settings.sourcePath);
-        const std::string source = file.ReadWhole();
-        file.Close();
-        if (!RewritePageInto(site, source, page.Path(), reason)) {
-            failure.kind = FailureKind::Pattern;
-            return PageResult::Failed;
-        }
+    if (!write(settings, relativePath, page.Path(), failure)) {
+        return PageResult::Failed;
     }
     std::filesystem::create_directories(settings.targetDirectory);
     page.WriteTarget(JoinSitePath(settings.targetDirectory, fileName));
@@ -140,6 +161,7 @@ PageResult PublishPage(const JobSettings& site, const std::string& relativePath,
             ForgetPublishedPage(settings);
             return PageResult::Failed;
         }
+        KeepInHistory(site, relativePath, page, outcome, live);
         return PageResult::Unchanged;
     }
     // From the first byte sent until the page is known to be there, nothing is known of the
@@ -159,6 +181,7 @@ PageResult PublishPage(const JobSettings& site, const std::string& relativePath,
         outcome.notes.push_back(relativePath +
                                 ": what was published cannot be remembered: " + error.Describe());
     }
+    KeepInHistory(site, relativePath, page, outcome, live);
     return PageResult::Published;
 }
 
@@ -203,8 +226,33 @@ bool IsSiteSource(const JobSettings& settings) {
            std::filesystem::is_directory(settings.sourcePath, error);
 }
 
-UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
-                            const StageObserver& onStage) {
+namespace {
+
+/// The version of the site's history (newest first) that `number` names; 0 names the one before
+/// the newest. Raises CFileException naming the history when there is none.
+const SiteVersion& ChosenSiteVersion(const std::vector<SiteVersion>& history, int number,
+                                     const std::string& folder) {
+    if (number == 0) {
+        if (history.size() >= 2) {
+            return history[1];
+        }
+        throw CFileException(folder, "roll back",
+                             history.empty() ? "no version of the site has been kept yet"
+                                             : "no version before the newest has been kept");
+    }
+    for (const SiteVersion& version : history) {
+        if (version.number == number) {
+            return version;
+        }
+    }
+    throw CFileException(folder, "roll back",
+                         "there is no version " + std::to_string(number) + " (see --history)");
+}
+
+/// A site run: an update from the source folder, or with `rollback` the pages of that version
+/// of the site's history (0: the one before the newest).
+UpdateOutcome RunSite(const JobSettings& settings, UpdateTrigger trigger,
+                      const StageObserver& onStage, std::optional<int> rollback) {
     const auto began = std::chrono::steady_clock::now();
     UpdateOutcome outcome;
     outcome.trigger = trigger;
@@ -231,12 +279,49 @@ UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
             !problem.empty()) {
             throw CFileException(settings.sourcePath, "publish", problem);
         }
-        const SiteListing listing =
-            ListSitePages(settings.sourcePath, {SplitPatternList(settings.publish.include),
-                                                SplitPatternList(settings.publish.exclude)});
+        SiteListing listing;
+        SitePageWriter write;
+        std::map<std::string, PageDigest> keptPages;
+        if (rollback) {
+            const std::vector<SiteVersion> history = ReadSiteHistory(settings);
+            const SiteVersion chosen =
+                ChosenSiteVersion(history, *rollback, SiteHistoryFolder(settings));
+            for (const SitePageVersion& page : chosen.pages) {
+                listing.pages.push_back(page.path);
+                keptPages[page.path] = page.page;
+            }
+            outcome.rolledBackVersion = chosen.number;
+            outcome.rolledBackPublished = chosen.published;
+            outcome.notes.push_back("Rolled back to version " + std::to_string(chosen.number) +
+                                    " of " + LocalTimestamp(chosen.published));
+            write = [&](const JobSettings&, const std::string& relativePath,
+                        const std::string& pagePath, PageFailure&) {
+                const PageDigest& digest = keptPages.at(relativePath);
+                // A kept page that no longer has its recorded digest is refused, never published.
+                CopyCheckedPage(KeptSitePagePath(settings, digest), digest, pagePath);
+                return true;
+            };
+        } else {
+            listing =
+                ListSitePages(settings.sourcePath, {SplitPatternList(settings.publish.include),
+                                                    SplitPatternList(settings.publish.exclude)});
+            write = [&](const JobSettings& page, const std::string&, const std::string& pagePath,
+                        PageFailure& failure) {
+                CFile file;
+                OpenSourceFile(file, page.sourcePath);
+                const std::string source = file.ReadWhole();
+                file.Close();
+                if (!RewritePageInto(settings, source, pagePath, failure.reason)) {
+                    failure.kind = FailureKind::Pattern;
+                    return false;
+                }
+                return true;
+            };
+        }
         for (const SkippedSiteEntry& skipped : listing.skipped) {
             fail(skipped.relativePath, skipped.reason);
         }
+        std::vector<SitePageVersion> live;
         if (onStage && !listing.pages.empty()) {
             onStage(UpdateStage::Uploading);
         }
@@ -255,7 +340,8 @@ UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
             }
             PageFailure failure;
             try {
-                switch (PublishPage(settings, relativePath, connection, outcome, failure)) {
+                switch (PublishPage(settings, relativePath, write, connection, outcome, failure,
+                                    live)) {
                     case PageResult::Published:
                         ++counts.published;
                         publishedHere.push_back(relativePath);
@@ -290,6 +376,10 @@ UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
             if (SitePageSourceIsGone(settings, relativePath)) {
                 gone.push_back(relativePath);
             }
+        }
+        if (rollback) {
+            // A roll back publishes a version's pages and removes nothing.
+            gone.clear();
         }
         if (!gone.empty() && !settings.publish.deleteRemoved) {
             outcome.notes.push_back(std::to_string(gone.size()) +
@@ -332,6 +422,17 @@ UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
             outcome.notes.push_back("The pages published to the site cannot be remembered: " +
                                     error.Describe());
         }
+        // A run that changed the site is a version of it: the pages it published or found
+        // unchanged. A run that changed nothing adds none.
+        if (counts.published > 0 || counts.removed > 0 || rollback) {
+            try {
+                AddSiteVersion(settings, std::move(live), counts.published, outcome.started,
+                               settings.publish.keep);
+            } catch (const CFileException& error) {
+                outcome.notes.push_back("The site was not kept in the history: " +
+                                        error.Describe());
+            }
+        }
         SummariseFailures(failures, outcome);
     } catch (const CFileException& error) {
         outcome.failure = FailureKind::File;
@@ -340,4 +441,16 @@ UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
     outcome.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - began);
     return outcome;
+}
+
+}  // namespace
+
+UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
+                            const StageObserver& onStage) {
+    return RunSite(settings, trigger, onStage, std::nullopt);
+}
+
+UpdateOutcome RunSiteRollback(const JobSettings& settings, int version,
+                              const StageObserver& onStage) {
+    return RunSite(settings, UpdateTrigger::Rollback, onStage, version);
 }

@@ -28,3 +28,11 @@ bool IsSiteSource(const JobSettings& settings);
 /// fails every page not yet uploaded with its reason, without logging in again.
 UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
                             const StageObserver& onStage = {});
+
+/// Publishes version `version` of the site's history again (0: the version before the newest;
+/// see ReadSiteHistory): every page of that version, each from its kept copy (refused when its
+/// bytes no longer have the recorded SHA-256) through the same safe upload as RunSiteUpdate, and
+/// written into the target folder; nothing is removed. The pages then are the history's newest
+/// version. A missing version or an empty history is a File failure naming the history folder.
+UpdateOutcome RunSiteRollback(const JobSettings& settings, int version,
+                              const StageObserver& onStage = {});

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "support/environment_scope.h"
@@ -19,6 +20,7 @@
 #include "support/temporary_directory.h"
 #include "support/test_account.h"
 #include "workflow/run_once.h"
+#include "workflow/site_history.h"
 #include "workflow/site_record.h"
 
 namespace {
@@ -58,6 +60,8 @@ protected:
         settings.ftpPassword = kPassword;
         settings.ftpServer = serverAddress.empty() ? server->address() : serverAddress;
         settings.ftpDirectory = "www";
+        // The site's own record and history, apart from every other test's.
+        settings.settingsPath = work / "Setting.ini";
         settings.replaceEnabled = 1;
         settings.pattern = "2025";
         settings.replacement = "2026";
@@ -246,6 +250,77 @@ TEST_F(SiteRunTest, OverSftpOnlyChangedPagesGoUpAndDeleteRemovesOnlyTheJobsPage)
     EXPECT_EQ(ReadFile(sftp.home() + "/www/about.htm"), "<p>About us, 2026</p>");
     EXPECT_FALSE(FileExists(sftp.home() + "/www/news/one.html"));
     EXPECT_EQ(ReadFile(sftp.home() + "/www/news/planted.html"), "<p>not the job's</p>");
+}
+
+TEST_F(SiteRunTest, EachRunThatChangesTheSiteIsAVersionAndARollBackRestoresAWholeOne) {
+    StartServer();
+    JobSettings settings = Settings();
+    settings.publish.onlyChanged = true;
+    ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::CommandLine).Completed());
+    ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::CommandLine).Completed());  // unchanged
+    WriteFile(work / "site/index.html", "<p>(c) 2025, new</p>");
+    WriteFile(work / "site/news/one.html", "<p>2025 newer news</p>");
+    ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::CommandLine).Completed());
+
+    // Two versions; the second stored only its two changed pages again.
+    std::vector<SiteVersion> history = ReadSiteHistory(settings);
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].number, 2);
+    EXPECT_EQ(history[0].changed, 2);
+    EXPECT_EQ(history[1].changed, 4);
+    EXPECT_EQ(history[1].pages.size(), 4u);
+    const std::string kept = SiteHistoryFolder(settings) + "/pages";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(kept),
+                            std::filesystem::directory_iterator()),
+              6);
+    std::ostringstream lines;
+    std::ostringstream json;
+    EXPECT_EQ(PrintHistory(settings, lines), kExitCompleted);
+    EXPECT_EQ(PrintHistory(settings, json, ResultFormat::Json), kExitCompleted);
+    EXPECT_TRUE(
+        std::regex_match(lines.str(), std::regex("2  [-0-9]+ [:0-9]+  4 pages, 2 changed\n"
+                                                 "1  [-0-9]+ [:0-9]+  4 pages, 4 changed\n")))
+        << lines.str();
+    EXPECT_NE(json.str().find("\"version\":2,"), std::string::npos) << json.str();
+    EXPECT_NE(json.str().find("\"pages\":4,\"changed\":2}"), std::string::npos) << json.str();
+
+    // Version 1 again, every page as it was then, through the same upload: only the two pages
+    // that differ go up, and the target folder follows.
+    const UpdateOutcome rolledBack = RunRollback(settings, 0);
+    ASSERT_TRUE(rolledBack.Completed()) << rolledBack.reason;
+    EXPECT_EQ(rolledBack.rolledBackVersion, 1);
+    EXPECT_EQ(rolledBack.site->published, 2);
+    EXPECT_EQ(rolledBack.site->unchanged, 2);
+    for (const auto& [path, content] : std::vector<std::pair<std::string, std::string>>{
+             {"index.html", "<p>(c) 2026</p>"},
+             {"about.htm", "<p>About us</p>"},
+             {"news/one.html", "<p>2026 news</p>"},
+             {"news/2026/two.html", "<p>2026 again, 2026</p>"}}) {
+        EXPECT_EQ(ReadFile(Remote(path)), content) << path;
+        EXPECT_EQ(ReadFile(work / "target/" + path), content) << path;
+    }
+    history = ReadSiteHistory(settings);
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0].pages.size(), 4u);
+
+    // A version that is not kept, and a kept page whose bytes changed, publish nothing.
+    const UpdateOutcome missing = RunRollback(settings, 9);
+    EXPECT_EQ(missing.failure, FailureKind::File);
+    EXPECT_NE(missing.reason.find("there is no version 9"), std::string::npos) << missing.reason;
+    const auto page = std::find_if(history[1].pages.begin(), history[1].pages.end(),
+                                   [](const SitePageVersion& p) { return p.path == "index.html"; });
+    ASSERT_NE(page, history[1].pages.end());
+    const std::string damaged = KeptSitePagePath(settings, page->page);
+    std::string bytes = ReadFile(damaged);
+    bytes[0] = 'X';
+    WriteFile(damaged, bytes);
+    const long stored = Count("STOR-BEGIN");
+    const UpdateOutcome refused = RunRollback(settings, history[1].number);
+    EXPECT_FALSE(refused.Completed());
+    EXPECT_NE(refused.reason.find("index.html: "), std::string::npos) << refused.reason;
+    EXPECT_NE(refused.reason.find("SHA-256"), std::string::npos) << refused.reason;
+    EXPECT_EQ(ReadFile(Remote("index.html")), "<p>(c) 2026</p>");
+    EXPECT_EQ(Count("STOR-BEGIN") - stored, 1) << "only news/one.html goes up";
 }
 
 /// A site published once with DELETE as `deleteRemoved`, whose source then loses
