@@ -94,6 +94,8 @@ bool ReadVersion(const std::string& path, SiteVersion& version) {
             const long long moment = NumberOf(line.substr(10));
             timed = moment >= 0;
             version.published = static_cast<std::time_t>(moment);
+        } else if (line.rfind("destination=", 0) == 0) {
+            version.destination = line.substr(12);
         } else if (line.rfind("changed=", 0) == 0) {
             version.changed = static_cast<int>(std::max(0LL, NumberOf(line.substr(8))));
         } else if (line.rfind("page=", 0) == 0) {
@@ -188,7 +190,8 @@ void AddSiteVersion(const JobSettings& settings, std::vector<SitePageVersion> pa
         std::sort(pages.begin(), pages.end(),
                   [](const auto& a, const auto& b) { return a.path < b.path; });
         std::string text = "published=" + std::to_string(static_cast<long long>(published)) +
-                           "\nchanged=" + std::to_string(changed) + "\n";
+                           "\nchanged=" + std::to_string(changed) +
+                           "\ndestination=" + DestinationKey(settings) + "\n";
         for (const SitePageVersion& page : pages) {
             text += "page=" + page.page.sha256 + " " + std::to_string(page.page.size) + " " +
                     page.path + "\n";
@@ -220,6 +223,15 @@ void AddSiteVersion(const JobSettings& settings, std::vector<SitePageVersion> pa
             ::unlink((folder + "/pages/" + name).c_str());
         }
     }
+}
+
+std::string OtherSiteDestinationProblem(const SiteVersion& version, const JobSettings& settings) {
+    if (version.destination == DestinationKey(settings)) {
+        return {};
+    }
+    return "version " + std::to_string(version.number) +
+           " was published to another server or remote folder than the job's now (" +
+           DestinationName(settings) + "), so it is not published there";
 }
 
 std::string DescribeSiteVersion(const SiteVersion& version) {

@@ -24,6 +24,8 @@ struct SiteVersion {
     std::vector<SitePageVersion> pages;
     /// How many of them the run published (the others were unchanged).
     int changed = 0;
+    /// Where the site was published (see DestinationKey of the site's settings).
+    std::string destination;
 };
 
 /// The folder of a site's history: "site" in the job's history folder (see HistoryFolder), so
@@ -49,6 +51,10 @@ std::string KeptSitePagePath(const JobSettings& settings, const PageDigest& page
 /// cannot be written; the history is then as it was.
 void AddSiteVersion(const JobSettings& settings, std::vector<SitePageVersion> pages, int changed,
                     std::time_t published, int keep);
+
+/// Why `version` may not be published with `settings`: it was published to another server or
+/// remote folder. Empty when it may.
+std::string OtherSiteDestinationProblem(const SiteVersion& version, const JobSettings& settings);
 
 /// "3  2026-12-13 03:00:00  40 pages, 2 changed": one line of --history for a site.
 std::string DescribeSiteVersion(const SiteVersion& version);

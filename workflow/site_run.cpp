@@ -286,6 +286,10 @@ UpdateOutcome RunSite(const JobSettings& settings, UpdateTrigger trigger,
             const std::vector<SiteVersion> history = ReadSiteHistory(settings);
             const SiteVersion chosen =
                 ChosenSiteVersion(history, *rollback, SiteHistoryFolder(settings));
+            if (const std::string problem = OtherSiteDestinationProblem(chosen, settings);
+                !problem.empty()) {
+                throw CFileException(SiteHistoryFolder(settings), "roll back", problem);
+            }
             for (const SitePageVersion& page : chosen.pages) {
                 listing.pages.push_back(page.path);
                 keptPages[page.path] = page.page;

@@ -303,10 +303,19 @@ TEST_F(SiteRunTest, EachRunThatChangesTheSiteIsAVersionAndARollBackRestoresAWhol
     ASSERT_EQ(history.size(), 3u);
     EXPECT_EQ(history[0].pages.size(), 4u);
 
-    // A version that is not kept, and a kept page whose bytes changed, publish nothing.
+    // A version that is not kept, one published to another remote folder, and a kept page
+    // whose bytes changed, publish nothing.
     const UpdateOutcome missing = RunRollback(settings, 9);
     EXPECT_EQ(missing.failure, FailureKind::File);
     EXPECT_NE(missing.reason.find("there is no version 9"), std::string::npos) << missing.reason;
+    JobSettings elsewhere = settings;
+    elsewhere.ftpDirectory = "www/news";
+    const long before = Count("STOR-BEGIN");
+    const UpdateOutcome moved = RunRollback(elsewhere, 1);
+    EXPECT_EQ(moved.failure, FailureKind::File);
+    EXPECT_NE(moved.reason.find("another server or remote folder"), std::string::npos)
+        << moved.reason;
+    EXPECT_EQ(Count("STOR-BEGIN"), before);
     const auto page = std::find_if(history[1].pages.begin(), history[1].pages.end(),
                                    [](const SitePageVersion& p) { return p.path == "index.html"; });
     ASSERT_NE(page, history[1].pages.end());
