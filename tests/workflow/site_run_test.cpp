@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "support/sftp_test_server.h"
 #include "support/temporary_directory.h"
 #include "support/test_account.h"
+#include "support/vsftpd_test_server.h"
 #include "workflow/run_once.h"
 #include "workflow/site_history.h"
 #include "workflow/site_record.h"
@@ -330,6 +332,47 @@ TEST_F(SiteRunTest, EachRunThatChangesTheSiteIsAVersionAndARollBackRestoresAWhol
     EXPECT_NE(refused.reason.find("SHA-256"), std::string::npos) << refused.reason;
     EXPECT_EQ(ReadFile(Remote("index.html")), "<p>(c) 2026</p>");
     EXPECT_EQ(Count("STOR-BEGIN") - stored, 1) << "only news/one.html goes up";
+}
+
+TEST_F(SiteRunTest, OnVsftpdAnUnchangedSiteUploadsNothingAndAChangedPageGoesAlone) {
+    TemporaryDirectory home;
+    TestAccount account{home.path()};
+    if (!account.ok()) {
+        GTEST_SKIP() << "vsftpd logs in system accounts only: " << account.whyNot();
+    }
+    VsftpdTestServer::Options options;
+    options.account = &account;
+    options.home = home.path();
+    VsftpdTestServer vsftpd(options);
+    ASSERT_TRUE(vsftpd.running());
+    std::filesystem::create_directory(home / "www");
+    ASSERT_EQ(::chown((home / "www").c_str(), account.uid(), static_cast<gid_t>(-1)), 0);
+    const auto uploads = [&vsftpd] {
+        const std::string log = vsftpd.Log();
+        long count = 0;
+        for (std::size_t at = log.find("OK UPLOAD"); at != std::string::npos;
+             at = log.find("OK UPLOAD", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+
+    JobSettings settings = Settings("ftp://" + vsftpd.address());
+    settings.ftpUser = account.name();
+    settings.ftpPassword = account.password();
+    settings.publish.onlyChanged = true;
+    ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::CommandLine).Completed());
+    ASSERT_EQ(uploads(), 4) << vsftpd.Log();
+    const UpdateOutcome again = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(again.Completed()) << again.reason;
+    EXPECT_EQ(again.site->unchanged, 4);
+    EXPECT_EQ(uploads(), 4) << vsftpd.Log();
+    WriteFile(work / "site/news/2026/two.html", "<p>2025 once</p>");
+    const UpdateOutcome changed = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(changed.Completed()) << changed.reason;
+    EXPECT_EQ(changed.site->published, 1);
+    EXPECT_EQ(uploads(), 5) << vsftpd.Log();
+    EXPECT_EQ(ReadFile(home / "www/news/2026/two.html"), "<p>2026 once</p>");
 }
 
 /// A site published once with DELETE as `deleteRemoved`, whose source then loses
