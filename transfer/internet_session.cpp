@@ -367,6 +367,23 @@ bool CFtpConnection::GetFileSize(const std::string& remoteName, long long& size)
     return true;
 }
 
+bool CFtpConnection::DeleteFile(const std::string& remoteName) {
+    lastError_.clear();
+    if (!handle_) {
+        return Fail("The connection is closed");
+    }
+    if (remoteName.empty() || remoteName == "." || remoteName == ".." ||
+        remoteName.find('/') != std::string::npos || HoldsControlCharacter(remoteName)) {
+        return Fail("The remote file name " + QuotedName(remoteName) + " is not valid");
+    }
+    const CURLcode code =
+        handle_->RunCommands(directoryPath_, {handle_->DeleteCommand(directory_, remoteName)});
+    if (code != CURLE_OK) {
+        return Fail(handle_->Reason(FtpStep::kDelete, code, remoteName));
+    }
+    return true;
+}
+
 void CFtpConnection::Close() {
     handle_.reset();
 }

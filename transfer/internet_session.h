@@ -9,6 +9,7 @@
 
 #include "platform/file_replacement.h"
 #include "transfer/ftp_url.h"
+#include "transfer/remote_listing.h"
 #include "transfer/untrusted_peer.h"
 
 /// A failed internet operation: the session could not be opened or the connection failed.
@@ -139,6 +140,17 @@ public:
     /// SIZE, SFTP's stat). False, with the reason in `LastError()`, when the file is missing, the
     /// server reports no size, or the request fails; the connection stays usable after a refusal.
     bool GetFileSize(const std::string& remoteName, long long& size);
+    /// Lists the current remote folder in long form (LIST on FTP): its files with their sizes,
+    /// its folders and its links, each as the listing shows it (see ParseListingLine); lines of
+    /// no known form are left out, and FTP servers may leave out hidden files. When an
+    /// active-mode data connection cannot be set up, the listing is repeated once in passive
+    /// mode (a line in `notes`, may be null) and the connection stays in passive mode. False,
+    /// with the reason in `LastError()`, when the folder cannot be listed.
+    bool ListFolder(std::vector<RemoteEntry>& entries, std::vector<std::string>* notes = nullptr);
+    /// Deletes the file `remoteName` in the current remote folder. `remoteName` is a plain file
+    /// name: no "/", not "." or "..", no control characters; anything else is refused unsent.
+    /// False, with the reason in `LastError()`, when the server refuses or cannot be reached.
+    bool DeleteFile(const std::string& remoteName);
     /// Deletes from the current remote folder the temporary files that interrupted uploads
     /// left behind (names of the form IsTemporaryUploadName, nothing else) whose modification
     /// time on the server is more than `olderThan` ago. The folder is listed with its hidden

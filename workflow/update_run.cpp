@@ -279,6 +279,9 @@ UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,
 }
 
 UpdateOutcome RunRollback(const JobSettings& settings, int version, const StageObserver& onStage) {
+    if (IsSiteSource(settings)) {
+        return RunSiteRollback(settings, version, onStage);
+    }
     return RunCatching(settings, UpdateTrigger::Rollback, [&](UpdateOutcome& outcome) {
         const std::vector<HistoryVersion> history = ReadHistory(settings);
         const HistoryVersion chosen = ChosenVersion(history, version, HistoryFolder(settings));
