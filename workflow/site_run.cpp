@@ -17,10 +17,12 @@
 #include "transfer/ftp_url.h"
 #include "transfer/internet_session.h"
 #include "transfer/public_page_check.h"
+#include "workflow/pattern_check.h"
 #include "workflow/private_page.h"
 #include "workflow/publish_lock.h"
 #include "workflow/published_page.h"
-#include "workflow/replacement_stage.h"
+#include "workflow/rewrite_rule.h"
+#include "workflow/rule_run.h"
 #include "workflow/site_connection.h"
 #include "workflow/site_history.h"
 #include "workflow/site_page_settings.h"
@@ -30,21 +32,27 @@
 
 namespace {
 
-/// Rewrites the page `source` as the job's rules say, straight into the file at `pagePath`.
-/// The one place where a site's page meets the rules. False when the pattern was stopped: then
-/// nothing is written and `reason` says why.
-bool RewritePageInto(const JobSettings& settings, const std::string& source,
-                     const std::string& pagePath, std::string& reason) {
-    if (settings.replaceEnabled == 0) {
+/// Rewrites the page `source` with the site's rules, in order, straight into the file at
+/// `pagePath`. The one place where a site's page meets the rules. %{mtime:...} is the page's own
+/// time; a relative %{file:...} is read from the site's folder, so that one snippet serves every
+/// page however deep it lies (values are given before a rule runs, whether it matches or not).
+/// False when the rules failed (a value that cannot be given, a must-match rule that found
+/// nothing, a stopped pattern): then nothing is written and `reason` names the rule.
+bool RewritePageInto(const JobSettings& site, const JobSettings& page, const std::string& source,
+                     const std::string& pagePath, std::time_t runStart, int& replacements,
+                     std::string& reason) {
+    if (site.replaceEnabled == 0) {
         ReplaceFileContent(pagePath, source.data(), source.size());
         return true;
     }
-    const FileReplacementResult page = RunReplacementIntoFile(
-        source, settings.pattern, settings.replacement, settings.replacementMode, pagePath, [] {});
-    if (page.stopped) {
-        reason = StoppedPatternReason(settings.pattern);
+    ValueSources values = ValuesForRun(page, runStart);
+    values.fileFolder = site.sourcePath;
+    const RulesOutcome rewritten = RunRulesIntoFile(source, RulesOf(site), values, pagePath, [] {});
+    if (rewritten.Failed()) {
+        reason = rewritten.failure;
         return false;
     }
+    replacements += rewritten.replacements;
     return true;
 }
 
@@ -306,6 +314,17 @@ UpdateOutcome RunSite(const JobSettings& settings, UpdateTrigger trigger,
                 return true;
             };
         } else {
+            if (settings.replaceEnabled != 0) {
+                // A malformed pattern is refused before any page is touched, as for one page.
+                if (std::string refused = RefusedRulesReason(settings, false); !refused.empty()) {
+                    outcome.failure = FailureKind::Pattern;
+                    outcome.reason = std::move(refused);
+                    return outcome;
+                }
+                for (std::string& warning : PatternWarnings(settings)) {
+                    outcome.notes.push_back(std::move(warning));
+                }
+            }
             listing =
                 ListSitePages(settings.sourcePath, {SplitPatternList(settings.publish.include),
                                                     SplitPatternList(settings.publish.exclude)});
@@ -315,7 +334,8 @@ UpdateOutcome RunSite(const JobSettings& settings, UpdateTrigger trigger,
                 OpenSourceFile(file, page.sourcePath);
                 const std::string source = file.ReadWhole();
                 file.Close();
-                if (!RewritePageInto(settings, source, pagePath, failure.reason)) {
+                if (!RewritePageInto(settings, page, source, pagePath, outcome.started,
+                                     outcome.replacements, failure.reason)) {
                     failure.kind = FailureKind::Pattern;
                     return false;
                 }

@@ -21,6 +21,7 @@
 #include "support/temporary_directory.h"
 #include "support/test_account.h"
 #include "support/vsftpd_test_server.h"
+#include "workflow/rewrite_rule.h"
 #include "workflow/run_once.h"
 #include "workflow/site_history.h"
 #include "workflow/site_record.h"
@@ -599,6 +600,42 @@ TEST_F(SiteRunTest, ALoginRefusedFailsEveryPageWithItsReasonOnce) {
               16);
     EXPECT_EQ(outcome.reason.find("wrong"), std::string::npos) << outcome.reason;
     EXPECT_EQ(Count("CONNECT"), 1);
+}
+
+TEST_F(SiteRunTest, EveryPageGetsEveryRuleInOrderWithValuesOfItsOwnAndAFailedRuleFailsOnlyItsPage) {
+    StartServer();
+    // One snippet at the site's top serves pages at every depth.
+    WriteFile(work / "site/headline.txt", "Breaking");
+    WriteFile(work / "site/about.htm", "About us, no paragraph");
+    JobSettings settings = Settings();
+    // Rule 2 sees what rule 1 made; rule 3 must find a paragraph.
+    settings.moreRules = {
+        RewriteRule{"2026 news", "%{file:headline.txt} news", "Once", "", false, true},
+        RewriteRule{"<p>", "<p class=\"c\">", "ALL", "", true, true},
+    };
+    const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(outcome.site);
+    EXPECT_EQ(outcome.site->published, 3);
+    EXPECT_EQ(outcome.site->failed, 1);
+    EXPECT_EQ(outcome.failure, FailureKind::Pattern);
+    EXPECT_NE(outcome.reason.find("about.htm: "), std::string::npos) << outcome.reason;
+    EXPECT_NE(outcome.reason.find("rule 3"), std::string::npos) << outcome.reason;
+    EXPECT_EQ(ReadFile(Remote("index.html")), "<p class=\"c\">(c) 2026</p>");
+    EXPECT_EQ(ReadFile(Remote("news/one.html")), "<p class=\"c\">Breaking news</p>");
+    EXPECT_EQ(ReadFile(Remote("news/2026/two.html")), "<p class=\"c\">2026 again, 2026</p>");
+    EXPECT_FALSE(FileExists(Remote("about.htm")));
+    EXPECT_FALSE(FileExists(work / "target/about.htm"));
+}
+
+TEST_F(SiteRunTest, AMalformedPatternOfALaterRuleRefusesTheWholeSiteBeforeAnyPage) {
+    StartServer();
+    JobSettings settings = Settings();
+    settings.moreRules = {RewriteRule{"(?<y\\d{4}", "x", "ALL", "", false, true}};
+    const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::CommandLine);
+    EXPECT_EQ(outcome.failure, FailureKind::Pattern);
+    EXPECT_NE(outcome.reason.find("rule 2"), std::string::npos) << outcome.reason;
+    EXPECT_EQ(Count("CONNECT"), 0);
+    EXPECT_FALSE(FileExists(work / "target/index.html"));
 }
 
 TEST_F(SiteRunTest, RunOnceWithAFolderAsSourcePublishesTheSiteWithItsPatterns) {
