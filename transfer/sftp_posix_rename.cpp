@@ -368,32 +368,33 @@ SftpPosixRename::Readiness SftpPosixRename::Prepare(const SshSessionLogin& login
     return Readiness::kReady;
 }
 
-bool SftpPosixRename::Rename(const std::string& from, const std::string& to, std::string& reason,
-                             bool& refused) {
-    refused = false;
+SftpPosixRename::RenameResult SftpPosixRename::Rename(const std::string& from,
+                                                      const std::string& to, std::string& reason) {
     if (!session_ || session_->channel == nullptr) {
         reason = "the SFTP session is not open";
-        return false;
+        return RenameResult::kNotSent;
     }
     BrokenPipeGuard guard;
     const std::uint32_t id = session_->nextId++;
+    if (!session_->Send(SftpPosixRenamePacket(id, from, to), reason)) {
+        session_.reset();
+        return RenameResult::kNotSent;
+    }
     std::string body;
-    if (!session_->Send(SftpPosixRenamePacket(id, from, to), reason) ||
-        !session_->Receive(body, reason)) {
-        session_.reset();  // the next Prepare opens a new one
-        return false;
+    if (!session_->Receive(body, reason)) {
+        session_.reset();
+        return RenameResult::kLost;
     }
     const std::optional<SftpStatus> status = ParseSftpStatus(body);
     if (!status || status->id != id) {
         reason = "the server's reply to the rename is not its status";
         session_.reset();
-        return false;
+        return RenameResult::kLost;
     }
     if (status->code == 0) {
-        return true;
+        return RenameResult::kRenamed;
     }
-    refused = true;
     reason =
         PrintableName(status->message.empty() ? SftpStatusText(status->code) : status->message);
-    return false;
+    return RenameResult::kRefused;
 }

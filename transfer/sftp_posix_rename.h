@@ -48,11 +48,17 @@ public:
     /// a session that could not be opened, is not tried again: the answer is kept.
     Readiness Prepare(const SshSessionLogin& login, const std::string& password,
                       std::string& reason);
+    enum class RenameResult {
+        kRenamed,  ///< the server renamed the file
+        kRefused,  ///< the server answered with a refusal
+        kNotSent,  ///< the session had failed before the request went out: nothing happened
+        kLost,     ///< the session failed after the request went out: it may have happened
+    };
     /// Renames `from` over `to` (paths as the server takes them, relative ones below the
-    /// login folder) in one step; only after Prepare said kReady. False, with the server's
-    /// refusal or the failure in `reason`, when the rename did not happen; `refused` tells
-    /// whether the server answered with a refusal (else the session failed on the way).
-    bool Rename(const std::string& from, const std::string& to, std::string& reason, bool& refused);
+    /// login folder) in one step; only after Prepare said kReady. Unless renamed, `reason`
+    /// holds the server's refusal or the failure. A failed session is closed; the next Prepare
+    /// opens a new one.
+    RenameResult Rename(const std::string& from, const std::string& to, std::string& reason);
 
     /// The request's name, as notes name it.
     static constexpr const char* kRequestName = "posix-rename@openssh.com";
