@@ -29,6 +29,8 @@ struct SshSessionLogin {
 /// reason) and logs in with the same account: the password (then keyboard-interactive with
 /// it), else the user's keys (~/.ssh/id_ed25519, id_ecdsa, id_rsa) and the SSH agent. No
 /// ssh_config file is read: nothing there changes the host, the port or runs a command.
+/// The SSH library carries the session; the SFTP requests are written here (see
+/// sftp_packets.h), since the library's own SFTP rename sends only the protocol's rename.
 class SftpPosixRename {
 public:
     enum class Readiness {
