@@ -165,6 +165,7 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     }
     handle->address = *address;
     handle->displayHost = DisplayHost(address->urlHost);
+    handle->user = user;
     handle->password = loginPassword;
     // FTPS always opens its data connections itself: this transfer library sends an active-mode
     // upload without TLS (servers refuse it or store nothing), and routers cannot read the

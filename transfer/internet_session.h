@@ -121,7 +121,10 @@ public:
     /// 16 random hex digits (another upload of the same page at the same time has its own, and
     /// leftovers of earlier runs are left alone), its size on the server is compared with the
     /// local size, and only
-    /// then is it renamed over `remoteName` (on SFTP with the protocol's own rename). On failure
+    /// then is it renamed over `remoteName`: on SFTP in one step with OpenSSH's
+    /// "posix-rename@openssh.com", sent through a second session of the same account that
+    /// accepts the server only as the connection did (see SftpPosixRename), else with the
+    /// protocol's own rename. On failure
     /// the temporary file is deleted when the server can still be reached, and `remoteName` is left
     /// as it was. `remoteName` is a plain file name: no "/", not "." or "..", no control
     /// characters. When an active-mode data connection (FTP and FTPS) cannot be set up, the upload
@@ -129,7 +132,9 @@ public:
     /// mode.
     /// Where the server makes the job take another way, a line for the run log is appended to
     /// `notes` (may be null): active mode failed and passive mode was used; the server reports
-    /// no sizes, so the transfer's byte count was trusted; the server refuses to rename over an
+    /// no sizes, so the transfer's byte count was trusted; an SFTP page was replaced in one
+    /// step, or why it could not be (the server does not offer it, the second session could
+    /// not be opened); the server refuses to rename over an
     /// existing file, so the old file was renamed aside and deleted after the replacement (or,
     /// when it cannot be deleted, kept and not replaced); a temporary file could not be deleted
     /// or may remain.
