@@ -308,6 +308,25 @@ TEST_F(MainWindowTest, SourceBrowseListsEveryFileAndPutsTheChosenPathIntoTheFiel
     EXPECT_EQ(QDir::currentPath(), Canonical(elsewhere.path()));
 }
 
+TEST_F(MainWindowTest, SourceBrowseTakesTheFolderShownWholeByItsOwnButton) {
+    ASSERT_TRUE(QDir(QString::fromStdString(directory.path())).mkpath("site/news"));
+    WriteFile(directory / "site/index.html", "<p>home</p>");
+    TemporaryDirectory elsewhere;
+    CurrentDirectoryScope startElsewhere(elsewhere.path());
+    WhenModal([&] {
+        auto* chooser = dialog.findChild<QFileDialog*>();
+        ASSERT_NE(chooser, nullptr);
+        chooser->setDirectory(QString::fromStdString(directory / "site"));
+        auto* useFolder = chooser->findChild<QPushButton*>("useFolderButton");
+        ASSERT_NE(useFolder, nullptr);
+        EXPECT_TRUE(useFolder->isVisible());
+        useFolder->click();
+    });
+    dialog.GetDlgItemAs<QPushButton>(IDC_BROWSE_SOURCE)->click();
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_SOURCE_FILE), Canonical(directory / "site").toStdString());
+    EXPECT_EQ(QDir::currentPath(), Canonical(elsewhere.path()));
+}
+
 TEST_F(MainWindowTest, TargetBrowsePutsTheDisplayedFolderIntoTheField) {
     ASSERT_TRUE(QDir(QString::fromStdString(directory.path())).mkpath("site"));
     WhenModal([&] {
