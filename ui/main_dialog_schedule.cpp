@@ -168,7 +168,7 @@ void CMainDialog::StartScheduleTimer() {
 }
 
 void CMainDialog::OnGoUpdate() {
-    if (!CheckSettings() || !ConfirmMalformedPatterns()) {
+    if (!CheckSettings() || !ConfirmMalformedPatterns(!shownJob_.empty())) {
         return;
     }
     if (!shownJob_.empty()) {
@@ -188,7 +188,7 @@ void CMainDialog::OnTimer(int) {
 }
 
 void CMainDialog::OnUpdateImmediately() {
-    if (!CheckSettings() || !ConfirmMalformedPatterns()) {
+    if (!CheckSettings() || !ConfirmMalformedPatterns(!shownJob_.empty())) {
         return;
     }
     RunJobFromWindow(UpdateTrigger::Immediate);
