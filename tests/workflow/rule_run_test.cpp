@@ -147,7 +147,7 @@ TEST_F(RuleRunTest, RuleListsGiveThePagePerlGivesWithTheSameSubstitutions) {
          {Rule("[a-z]", "$&$&$&"), Rule("([a-z])\\1\\1", "$1"), Rule("nowhere", "x"),
           Rule("\\d", "<$&>"), Rule("<(\\d)>", "$1"), Rule("e", "E"), Rule("\\n", "\r\n")},
          "s/[a-z]/$&$&$&/g; s/([a-z])\\1\\1/$1/g; s/nowhere/x/g; s/\\d/<$&>/g; "
-         "s/<(\\d)>/$1/g; s/e/E/g; s/\\n/\r\n/g;"},
+         "s/<(\\d)>/$1/g; s/e/E/g; s/\\n/\\r\\n/g;"},
         {"three rules: a date, a snippet, a plain one",
          {Rule("2019-01-02", "%{utc:%Y-%m-%d}"), Rule("<i>y</i>", "%{file:snippet.html}"),
           Rule("costs", "is")},
