@@ -209,8 +209,9 @@ TEST(ReplaceOutput, NoMatchGivesAnEqualSeparateCopy) {
 
 TEST(ReplaceOutput, IntoAStringWhateverRoomItHasAlready) {
     // A string written again and again keeps its storage: the new text is the one Replace gives
-    // whether it fits the room the string has, outgrows it on the way, or is far shorter than
-    // what the string held before.
+    // whether it fits the room the string has, outgrows it on the way (the pieces after the
+    // first that does not fit stay in order, small ones included), or is far shorter than what
+    // the string held before.
     const std::string page = "<b>x</b> and <b>y</b>, 2019 and 2020." + std::string(200, '.');
     const struct {
         const char* name;
@@ -222,9 +223,9 @@ TEST(ReplaceOutput, IntoAStringWhateverRoomItHasAlready) {
     } cases[] = {
         {"fits the room it gets", "<(/?)b>", 0, page, "<$1strong>", ""},
         {"outgrows it at the first match", "b", 0, page, std::string(500, 'w'), ""},
-        {"outgrows it after some matches", "\\d{4}", 0, page, "[$`]", ""},
+        {"outgrows it after some matches", "\\d{4}", 0, page, "[$`$`$`$`$`]", ""},
         {"held a longer text before", "<b>", 0, page, "", std::string(5000, 'z')},
-        {"held a longer text, then outgrows its room", "\\.", 0, page, "$_",
+        {"held a longer text, then outgrows its room", "\\.", 0, page, "$_!",
          std::string(5000, 'z')},
         {"nothing matches", "q", 0, page, "x", std::string(5000, 'z')},
         {"backward, held a longer text", "\\d", BACKWARD, page, "<$&>", std::string(5000, 'z')},
@@ -239,7 +240,7 @@ TEST(ReplaceOutput, IntoAStringWhateverRoomItHasAlready) {
                                     -1, -1, &result, nullptr),
                   ReplaceOutcome::kDone)
             << c.name;
-        EXPECT_EQ(into, expected.text) << c.name;
+        EXPECT_TRUE(into == expected.text) << c.name << ": not the text Replace gives";
         EXPECT_EQ(std::vector<int>(result.Data(), result.Data() + result.Count()), expected.result)
             << c.name;
     }
