@@ -171,7 +171,7 @@ void CMainDialog::StartScheduleTimer() {
 }
 
 void CMainDialog::OnGoUpdate() {
-    if (!CheckSettings() || !ConfirmMalformedPatterns()) {
+    if (!CheckSettings() || !ConfirmMalformedPatterns(!shownJob_.empty())) {
         return;
     }
     if (!shownJob_.empty()) {
@@ -191,7 +191,7 @@ void CMainDialog::OnTimer(int) {
 }
 
 void CMainDialog::OnUpdateImmediately() {
-    if (!CheckSettings() || !ConfirmMalformedPatterns()) {
+    if (!CheckSettings() || !ConfirmMalformedPatterns(!shownJob_.empty())) {
         return;
     }
     RunJobFromWindow(UpdateTrigger::Immediate);
