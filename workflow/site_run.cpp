@@ -316,7 +316,10 @@ UpdateOutcome RunSite(const JobSettings& settings, UpdateTrigger trigger,
         } else {
             if (settings.replaceEnabled != 0) {
                 // A malformed pattern is refused before any page is touched, as for one page.
-                if (std::string refused = RefusedRulesReason(settings, false); !refused.empty()) {
+                // A job refuses a malformed rule 1 too, however it is run (its file, the window's
+                // page of it); the settings file's rule 1 keeps the reading it always had.
+                if (std::string refused = RefusedRulesReason(settings, !settings.job.empty());
+                    !refused.empty()) {
                     outcome.failure = FailureKind::Pattern;
                     outcome.reason = std::move(refused);
                     return outcome;
