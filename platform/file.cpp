@@ -10,6 +10,8 @@
 #include <memory>
 #include <random>
 
+#include "platform/page_buffer.h"
+
 CFile::~CFile() {
     if (descriptor_ >= 0) {
         ::close(descriptor_);
@@ -134,7 +136,7 @@ std::string CFile::ReadWhole() {
     // large page is written into memory once and never zeroed first.
     const std::uint64_t length = GetLength();
     std::string text;
-    text.reserve(length);
+    ReservePageBuffer(text, static_cast<std::size_t>(length));
     constexpr std::size_t kChunk = 256 * 1024;
     const std::unique_ptr<char[]> chunk(new char[kChunk]);
     while (text.size() < length) {

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <vector>
 
 #include "platform/file_exception.h"
@@ -23,7 +25,7 @@ bool TrustedOwner(uid_t owner) {
     return owner == ::geteuid() || owner == 0;
 }
 
-/// The target of the link at `path`, relative targets taken from the link's folder.
+/// The target of the link at `path`, as the link holds it.
 std::string LinkTarget(const std::string& path, const std::string& named) {
     std::vector<char> buffer(4096);
     const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
@@ -33,8 +35,25 @@ std::string LinkTarget(const std::string& path, const std::string& named) {
     if (static_cast<std::size_t>(length) >= buffer.size()) {
         throw CFileException(named, "read", "a symbolic link on its way is too long");
     }
-    const std::string target(buffer.data(), static_cast<std::size_t>(length));
-    return target.front() == '/' ? target : FolderOf(path) + "/" + target;
+    if (length == 0) {
+        throw CFileException(named, "read", ENOENT);
+    }
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+/// The names of `path` in order, without empty ones and ".".
+std::deque<std::string> PathNames(const std::string& path) {
+    std::deque<std::string> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, slash - start);
+        if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        start = slash + 1;
+    }
+    return names;
 }
 
 }  // namespace
@@ -48,31 +67,78 @@ bool FolderOthersMayWrite(const std::string& folder) {
 }
 
 void OpenSourceFile(CFile& file, const std::string& path) {
-    // Links are followed here, one by one, so that each can be judged before it is used.
+    if (path.empty()) {
+        throw CFileException(path, "read", ENOENT);
+    }
+    // The path is walked name by name, from the root or the current folder, so that every
+    // link on the way (in a folder part too, and in a link's own target) can be judged before
+    // it is followed. `resolved` never holds a link: ".." goes up from where a link led, as
+    // the system itself does it.
     constexpr int kMostLinks = 40;
-    std::string current = path;
+    std::string resolved;
+    if (path.front() != '/') {
+        std::vector<char> here(4096);
+        if (::getcwd(here.data(), here.size()) == nullptr) {
+            throw CFileException(path, "read", errno);
+        }
+        resolved = here.data();
+        if (resolved == "/") {
+            resolved.clear();
+        }
+    }
+    std::deque<std::string> names = PathNames(path);
+    // A path that ends in "/", "." or ".." names a folder, never a file.
+    const std::string lastName = path.substr(path.find_last_of('/') + 1);
+    const bool namesFolder = lastName.empty() || lastName == "." || lastName == "..";
+    int links = 0;
     struct stat found {};
-    for (int links = 0;; ++links) {
+    if (::lstat(resolved.empty() ? "/" : resolved.c_str(), &found) != 0) {
+        throw CFileException(path, "read", errno);
+    }
+    while (!names.empty()) {
+        const std::string name = names.front();
+        names.pop_front();
+        if (name == "..") {
+            resolved = FolderOf(resolved.empty() ? "/" : resolved);
+            if (resolved == "/") {
+                resolved.clear();
+            }
+            continue;
+        }
+        const std::string current = resolved + "/" + name;
         if (::lstat(current.c_str(), &found) != 0) {
             throw CFileException(path, "read", errno);
         }
-        if (!S_ISLNK(found.st_mode)) {
-            break;
+        if (S_ISLNK(found.st_mode)) {
+            if (links == kMostLinks) {
+                throw CFileException(path, "read", "it leads through too many symbolic links");
+            }
+            if (!TrustedOwner(found.st_uid) &&
+                FolderOthersMayWrite(resolved.empty() ? "/" : resolved)) {
+                const bool isThePath = links == 0 && names.empty();
+                throw CFileException(
+                    path, "read",
+                    (isThePath ? std::string("it is")
+                               : "it leads through \"" + current + "\", which is") +
+                        " a symbolic link of another user in a folder that others may write; "
+                        "it is not followed");
+            }
+            const std::string target = LinkTarget(current, path);
+            std::deque<std::string> targetNames = PathNames(target);
+            names.insert(names.begin(), targetNames.begin(), targetNames.end());
+            if (target.front() == '/') {
+                resolved.clear();
+            }
+            ++links;
+            continue;
         }
-        if (links == kMostLinks) {
-            throw CFileException(path, "read", "it leads through too many symbolic links");
+        if ((!names.empty() || namesFolder) && !S_ISDIR(found.st_mode)) {
+            throw CFileException(path, "read", ENOTDIR);
         }
-        if (!TrustedOwner(found.st_uid) && FolderOthersMayWrite(FolderOf(current))) {
-            throw CFileException(
-                path, "read",
-                (current == path ? std::string("it is")
-                                 : "it leads through \"" + current + "\", which is") +
-                    " a symbolic link of another user in a folder that others may write; "
-                    "it is not followed");
-        }
-        current = LinkTarget(current, path);
+        resolved = current;
     }
-    if (!S_ISREG(found.st_mode)) {
+    const std::string current = resolved.empty() ? "/" : resolved;
+    if (namesFolder || !S_ISREG(found.st_mode)) {
         throw CFileException(path, "read", "it is not a regular file");
     }
     file.Open(current, CFile::modeRead | CFile::modeNoFollow);

@@ -128,8 +128,9 @@ public:
                   int* outLength, int start, int count, CMatchResult* result,
                   CMatchContext* context, ReplaceOutcome* outcome) const;
     /// As the long form, but the new text goes into `output`, replacing what it held, instead
-    /// of a block from malloc: exactly the new text's length is reserved and every byte is
-    /// written once, so that a large page is held once. On every outcome but
+    /// of a block from malloc. Every byte is written once; the string's storage is kept and
+    /// reused, so that rewriting a large page again and again into the same strings allocates
+    /// nothing once they have grown. `text` must not lie in `output`. On every outcome but
     /// `ReplaceOutcome::kDone` `output` is left empty, as `result` is.
     ReplaceOutcome ReplaceInto(std::string& output, const char* text, int textLength,
                                const char* replacement, int replacementLength, int start, int count,
@@ -181,13 +182,14 @@ public:
 private:
     friend class CPatternCompiler;
 
-    /// Replace's searches and expansions: on `ReplaceOutcome::kDone` calls `write` once with the
-    /// pieces of the new text (in reverse order for a backward pattern) and their total length,
-    /// then adds the statistics to the result.
-    template <class Writer>
+    /// Replace's searches and expansions into `pieces` (a CTextPieces, or a CTextAppender for
+    /// a forward pattern): on `ReplaceOutcome::kDone` calls `write` once with the pieces of the
+    /// new text (in reverse order for a backward pattern) and their total length, then adds the
+    /// statistics to the result.
+    template <class Pieces, class Writer>
     ReplaceOutcome ReplacePieces(const char* text, int textLength, const char* replacement,
                                  int replacementLength, int start, int count, CMatchResult* result,
-                                 CMatchContext* context, Writer&& write) const;
+                                 CMatchContext* context, Pieces& pieces, Writer&& write) const;
     /// Deletes every node the regex owns and empties the list of them.
     void DeleteNodes();
     /// Lets the search driver's tests install hand-built node graphs.

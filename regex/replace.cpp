@@ -8,6 +8,7 @@
 #include "regex/regex.h"
 #include "regex/replacement_program.h"
 #include "regex/search_driver.h"
+#include "regex/text_appender.h"
 #include "regex/text_pieces.h"
 
 namespace {
@@ -47,10 +48,10 @@ char* CRegex::Replace(const char* text, int textLength, const char* replacement,
                    result, context, nullptr);
 }
 
-template <class Writer>
+template <class Pieces, class Writer>
 ReplaceOutcome CRegex::ReplacePieces(const char* text, int textLength, const char* replacement,
                                      int replacementLength, int start, int count,
-                                     CMatchResult* result, CMatchContext* context,
+                                     CMatchResult* result, CMatchContext* context, Pieces& pieces,
                                      Writer&& write) const {
     if (root == nullptr) {
         return ReplaceOutcome::kEmptyRegex;
@@ -78,7 +79,6 @@ ReplaceOutcome CRegex::ReplacePieces(const char* text, int textLength, const cha
     // The copy position starts at the near end whatever `start` is, so the text between that
     // end and the start position reaches the output unchanged.
     int cur = backward ? subject.Count() : 0;
-    CTextPieces pieces;
     std::int64_t lastStart = 0;  // output length before the latest replacement, from the near end
     int made = 0;
     bool tooLong = false;
@@ -150,8 +150,9 @@ char* CRegex::Replace(const char* text, int textLength, const char* replacement,
                       int replacementLength, int* outLength, int start, int count,
                       CMatchResult* result, CMatchContext* context, ReplaceOutcome* outcome) const {
     CStrBuf output;
+    CTextPieces pieces;
     const ReplaceOutcome ended = ReplacePieces(
-        text, textLength, replacement, replacementLength, start, count, result, context,
+        text, textLength, replacement, replacementLength, start, count, result, context, pieces,
         [&output](const CTextPieces& pieces, bool backward, int length) {
             // One allocation with room for the NUL, then every piece copied once.
             output.EnsureIndex(length, '\0');
@@ -176,12 +177,37 @@ ReplaceOutcome CRegex::ReplaceInto(std::string& output, const char* text, int te
                                    const char* replacement, int replacementLength, int start,
                                    int count, CMatchResult* result, CMatchContext* context) const {
     output.clear();
-    CStringReplaceSink sink(output);
-    const ReplaceOutcome ended = ReplaceInto(sink, text, textLength, replacement, replacementLength,
-                                             start, count, result, context);
+    ReplaceOutcome ended = ReplaceOutcome::kDone;
+    if ((flags & BACKWARD) != 0) {
+        // A backward search finds the pieces from the far end: they are put in order once all
+        // are known.
+        CTextPieces pieces;
+        ended = ReplacePieces(
+            text, textLength, replacement, replacementLength, start, count, result, context, pieces,
+            [&output](const CTextPieces& found, bool backward, int length) {
+                output.reserve(static_cast<std::size_t>(length));
+                ForEachPieceInOrder(found, backward, [&output](const char* at, int n) {
+                    output.append(at, static_cast<std::size_t>(n));
+                });
+            });
+    } else {
+        // Forward pieces come in text order and go straight into the output. Room for the
+        // text and some growth is made up front, and made again only when what the string
+        // already has is short of the text and a little growth: a reserve touches no memory
+        // until it is written, and a string that is used again keeps the pages it has.
+        if (text != nullptr && textLength > 0) {
+            const std::size_t length = static_cast<std::size_t>(textLength);
+            if (output.capacity() < length + length / 32) {
+                output.reserve(length + length / 8 + 64);
+            }
+        }
+        CTextAppender appender(output);
+        ended = ReplacePieces(text, textLength, replacement, replacementLength, start, count,
+                              result, context, appender,
+                              [](CTextAppender& pieces, bool, int) { pieces.Finish(); });
+    }
     if (ended != ReplaceOutcome::kDone) {
         output.clear();
-        output.shrink_to_fit();
     }
     return ended;
 }
@@ -189,13 +215,14 @@ ReplaceOutcome CRegex::ReplaceInto(std::string& output, const char* text, int te
 ReplaceOutcome CRegex::ReplaceInto(CReplaceSink& sink, const char* text, int textLength,
                                    const char* replacement, int replacementLength, int start,
                                    int count, CMatchResult* result, CMatchContext* context) const {
-    return ReplacePieces(text, textLength, replacement, replacementLength, start, count, result,
-                         context, [&sink](const CTextPieces& pieces, bool backward, int length) {
-                             sink.Begin(length);
-                             ForEachPieceInOrder(pieces, backward, [&sink](const char* at, int n) {
-                                 sink.Append(at, n);
-                             });
-                         });
+    CTextPieces pieces;
+    return ReplacePieces(
+        text, textLength, replacement, replacementLength, start, count, result, context, pieces,
+        [&sink](const CTextPieces& pieces, bool backward, int length) {
+            sink.Begin(length);
+            ForEachPieceInOrder(pieces, backward,
+                                [&sink](const char* at, int n) { sink.Append(at, n); });
+        });
 }
 
 char* CRegex::Replace(const char* text, const char* replacement, int start, int count,

@@ -2,6 +2,7 @@
 
 #include "regex/regex.h"
 #include "regex/search_driver.h"
+#include "regex/text_appender.h"
 #include "regex/text_pieces.h"
 
 namespace {
@@ -94,8 +95,9 @@ int CReplacementProgram::AddPlaceholder(const CRegex& regex, CStrRef replacement
     return used;
 }
 
+template <class Pieces>
 void CReplacementProgram::Expand(const CMatchResult& match, CStrRef text, CStrRef replacement,
-                                 bool backward, CTextPieces& pieces) const {
+                                 bool backward, Pieces& pieces) const {
     const char* subject = text.CStr();
     const int pairs = steps.Count() / 2;
     for (int i = 0; i < pairs; ++i) {
@@ -138,6 +140,11 @@ void CReplacementProgram::Expand(const CMatchResult& match, CStrRef text, CStrRe
         }
     }
 }
+
+template void CReplacementProgram::Expand(const CMatchResult&, CStrRef, CStrRef, bool,
+                                          CTextPieces&) const;
+template void CReplacementProgram::Expand(const CMatchResult&, CStrRef, CStrRef, bool,
+                                          CTextAppender&) const;
 
 void CReplacementProgram::AddStep(int first, int second) {
     steps.Push(first);

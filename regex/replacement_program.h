@@ -26,10 +26,12 @@ public:
     void Parse(const CRegex& regex, const CRegex& placeholders, CStrRef replacement,
                CMatchContext* context, CMatchResult& working);
 
-    /// Adds the expansion for the match held in `match` to `pieces`: the steps in order, or
-    /// from the last to the first when `backward` (pieces that are assembled in reverse).
+    /// Adds the expansion for the match held in `match` to `pieces` (a CTextPieces, or a
+    /// CTextAppender for forward output): the steps in order, or from the last to the first
+    /// when `backward` (pieces that are assembled in reverse).
+    template <class Pieces>
     void Expand(const CMatchResult& match, CStrRef text, CStrRef replacement, bool backward,
-                CTextPieces& pieces) const;
+                Pieces& pieces) const;
 
     /// The pairs, two ints per step.
     const CBuf<int>& Steps() const { return steps; }

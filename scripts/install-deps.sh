@@ -10,11 +10,11 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache
-    qt6-base-dev qt6-tools-dev qt6-l10n-tools libgl-dev libcurl4-openssl-dev libssl-dev qtkeychain-qt6-dev
+    qt6-base-dev qt6-tools-dev qt6-l10n-tools libgl-dev libcurl4-openssl-dev libssl-dev libssh-dev qtkeychain-qt6-dev
     libgtest-dev libgmock-dev
     python3 python3-pyftpdlib python3-openssl python3-aiosmtpd openssl
     openssh-server openssh-client passwd vsftpd
-    gnome-keyring dbus
+    gnome-keyring dbus python3-gi
     fonts-wqy-zenhei
     dpkg-dev file man-db desktop-file-utils appstream
     perl patch

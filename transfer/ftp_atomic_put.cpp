@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "transfer/ftp_handle.h"
 #include "transfer/ftp_store.h"
@@ -131,6 +132,11 @@ private:
 
     /// Renames the temporary file over the live name.
     bool Replace() {
+        if (handle_.address.scheme == TransferScheme::kSftp) {
+            if (const std::optional<bool> replaced = ReplaceInOneStep()) {
+                return *replaced;
+            }
+        }
         const CURLcode code = handle_.RunCommands(directory_, Rename(temporaryName_, remoteName_));
         if (code == CURLE_OK) {
             return true;
@@ -142,6 +148,50 @@ private:
         // A copy: the next request clears the reply log.
         const std::string reply = handle_.replies.LastErrorReply();
         return ReplaceMovingTheOldFileAside(refusal, reply);
+    }
+
+    /// On SFTP, renames the temporary file over the live one with OpenSSH's one-step rename,
+    /// through a second session (the transfer library's own rename refuses an existing
+    /// target, so the page would be missing for a moment). Empty where the server cannot take
+    /// it: the caller then renames as the protocol does, and the note says why.
+    std::optional<bool> ReplaceInOneStep() {
+        using Result = SftpPosixRename::RenameResult;
+        std::string failure;
+        Result result = Result::kNotSent;
+        // A session the server closed since the last page is opened again once: the request
+        // never reached it, so nothing happened yet.
+        for (int attempt = 0; attempt < 2 && result == Result::kNotSent; ++attempt) {
+            std::string why;
+            switch (handle_.oneStepRename.Prepare(handle_.SshLogin(), handle_.password, why)) {
+                case SftpPosixRename::Readiness::kReady:
+                    break;
+                case SftpPosixRename::Readiness::kRefusedHost:
+                    return Fail(why);
+                case SftpPosixRename::Readiness::kNotOffered:
+                case SftpPosixRename::Readiness::kUnavailable:
+                    Note(QuotedName(remoteName_) + " cannot be replaced in one step (" +
+                         handle_.Hide(why) + "); it is renamed the protocol's own way");
+                    return std::nullopt;
+            }
+            result = handle_.oneStepRename.Rename(
+                FtpHandle::SftpPath(directoryName_, temporaryName_),
+                FtpHandle::SftpPath(directoryName_, remoteName_), failure);
+        }
+        switch (result) {
+            case Result::kRenamed:
+                Note(QuotedName(remoteName_) + " was replaced in one step (" +
+                     SftpPosixRename::kRequestName + ")");
+                return true;
+            case Result::kRefused:
+                return Fail("The server refused to replace " + QuotedName(remoteName_) +
+                            " with the uploaded copy: " + handle_.Hide(failure));
+            case Result::kNotSent:
+            case Result::kLost:
+                break;
+        }
+        return Fail("The one-step replacement of " + QuotedName(remoteName_) + " on " +
+                    handle_.displayHost + ":" + std::to_string(handle_.address.port) +
+                    " failed: " + handle_.Hide(failure));
     }
 
     /// For servers that refuse to rename over an existing file: the old file must go first.

@@ -69,10 +69,12 @@ std::string QuotedSftpPath(const std::string& path) {
     return quoted + "\"";
 }
 
+}  // namespace
+
 /// The SFTP path of `name` in `directory`. A relative path is resolved by the server against
 /// the folder the login started in, as the "/~/" of a URL is; the library replaces "/~/" only
 /// in paths without quotes, and quotes are needed for names with spaces.
-std::string SftpPath(const std::string& directory, const std::string& name) {
+std::string FtpHandle::SftpPath(const std::string& directory, const std::string& name) {
     std::string path = directory;
     if (!path.empty() && path.back() != '/') {
         path += '/';
@@ -80,7 +82,19 @@ std::string SftpPath(const std::string& directory, const std::string& name) {
     return path + name;
 }
 
-}  // namespace
+SshSessionLogin FtpHandle::SshLogin() const {
+    SshSessionLogin login;
+    login.host = PlainHost(address);
+    login.port = address.port;
+    login.user = user;
+    login.knownHostsPath = hostKey.knownHostsPath;
+    login.knownHostsName = hostKey.knownHostsName;
+    login.hostAndPort = displayHost + ":" + std::to_string(address.port);
+    login.server = CanonicalServer(address);
+    login.connectTimeout = timeouts.connect;
+    login.stallTimeout = timeouts.stall;
+    return login;
+}
 
 std::vector<std::string> FtpHandle::RenameCommands(const std::string& directory,
                                                    const std::string& from,
@@ -111,24 +125,10 @@ std::optional<UntrustedPeer> FtpHandle::RefusedPeer(CURLcode code) const {
     peer.server = CanonicalServer(address);
     peer.hostAndPort = displayHost + ":" + std::to_string(address.port);
     if (address.scheme == TransferScheme::kSftp) {
-        using Match = SshHostKeyRecord::Match;
-        if (code != CURLE_PEER_FAILED_VERIFICATION || hostKey.fingerprint.empty() ||
-            (hostKey.match != Match::kUnknown && hostKey.match != Match::kChanged &&
-             hostKey.match != Match::kRevoked)) {
+        if (code != CURLE_PEER_FAILED_VERIFICATION) {
             return std::nullopt;
         }
-        peer.kind = UntrustedPeer::Kind::kSshHostKey;
-        peer.revoked = hostKey.match == Match::kRevoked;
-        peer.changed = hostKey.match == Match::kChanged || peer.revoked;
-        if (peer.changed) {
-            peer.knownHostsEntry =
-                hostKey.knownHostsPath + ":" + std::to_string(hostKey.decidingLine);
-            peer.knownKeyType = hostKey.decidingKeyType;
-        }
-        peer.keyType = hostKey.keyType;
-        peer.fingerprint = hostKey.fingerprint;
-        peer.trustEntry = hostKey.knownHostsLine;
-        return peer;
+        return RefusedHostKeyPeer(hostKey, peer.server, peer.hostAndPort);
     }
     if ((code != CURLE_PEER_FAILED_VERIFICATION && code != CURLE_SSL_PINNEDPUBKEYNOTMATCH) ||
         tlsPeer.publicKeyPin.empty()) {

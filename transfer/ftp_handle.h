@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "transfer/ftp_reply_log.h"
 #include "transfer/ftp_url.h"
 #include "transfer/internet_session.h"
+#include "transfer/sftp_posix_rename.h"
 #include "transfer/ssh_host_key_check.h"
 #include "transfer/tls_peer_watch.h"
 #include "transfer/untrusted_peer.h"
@@ -37,6 +39,11 @@ struct FtpHandle {
     /// it): RNFR and RNTO on FTP, one "rename" on SFTP.
     std::vector<std::string> RenameCommands(const std::string& directory, const std::string& from,
                                             const std::string& to) const;
+    /// The path of `name` in the remote `directory` (as the user typed it) as SFTP requests
+    /// name it: relative paths are below the login folder.
+    static std::string SftpPath(const std::string& directory, const std::string& name);
+    /// How a second SSH session reaches this SFTP connection's server and account.
+    SshSessionLogin SshLogin() const;
     /// The command that deletes `name` in the remote `directory`; with `mayFail`, a refusal does
     /// not stop the commands after it.
     std::string DeleteCommand(const std::string& directory, const std::string& name,
@@ -58,7 +65,10 @@ struct FtpHandle {
     FtpServerAddress address;
     /// The host as reasons show it: the URL's host with an IPv6 zone unencoded.
     std::string displayHost;
-    /// Kept only to hide it in what the server and the library say; wiped with the handle.
+    /// The account the connection logged in as.
+    std::string user;
+    /// Kept to hide it in what the server and the library say, and for the login of the
+    /// second SFTP session; wiped with the handle.
     std::string password;
     /// The timeouts as they are applied (the stall timeout in whole seconds).
     FtpTimeouts timeouts;
@@ -71,6 +81,9 @@ struct FtpHandle {
     std::string pinnedKey;
     /// Why the user's pinned keys file was ignored; empty when it was read or is missing.
     std::string pinnedKeysProblem;
+    /// SFTP only: the second session that replaces a file in one step, opened at the first
+    /// replacement and kept while the connection lives.
+    SftpPosixRename oneStepRename;
 };
 
 /// `duration` in whole seconds, rounded up, at least 1: the transfer library's stall timeouts

@@ -165,6 +165,7 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     }
     handle->address = *address;
     handle->displayHost = DisplayHost(address->urlHost);
+    handle->user = user;
     handle->password = loginPassword;
     // FTPS always opens its data connections itself: this transfer library sends an active-mode
     // upload without TLS (servers refuse it or store nothing), and routers cannot read the
@@ -364,6 +365,23 @@ bool CFtpConnection::GetFileSize(const std::string& remoteName, long long& size)
         return Fail("The server does not report the size of " + QuotedName(remoteName));
     }
     size = static_cast<long long>(reported);
+    return true;
+}
+
+bool CFtpConnection::DeleteFile(const std::string& remoteName) {
+    lastError_.clear();
+    if (!handle_) {
+        return Fail("The connection is closed");
+    }
+    if (remoteName.empty() || remoteName == "." || remoteName == ".." ||
+        remoteName.find('/') != std::string::npos || HoldsControlCharacter(remoteName)) {
+        return Fail("The remote file name " + QuotedName(remoteName) + " is not valid");
+    }
+    const CURLcode code =
+        handle_->RunCommands(directoryPath_, {handle_->DeleteCommand(directory_, remoteName)});
+    if (code != CURLE_OK) {
+        return Fail(handle_->Reason(FtpStep::kDelete, code, remoteName));
+    }
     return true;
 }
 

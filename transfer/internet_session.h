@@ -9,6 +9,7 @@
 
 #include "platform/file_replacement.h"
 #include "transfer/ftp_url.h"
+#include "transfer/remote_listing.h"
 #include "transfer/untrusted_peer.h"
 
 /// A failed internet operation: the session could not be opened or the connection failed.
@@ -120,7 +121,10 @@ public:
     /// 16 random hex digits (another upload of the same page at the same time has its own, and
     /// leftovers of earlier runs are left alone), its size on the server is compared with the
     /// local size, and only
-    /// then is it renamed over `remoteName` (on SFTP with the protocol's own rename). On failure
+    /// then is it renamed over `remoteName`: on SFTP in one step with OpenSSH's
+    /// "posix-rename@openssh.com", sent through a second session of the same account that
+    /// accepts the server only as the connection did (see SftpPosixRename), else with the
+    /// protocol's own rename. On failure
     /// the temporary file is deleted when the server can still be reached, and `remoteName` is left
     /// as it was. `remoteName` is a plain file name: no "/", not "." or "..", no control
     /// characters. When an active-mode data connection (FTP and FTPS) cannot be set up, the upload
@@ -128,7 +132,9 @@ public:
     /// mode.
     /// Where the server makes the job take another way, a line for the run log is appended to
     /// `notes` (may be null): active mode failed and passive mode was used; the server reports
-    /// no sizes, so the transfer's byte count was trusted; the server refuses to rename over an
+    /// no sizes, so the transfer's byte count was trusted; an SFTP page was replaced in one
+    /// step, or why it could not be (the server does not offer it, the second session could
+    /// not be opened); the server refuses to rename over an
     /// existing file, so the old file was renamed aside and deleted after the replacement (or,
     /// when it cannot be deleted, kept and not replaced); a temporary file could not be deleted
     /// or may remain.
@@ -139,6 +145,17 @@ public:
     /// SIZE, SFTP's stat). False, with the reason in `LastError()`, when the file is missing, the
     /// server reports no size, or the request fails; the connection stays usable after a refusal.
     bool GetFileSize(const std::string& remoteName, long long& size);
+    /// Lists the current remote folder in long form (LIST on FTP): its files with their sizes,
+    /// its folders and its links, each as the listing shows it (see ParseListingLine); lines of
+    /// no known form are left out, and FTP servers may leave out hidden files. When an
+    /// active-mode data connection cannot be set up, the listing is repeated once in passive
+    /// mode (a line in `notes`, may be null) and the connection stays in passive mode. False,
+    /// with the reason in `LastError()`, when the folder cannot be listed.
+    bool ListFolder(std::vector<RemoteEntry>& entries, std::vector<std::string>* notes = nullptr);
+    /// Deletes the file `remoteName` in the current remote folder. `remoteName` is a plain file
+    /// name: no "/", not "." or "..", no control characters; anything else is refused unsent.
+    /// False, with the reason in `LastError()`, when the server refuses or cannot be reached.
+    bool DeleteFile(const std::string& remoteName);
     /// Deletes from the current remote folder the temporary files that interrupted uploads
     /// left behind (names of the form IsTemporaryUploadName, nothing else) whose modification
     /// time on the server is more than `olderThan` ago. The folder is listed with its hidden

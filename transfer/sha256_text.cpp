@@ -72,3 +72,30 @@ std::string Sha256Stream::FinishHex() {
     EVP_DigestFinal_ex(state_->context.get(), digest, &length);
     return HexDigest(digest);
 }
+
+bool DecodeBase64(const std::string& base64, std::string& blob) {
+    if (base64.size() % 4 != 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < base64.size(); ++i) {
+        const char c = base64[i];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '+' || c == '/';
+        if (!letter && !(c == '=' && i + 2 >= base64.size())) {
+            return false;
+        }
+    }
+    blob.assign(base64.size() / 4 * 3, '\0');
+    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(blob.data()),
+                                       reinterpret_cast<const unsigned char*>(base64.data()),
+                                       static_cast<int>(base64.size()));
+    if (length < 0) {
+        return false;
+    }
+    std::size_t size = static_cast<std::size_t>(length);
+    for (std::size_t i = base64.size(); i > 0 && base64[i - 1] == '='; --i) {
+        --size;
+    }
+    blob.resize(size);
+    return true;
+}

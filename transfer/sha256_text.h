@@ -11,6 +11,10 @@ std::string Sha256Base64(const void* data, std::size_t size, bool padded);
 /// `size` bytes at `data` in base64 with padding.
 std::string Base64(const void* data, std::size_t size);
 
+/// Decodes padded base64 (an SSH key as known_hosts writes it) into `bytes`; false when
+/// `base64` is not that.
+bool DecodeBase64(const std::string& base64, std::string& bytes);
+
 /// The SHA-256 of `size` bytes at `data` as 64 lower-case hex digits.
 std::string Sha256Hex(const void* data, std::size_t size);
 

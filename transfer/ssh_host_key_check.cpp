@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/mman.h>
 
@@ -37,39 +36,12 @@ std::string BlobKeyType(const unsigned char* blob, std::size_t size) {
 int OnHostKey(void* data, int keyType, const char* key, std::size_t size) {
     (void)keyType;  // the type is read from the key itself
     auto* record = static_cast<SshHostKeyRecord*>(data);
-    record->Clear();
-    const auto* blob = reinterpret_cast<const unsigned char*>(key);
-    if (blob == nullptr || size == 0) {
+    if (key == nullptr || size == 0) {
+        record->Clear();
         record->match = SshHostKeyRecord::Match::kUnknown;
         return CURLKHMATCH_MISMATCH;
     }
-    record->keyType = BlobKeyType(blob, size);
-    record->fingerprint = "SHA256:" + Sha256Base64(blob, size, false);
-    record->knownHostsLine =
-        record->knownHostsName + " " + record->keyType + " " + Base64(blob, size);
-    const KnownHostsFinding finding =
-        CheckKnownHostKey(record->knownHostsPath, record->knownHostsName, std::string(key, size));
-    record->decidingLine = finding.line;
-    record->decidingKeyType = finding.lineKeyType;
-    record->problem = finding.problem;
-    switch (finding.verdict) {
-        case KnownHostsFinding::Verdict::kKnown:
-            record->match = SshHostKeyRecord::Match::kKnown;
-            return CURLKHMATCH_OK;
-        case KnownHostsFinding::Verdict::kChanged:
-            record->match = SshHostKeyRecord::Match::kChanged;
-            break;
-        case KnownHostsFinding::Verdict::kRevoked:
-            record->match = SshHostKeyRecord::Match::kRevoked;
-            break;
-        case KnownHostsFinding::Verdict::kUnreadable:
-            record->match = SshHostKeyRecord::Match::kUnreadable;
-            break;
-        case KnownHostsFinding::Verdict::kUnknown:
-            record->match = SshHostKeyRecord::Match::kUnknown;
-            break;
-    }
-    return CURLKHMATCH_MISMATCH;
+    return JudgeHostKey(record, std::string(key, size)) ? CURLKHMATCH_OK : CURLKHMATCH_MISMATCH;
 }
 
 /// The order in which a key type known for the server is asked for: the types the transfer
@@ -138,34 +110,6 @@ bool SplitKnownHostsLine(const std::string& line, std::string& name, std::string
     return !name.empty() && !key.empty();
 }
 
-/// Decodes the base64 key of a known_hosts line; false when it is not base64.
-bool DecodeKey(const std::string& base64, std::string& blob) {
-    if (base64.size() % 4 != 0) {
-        return false;
-    }
-    for (std::size_t i = 0; i < base64.size(); ++i) {
-        const char c = base64[i];
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == '+' || c == '/';
-        if (!letter && !(c == '=' && i + 2 >= base64.size())) {
-            return false;
-        }
-    }
-    blob.assign(base64.size() / 4 * 3, '\0');
-    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(blob.data()),
-                                       reinterpret_cast<const unsigned char*>(base64.data()),
-                                       static_cast<int>(base64.size()));
-    if (length < 0) {
-        return false;
-    }
-    std::size_t size = static_cast<std::size_t>(length);
-    for (std::size_t i = base64.size(); i > 0 && base64[i - 1] == '='; --i) {
-        --size;
-    }
-    blob.resize(size);
-    return true;
-}
-
 }  // namespace
 
 std::string KnownHostsPath() {
@@ -174,6 +118,67 @@ std::string KnownHostsPath() {
 
 std::string KnownHostsName(const std::string& host, int port) {
     return port == 22 ? host : "[" + host + "]:" + std::to_string(port);
+}
+
+bool JudgeHostKey(SshHostKeyRecord* record, const std::string& blob) {
+    record->Clear();
+    if (blob.empty()) {
+        record->match = SshHostKeyRecord::Match::kUnknown;
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(blob.data());
+    record->keyType = BlobKeyType(bytes, blob.size());
+    record->fingerprint = "SHA256:" + Sha256Base64(bytes, blob.size(), false);
+    record->knownHostsLine =
+        record->knownHostsName + " " + record->keyType + " " + Base64(bytes, blob.size());
+    const KnownHostsFinding finding =
+        CheckKnownHostKey(record->knownHostsPath, record->knownHostsName, blob);
+    record->decidingLine = finding.line;
+    record->decidingKeyType = finding.lineKeyType;
+    record->problem = finding.problem;
+    switch (finding.verdict) {
+        case KnownHostsFinding::Verdict::kKnown:
+            record->match = SshHostKeyRecord::Match::kKnown;
+            return true;
+        case KnownHostsFinding::Verdict::kChanged:
+            record->match = SshHostKeyRecord::Match::kChanged;
+            break;
+        case KnownHostsFinding::Verdict::kRevoked:
+            record->match = SshHostKeyRecord::Match::kRevoked;
+            break;
+        case KnownHostsFinding::Verdict::kUnreadable:
+            record->match = SshHostKeyRecord::Match::kUnreadable;
+            break;
+        case KnownHostsFinding::Verdict::kUnknown:
+            record->match = SshHostKeyRecord::Match::kUnknown;
+            break;
+    }
+    return false;
+}
+
+std::optional<UntrustedPeer> RefusedHostKeyPeer(const SshHostKeyRecord& record,
+                                                const std::string& server,
+                                                const std::string& hostAndPort) {
+    using Match = SshHostKeyRecord::Match;
+    if (record.fingerprint.empty() ||
+        (record.match != Match::kUnknown && record.match != Match::kChanged &&
+         record.match != Match::kRevoked)) {
+        return std::nullopt;
+    }
+    UntrustedPeer peer;
+    peer.kind = UntrustedPeer::Kind::kSshHostKey;
+    peer.server = server;
+    peer.hostAndPort = hostAndPort;
+    peer.revoked = record.match == Match::kRevoked;
+    peer.changed = record.match == Match::kChanged || peer.revoked;
+    if (peer.changed) {
+        peer.knownHostsEntry = record.knownHostsPath + ":" + std::to_string(record.decidingLine);
+        peer.knownKeyType = record.decidingKeyType;
+    }
+    peer.keyType = record.keyType;
+    peer.fingerprint = record.fingerprint;
+    peer.trustEntry = record.knownHostsLine;
+    return peer;
 }
 
 SshHostKeyRecord::~SshHostKeyRecord() {
@@ -204,7 +209,7 @@ std::string AddKnownHost(const std::string& path, const std::string& line) {
     std::string key;
     std::string blob;
     if (!SplitKnownHostsLine(line, name, type, key) || !IsSshKeyTypeName(type) ||
-        name.find_first_of("\r\n\t#") != std::string::npos || !DecodeKey(key, blob)) {
+        name.find_first_of("\r\n\t#") != std::string::npos || !DecodeBase64(key, blob)) {
         return "The host key is not in a form known_hosts takes; it was not added";
     }
     const KnownHostsFinding finding = CheckKnownHostKey(path, name, blob);

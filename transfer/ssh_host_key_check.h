@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <optional>
 #include <string>
+
+#include "transfer/untrusted_peer.h"
 
 /// What the host key check of an SFTP connection found.
 struct SshHostKeyRecord {
@@ -59,6 +62,17 @@ std::string KnownHostsPath();
 
 /// How known_hosts names `host` (without brackets) on `port`.
 std::string KnownHostsName(const std::string& host, int port);
+
+/// Judges the host key `blob` (the SSH wire form a server shows) against `record->
+/// knownHostsPath` under `record->knownHostsName` (see CheckKnownHostKey), recording the key,
+/// its fingerprint and the verdict in `record`. True only when known_hosts holds the key.
+bool JudgeHostKey(SshHostKeyRecord* record, const std::string& blob);
+
+/// The server a judged key was refused for (unknown, changed or revoked), as the user is shown
+/// it; none when the key was known, not shown, or could not be checked.
+std::optional<UntrustedPeer> RefusedHostKeyPeer(const SshHostKeyRecord& record,
+                                                const std::string& server,
+                                                const std::string& hostAndPort);
 
 /// Makes SFTP connections of `curl` accept only a server whose host key `record->
 /// knownHostsPath` holds under `record->knownHostsName` (see CheckKnownHostKey: a key listed

@@ -14,7 +14,7 @@
 
 CJobOptionsDialog::CJobOptionsDialog(const PublishOptions& options, const std::string& job,
                                      QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), options_(options) {
     setObjectName(QStringLiteral("jobOptions"));
     setWindowTitle(FromBytes(job.empty()
                                  ? std::string("Tidewell: Job options")
@@ -57,7 +57,9 @@ CJobOptionsDialog::CJobOptionsDialog(const PublishOptions& options, const std::s
 }
 
 PublishOptions CJobOptionsDialog::Options() const {
-    PublishOptions options;
+    // The options this dialog does not show (a folder's INCLUDE, EXCLUDE and DELETE) stay as
+    // they came.
+    PublishOptions options = options_;
     options.onlyChanged = onlyChanged_->isChecked();
     options.watch = watch_->isChecked();
     options.publicUrl = ToBytes(publicUrl_->text().trimmed());

@@ -37,6 +37,8 @@ public:
     void accept() override;
 
 private:
+    /// The options the dialog was opened with.
+    PublishOptions options_;
     QCheckBox* onlyChanged_;
     QCheckBox* watch_;
     QLineEdit* publicUrl_;

@@ -322,8 +322,9 @@ void CJobsDialog::OnRollBack() {
 }
 
 void CJobsDialog::OnSave() {
-    // The fields first: no name is asked for settings that cannot be a job.
-    if (!mainWindow_->CheckPageFields()) {
+    // The fields first: no name is asked for settings that cannot be a job, nor for a pattern
+    // the user would rather mend (a job refuses to run a malformed one).
+    if (!mainWindow_->CheckPageFields() || !mainWindow_->ConfirmMalformedPatterns(true)) {
         return;
     }
     const std::string name = AskNewJobName();

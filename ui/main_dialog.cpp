@@ -60,7 +60,9 @@ bool CMainDialog::OnInitDialog() {
     SetComboCurSel(IDC_MINUTE, 0);
     SetComboCurSel(IDC_SECOND, 0);
     // At a large scale on a small screen, the fields scroll; buttons and status line stay.
-    FitWindowToScreen(*this, ClientArea(), menuBar_, statusRow_);
+    FitWindowToScreen(*this, ClientArea(), menuBar_, statusRow_,
+                      {GetDlgItem(IDC_GO_UPDATE), GetDlgItem(IDC_UPDATE_IMMEDIATELY),
+                       GetDlgItem(IDC_SAVE_SETTING), GetDlgItem(IDC_READ_SETTING)});
     EnsureSettingsFileExists();
     SetUpTray();
     RefreshStatus();

@@ -157,8 +157,9 @@ public:
     /// "Rules…": the rules editor on the window's rules; the Replace fields are rule 1.
     void OnRules();
     /// Asks whether to go on when a rule's pattern is malformed: true when none is, or the user
-    /// says yes.
-    bool ConfirmMalformedPatterns();
+    /// says yes. `asJob`: the fields are, or are to be, a job's, which refuses a malformed
+    /// pattern in any rule; the window's own settings refuse it after rule 1 only.
+    bool ConfirmMalformedPatterns(bool asJob);
     /// Shows the findings of the pattern field as its tooltip, as the pattern is typed.
     void ShowPatternFindings();
     QAction* JobOptionsItem() const { return jobOptionsItem_; }

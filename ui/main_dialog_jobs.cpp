@@ -1,6 +1,5 @@
 // The main window's part in the jobs: it runs them beside its own settings (or shows who does),
 // opens the Jobs window, saves its fields as a job and opens a job for editing.
-#include <unistd.h>
 #include <QAction>
 #include <QTimer>
 
@@ -40,8 +39,8 @@ void CMainDialog::AttachJobs(const std::string& folder) {
             RefreshStatus();
         }
     });
-    jobsLock_ = std::make_shared<CSchedulerLock>(
-        folder, "the Tidewell window of process " + std::to_string(::getpid()));
+    // The lock's file puts the process id first: "process 1234, the Tidewell window".
+    jobsLock_ = std::make_shared<CSchedulerLock>(folder, "the Tidewell window");
     const auto takeOver = [this] {
         if (!jobsLock_->TryAcquire()) {
             return false;

@@ -26,7 +26,7 @@ void CMainDialog::OnRules() {
                      first.mode == "Once" ? IDC_REPLACE_ONCE : IDC_REPLACE_ALL);
 }
 
-bool CMainDialog::ConfirmMalformedPatterns() {
+bool CMainDialog::ConfirmMalformedPatterns(bool asJob) {
     UpdateData(true);
     if (replaceFlag == 0) {
         return true;
@@ -37,11 +37,15 @@ bool CMainDialog::ConfirmMalformedPatterns() {
     const std::vector<RewriteRule> rules = RulesOf(settings);
     for (std::size_t i = 0; i < rules.size(); ++i) {
         if (RuleIsMalformed(rules[i])) {
+            // A job refuses every malformed pattern; the window's own settings keep the reading
+            // rule 1 always had and refuse the further rules only.
+            const char* consequence =
+                asJob    ? "\n\nA job refuses to run with it. Go on anyway?"
+                : i == 0 ? "\n\nIt is read as shown. Go on anyway?"
+                         : "\n\nA rule after the first refuses to run with it. Go on anyway?";
             return AskRulesQuestion(
                 "The pattern of rule " + std::to_string(i + 1) + " is malformed:\n" +
-                PatternFindingsText(rules[i].pattern, rules[i].flags) +
-                (i == 0 ? "\n\nIt is read as shown. Go on anyway?"
-                        : "\n\nA rule after the first refuses to run with it. Go on anyway?"));
+                PatternFindingsText(rules[i].pattern, rules[i].flags) + consequence);
         }
     }
     return true;

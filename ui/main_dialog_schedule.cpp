@@ -113,7 +113,10 @@ void CMainDialog::ConnectScheduler() {
                        JobSource{[this] { return OwnSchedule(); }, [this] { return OwnSettings(); },
                                  [this] {
                                      const JobSettings own = OwnSettings();
-                                     return own.publish.watch ? own.sourcePath : std::string();
+                                     return own.publish.watch
+                                                ? WatchTarget{own.sourcePath, own.publish.include,
+                                                              own.publish.exclude}
+                                                : WatchTarget{};
                                  }});
     // A job's page runs under a name of its own, at once or as a roll back, never on a
     // schedule: the job's schedule is its file's.
@@ -168,7 +171,7 @@ void CMainDialog::StartScheduleTimer() {
 }
 
 void CMainDialog::OnGoUpdate() {
-    if (!CheckSettings() || !ConfirmMalformedPatterns()) {
+    if (!CheckSettings() || !ConfirmMalformedPatterns(!shownJob_.empty())) {
         return;
     }
     if (!shownJob_.empty()) {
@@ -188,7 +191,7 @@ void CMainDialog::OnTimer(int) {
 }
 
 void CMainDialog::OnUpdateImmediately() {
-    if (!CheckSettings() || !ConfirmMalformedPatterns()) {
+    if (!CheckSettings() || !ConfirmMalformedPatterns(!shownJob_.empty())) {
         return;
     }
     RunJobFromWindow(UpdateTrigger::Immediate);

@@ -91,7 +91,7 @@ void CMainDialog::WriteFieldsTo(const std::string& path) {
 }
 
 void CMainDialog::OnSaveSetting() {
-    if (!ConfirmMalformedPatterns()) {
+    if (!ConfirmMalformedPatterns(!shownJob_.empty())) {
         return;
     }
     const std::string path = SettingsFilePath();

@@ -22,6 +22,12 @@ LRESULT CMainDialog::OnUploadStatus(WPARAM text, LPARAM outcome) {
     EnableDlgItem(IDC_GO_UPDATE, true);
     EnableDlgItem(IDC_UPDATE_IMMEDIATELY, true);
     SetDlgItemText(IDC_GO_UPDATE, status == kUploadError ? "Error" : "Go Update");
+    if (!shownJob_.empty() && PageScheduleStarted()) {
+        // A started job's page shows its schedule as opening the page does; the outcome is in
+        // the status line.
+        SetDlgItemText(IDC_GO_UPDATE, "Timing");
+        EnableDlgItem(IDC_GO_UPDATE, false);
+    }
     if (outcome != 0) {
         const UpdateOutcome& reported = *reinterpret_cast<const UpdateOutcome*>(outcome);
         lastOutcome_ = reported;

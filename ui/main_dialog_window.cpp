@@ -3,6 +3,7 @@
 // keys that must not close it.
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -123,11 +124,31 @@ void CMainDialog::OnBrowseSource() {
     if (auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         nameField->selectAll();
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    // A folder may be the source too (every page below it is published): the folder shown is
+    // taken whole by a button of its own, beside Open.
+    QString chosenFolder;
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+        QPushButton* useFolder =
+            buttons->addButton(tr("Use this &folder"), QDialogButtonBox::ActionRole);
+        useFolder->setObjectName(QStringLiteral("useFolderButton"));
+        useFolder->setToolTip(
+            tr("Publish every page in the folder shown, and in the folders "
+               "below it"));
+        connect(useFolder, &QPushButton::clicked, &dialog, [&dialog, &chosenFolder] {
+            chosenFolder = dialog.directory().absolutePath();
+            // Done as a plain dialog: the file dialog's own accept would open the folder instead.
+            static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+        });
+    }
+    if (dialog.exec() != QDialog::Accepted) {
         return;
     }
     // The current directory stays: Setting.ini is read and written where the program started.
-    sourceFileEdit->setText(dialog.selectedFiles().constFirst());
+    if (!chosenFolder.isEmpty()) {
+        sourceFileEdit->setText(chosenFolder);
+    } else if (!dialog.selectedFiles().isEmpty()) {
+        sourceFileEdit->setText(dialog.selectedFiles().constFirst());
+    }
 }
 
 void CMainDialog::OnBrowseTarget() {

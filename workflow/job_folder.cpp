@@ -260,8 +260,11 @@ void CJobFolder::Rescan() {
         // sets the job again); the settings are read again when a run starts, so a run uses the
         // file as it is then.
         const JobSchedule schedule = known.file.schedule;
-        const std::string watched =
-            known.file.settings.publish.watch ? known.file.settings.sourcePath : std::string();
+        const JobSettings& settings = known.file.settings;
+        const WatchTarget watched = settings.publish.watch
+                                        ? WatchTarget{settings.sourcePath, settings.publish.include,
+                                                      settings.publish.exclude}
+                                        : WatchTarget{};
         scheduler_->SetJob(name, JobSource{[schedule] { return schedule; },
                                            [this, name, path] {
                                                JobFile file = ReadJobFile(path);

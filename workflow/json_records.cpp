@@ -8,6 +8,7 @@
 #include "transfer/public_page_check.h"
 #include "workflow/json_lines.h"
 #include "workflow/page_history.h"
+#include "workflow/site_history.h"
 
 namespace {
 
@@ -62,6 +63,16 @@ std::string HistoryVersionJson(const HistoryVersion& version, const std::string&
         .Add("sha256", version.page.sha256)
         .Add("replacements", version.replacements)
         .Add("live", live);
+    return json.Text();
+}
+
+std::string SiteVersionJson(const SiteVersion& version, const std::string& job) {
+    JsonObject json;
+    json.Add("job", JobOrNull(job))
+        .Add("version", version.number)
+        .Add("time", IsoTimestamp(version.published))
+        .Add("pages", static_cast<std::int64_t>(version.pages.size()))
+        .Add("changed", version.changed);
     return json.Text();
 }
 

@@ -39,6 +39,12 @@ std::string BrokenJobRunJson(const std::string& job, const std::string& path,
 /// sha256, replacements, live (the newest kept page, the one the job last published).
 std::string HistoryVersionJson(const HistoryVersion& version, const std::string& job, bool live);
 
+struct SiteVersion;
+
+/// The JSON object of one kept version of a site: job (null for a settings file), version,
+/// time, pages (how many the version holds), changed (how many of them its run published).
+std::string SiteVersionJson(const SiteVersion& version, const std::string& job);
+
 /// The JSON object of one job of the jobs folder for --list-jobs --json: job, file, enabled,
 /// schedule ("Daily 03:00:00", "Hourly at :15:00"; null for a broken job), next (ISO 8601;
 /// null when disabled, broken or never due), last (the latest run in the run log as an object

@@ -112,9 +112,15 @@ void RemoveLeftoverRuns(const std::string& pages) {
 
 }  // namespace
 
-CPrivatePage::CPrivatePage(const std::string& fileName) {
+void RemoveLeftoverPrivatePages() {
+    RemoveLeftoverRuns(PagesFolder());
+}
+
+CPrivatePage::CPrivatePage(const std::string& fileName, Sweep sweep) {
     const std::string pages = PagesFolder();
-    RemoveLeftoverRuns(pages);
+    if (sweep == Sweep::Leftovers) {
+        RemoveLeftoverRuns(pages);
+    }
     std::string pattern = pages + "/run.XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw CFileException(pattern, "create", errno);

@@ -11,9 +11,15 @@
 /// from it and never read back. The folder and the page go when the object does.
 class CPrivatePage {
 public:
-    /// Makes the run's folder, first removing the folders that runs left more than a day ago.
-    /// Raises CFileException when it cannot be made.
-    explicit CPrivatePage(const std::string& fileName);
+    /// Whether making a page first removes what runs killed long ago left behind.
+    enum class Sweep {
+        Leftovers,  ///< removes them (see RemoveLeftoverPrivatePages): a run of one page
+        None,       ///< leaves them: a run of many pages removes them once, before the first
+    };
+
+    /// Makes the run's folder, first removing the folders that runs left more than a day ago
+    /// unless `sweep` says otherwise. Raises CFileException when it cannot be made.
+    explicit CPrivatePage(const std::string& fileName, Sweep sweep = Sweep::Leftovers);
     ~CPrivatePage();
     CPrivatePage(const CPrivatePage&) = delete;
     CPrivatePage& operator=(const CPrivatePage&) = delete;
@@ -35,6 +41,11 @@ private:
     PageDigest digest_;
     FileIdentity identity_;
 };
+
+/// Removes the private folders of runs that ended without removing their own (the program was
+/// killed) more than a day ago; a younger one may belong to a run going on in another process.
+/// Raises CFileException when the folder of private pages cannot be made.
+void RemoveLeftoverPrivatePages();
 
 /// Copies the file at `from` into a new page at `to` (replaced in one step), checking that its
 /// bytes have the digest `expected`. A mismatch removes nothing, writes nothing at `to` and

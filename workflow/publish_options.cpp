@@ -79,6 +79,7 @@ PublishOptions ReadPublishOptions(const SettingsReader& reader) {
     options.keep = std::stoi(keep);
     options.include = reader.Value(kIncludeKey);
     options.exclude = reader.Value(kExcludeKey);
+    options.deleteRemoved = ReadSwitch(reader, kDeleteKey, defaults.deleteRemoved);
     return options;
 }
 
@@ -92,6 +93,12 @@ void StorePublishOptions(CProfileDocument& document, const PublishOptions& optio
     }
     if (!options.exclude.empty()) {
         document.SetValue(kSettingsSection, kExcludeKey, options.exclude);
+    }
+    // Switched off, the key goes: a file never says DELETE=1 for a job that no longer does.
+    if (options.deleteRemoved) {
+        document.SetValue(kSettingsSection, kDeleteKey, "1");
+    } else {
+        document.RemoveValue(kSettingsSection, kDeleteKey);
     }
 }
 

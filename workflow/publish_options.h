@@ -23,6 +23,9 @@ struct PublishOptions {
     std::string include;
     /// When the source is a folder: the glob patterns of files and folders left out.
     std::string exclude;
+    /// When the source is a folder: a page whose source is gone is removed from the server, if
+    /// this job published it there (see RemoveSitePage). Off: nothing is ever removed.
+    bool deleteRemoved = false;
 };
 
 inline constexpr const char* kOnlyChangedKey = "ONLYCHANGED";
@@ -31,6 +34,7 @@ inline constexpr const char* kPublicUrlKey = "PUBLICURL";
 inline constexpr const char* kKeepKey = "KEEP";
 inline constexpr const char* kIncludeKey = "INCLUDE";
 inline constexpr const char* kExcludeKey = "EXCLUDE";
+inline constexpr const char* kDeleteKey = "DELETE";
 
 /// The range of KEEP: 0 keeps no history.
 inline constexpr int kMaxKeep = 1000;
@@ -43,12 +47,13 @@ PublishOptions NewJobPublishOptions();
 std::string PublicUrlProblem(const std::string& url);
 
 /// The options `reader` holds; a missing key keeps the value of PublishOptions{}. Raises
-/// CFileException naming the file and the key for a value that is none (ONLYCHANGED or WATCH
-/// other than 0 or 1, KEEP outside 0 to kMaxKeep, a PUBLICURL that PublicUrlProblem refuses).
+/// CFileException naming the file and the key for a value that is none (ONLYCHANGED, WATCH or
+/// DELETE other than 0 or 1, KEEP outside 0 to kMaxKeep, a PUBLICURL that PublicUrlProblem
+/// refuses).
 PublishOptions ReadPublishOptions(const SettingsReader& reader);
 
-/// Writes every option into the settings section of `document`; INCLUDE and EXCLUDE only when
-/// set, so that files of jobs with a single page stay as they were.
+/// Writes every option into the settings section of `document`; INCLUDE, EXCLUDE and DELETE
+/// only when set, so that files of jobs with a single page stay as they were.
 void StorePublishOptions(CProfileDocument& document, const PublishOptions& options);
 
 struct JobSettings;

@@ -43,11 +43,12 @@ std::optional<CWorkLimits> CurrentLimits() {
 }
 
 /// Replaces the matches of `pattern` in `text` (the first only when `mode` is exactly "Once"),
-/// the new text going to `sink`. A text too long for the engine, or a new text that would be,
-/// raises std::length_error.
+/// the new text going to `output` (a CReplaceSink, or a string whose storage is reused). A text
+/// too long for the engine, or a new text that would be, raises std::length_error.
+template <class Output>
 ReplaceOutcome ReplaceMatches(const std::string& text, const std::string& pattern,
                               const std::string& replacement, const std::string& mode,
-                              int compileFlags, CReplaceSink& sink, int& replacements) {
+                              int compileFlags, Output& output, int& replacements) {
     const int count = mode == "Once" ? 1 : -1;
     const int textLength = RequireIntLength(text, "source text");
     const int replacementLength = RequireIntLength(replacement, "replacement text");
@@ -57,8 +58,8 @@ ReplaceOutcome ReplaceMatches(const std::string& text, const std::string& patter
     }
     CMatchResult result;
     const ReplaceOutcome ended =
-        regex.ReplaceInto(sink, text.data(), textLength, replacement.data(), replacementLength, -1,
-                          count, &result, nullptr);
+        regex.ReplaceInto(output, text.data(), textLength, replacement.data(), replacementLength,
+                          -1, count, &result, nullptr);
     if (ended == ReplaceOutcome::kTooLong) {
         throw std::length_error("The rewritten page would be too long.");
     }
@@ -79,11 +80,25 @@ ReplacementResult RunReplacement(std::string text, const std::string& pattern,
                                  const std::string& replacement, const std::string& mode,
                                  int compileFlags) {
     ReplacementResult outcome;
-    CStringReplaceSink sink(outcome.text);
-    switch (ReplaceMatches(text, pattern, replacement, mode, compileFlags, sink,
+    const ReplacementCount counted =
+        RunReplacementInto(text, outcome.text, pattern, replacement, mode, compileFlags);
+    outcome.replacements = counted.replacements;
+    outcome.stopped = counted.stopped;
+    if (!counted.rewritten) {
+        outcome.text = std::move(text);
+    }
+    return outcome;
+}
+
+ReplacementCount RunReplacementInto(const std::string& text, std::string& output,
+                                    const std::string& pattern, const std::string& replacement,
+                                    const std::string& mode, int compileFlags) {
+    ReplacementCount outcome;
+    switch (ReplaceMatches(text, pattern, replacement, mode, compileFlags, output,
                            outcome.replacements)) {
         case ReplaceOutcome::kDone:
-            return outcome;
+            outcome.rewritten = true;
+            break;
         case ReplaceOutcome::kWorkLimitReached:
             outcome.stopped = true;
             break;
@@ -91,7 +106,6 @@ ReplacementResult RunReplacement(std::string text, const std::string& pattern,
         case ReplaceOutcome::kEmptyRegex:
             break;
     }
-    outcome.text = std::move(text);
     return outcome;
 }
 

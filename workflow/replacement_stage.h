@@ -27,6 +27,24 @@ ReplacementResult RunReplacement(std::string text, const std::string& pattern,
                                  const std::string& replacement, const std::string& mode,
                                  int compileFlags = 0);
 
+/// What a replacement into a caller's string made of the page.
+struct ReplacementCount {
+    /// The number of matches replaced.
+    int replacements = 0;
+    /// True when the pattern needed more work than the engine allows on this page.
+    bool stopped = false;
+    /// True when the string holds the new text; false when it was stopped (or the pattern is
+    /// empty): the string is then empty and the text as read stands.
+    bool rewritten = false;
+};
+
+/// Rewrites `text` as RunReplacement does, the new text going into `output`, whose storage is
+/// kept and reused: rules run one after another between two strings allocate nothing once both
+/// have grown. `text` must not be `output`.
+ReplacementCount RunReplacementInto(const std::string& text, std::string& output,
+                                    const std::string& pattern, const std::string& replacement,
+                                    const std::string& mode, int compileFlags = 0);
+
 /// What a replacement written straight into a file made of the page.
 struct FileReplacementResult {
     /// Bytes of the page written; of the page as read when the replacement was stopped.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/page_buffer.h"
 #include "workflow/replacement_stage.h"
 
 namespace {
@@ -60,17 +61,54 @@ bool Counted(const PreparedRule& rule, int replacements, bool stopped, RulesOutc
     return true;
 }
 
-/// Runs `rules` from `first` up to, not including, `last` over `text`.
-bool RunInMemory(std::string& text, const std::vector<PreparedRule>& rules, std::size_t first,
+/// Two strings that the rules run between, each rule reading the page from one and writing
+/// its rewrite into the other: the text as read is never changed nor copied, and the strings'
+/// storage is reused from rule to rule, so that ten rules over a large page cost two
+/// allocations of it rather than ten.
+struct PageBuffers {
+    explicit PageBuffers(const std::string& read) : read(read) {}
+
+    /// The page after the rules so far.
+    const std::string& Page() const { return current < 0 ? read : strings[current]; }
+    /// The string the page is not in, where the next rule writes; room for the page as read
+    /// and an eighth more is made in it once, so that a page that grows a little never moves.
+    std::string& Other() {
+        std::string& other = strings[OtherIndex()];
+        ReservePageBuffer(other, read.size() + read.size() / 8 + 64);
+        return other;
+    }
+    /// The page is now in Other().
+    void Advance() { current = OtherIndex(); }
+    /// Lets go of the string the page is not in.
+    void ReleaseOther() { strings[OtherIndex()] = std::string(); }
+    /// The page, taken over from the strings or from `readText`, the text as read.
+    std::string Take(std::string& readText) {
+        return current < 0 ? std::move(readText) : std::move(strings[current]);
+    }
+
+private:
+    int OtherIndex() const { return current == 0 ? 1 : 0; }
+
+    const std::string& read;
+    std::string strings[2];
+    /// Which string holds the page; -1 while it is still the text as read.
+    int current = -1;
+};
+
+/// Runs `rules` from `first` up to, not including, `last` over the page in `buffers`.
+bool RunInMemory(PageBuffers& buffers, const std::vector<PreparedRule>& rules, std::size_t first,
                  std::size_t last, RulesOutcome& outcome) {
     for (std::size_t index = first; index < last; ++index) {
         const PreparedRule& rule = rules[index];
-        ReplacementResult result =
-            RunReplacement(std::move(text), rule.rule->pattern, rule.replacement, rule.rule->mode,
-                           RuleCompileFlags(rule.rule->flags));
-        text = std::move(result.text);
+        std::string& into = buffers.Other();
+        const ReplacementCount result =
+            RunReplacementInto(buffers.Page(), into, rule.rule->pattern, rule.replacement,
+                               rule.rule->mode, RuleCompileFlags(rule.rule->flags));
         if (!Counted(rule, result.replacements, result.stopped, outcome)) {
             return false;
+        }
+        if (result.rewritten) {
+            buffers.Advance();
         }
     }
     return true;
@@ -90,17 +128,14 @@ RulesOutcome RunRules(std::string text, const std::vector<RewriteRule>& rules,
         outcome.text = std::move(text);
         return outcome;
     }
-    std::string original;
-    const bool keepOriginal = prepared->size() > 1;
-    if (keepOriginal) {
-        original = text;  // a later rule that fails gives back the page as read
-    }
-    if (!RunInMemory(text, *prepared, 0, prepared->size(), outcome)) {
+    PageBuffers buffers(text);
+    if (!RunInMemory(buffers, *prepared, 0, prepared->size(), outcome)) {
+        // The text as read is untouched: it is what a failed run gives back.
         outcome.replacements = 0;
-        outcome.text = keepOriginal ? std::move(original) : std::move(text);
+        outcome.text = std::move(text);
         return outcome;
     }
-    outcome.text = std::move(text);
+    outcome.text = buffers.Take(text);
     return outcome;
 }
 
@@ -129,22 +164,20 @@ RulesOutcome RunRulesIntoFile(const std::string& text, const std::vector<Rewrite
     // ran, and a rule that found nothing must leave no file behind.
     const bool lastIntoFile = !prepared->back().rule->mustMatch;
     const std::size_t inMemory = prepared->size() - (lastIntoFile ? 1 : 0);
-    const std::string* page = &text;
-    std::string rewritten;
-    if (inMemory > 0) {
-        rewritten = text;
-        if (!RunInMemory(rewritten, *prepared, 0, inMemory, outcome)) {
-            return outcome;
-        }
-        page = &rewritten;
+    PageBuffers buffers(text);
+    if (!RunInMemory(buffers, *prepared, 0, inMemory, outcome)) {
+        return outcome;
     }
+    // The string the page is not in is no longer needed: let it go before the file is written.
+    buffers.ReleaseOther();
+    const std::string& page = buffers.Page();
     if (!lastIntoFile) {
-        writeWhole(*page);
+        writeWhole(page);
         return outcome;
     }
     const PreparedRule& last = prepared->back();
     const FileReplacementResult written =
-        RunReplacementIntoFile(*page, last.rule->pattern, last.replacement, last.rule->mode,
+        RunReplacementIntoFile(page, last.rule->pattern, last.replacement, last.rule->mode,
                                targetPath, onWriting, RuleCompileFlags(last.rule->flags));
     if (!Counted(last, written.replacements, written.stopped, outcome)) {
         return outcome;

@@ -13,12 +13,15 @@
 #include "platform/secret_wipe.h"
 #include "transfer/internet_session.h"
 #include "workflow/dry_run.h"
+#include "workflow/json_records.h"
 #include "workflow/page_history.h"
 #include "workflow/pattern_check.h"
 #include "workflow/pinned_key.h"
 #include "workflow/run_log.h"
 #include "workflow/run_report.h"
 #include "workflow/settings_file.h"
+#include "workflow/site_history.h"
+#include "workflow/site_run.h"
 #include "workflow/update_run.h"
 
 namespace {
@@ -206,6 +209,30 @@ int RollBackOnce(const std::string& settingsPath, const std::string& passwordFil
         false);
 }
 
+namespace {
+
+/// --history of a job whose source is a folder: one line (or JSON object) per kept version of
+/// the site, newest first.
+int PrintSiteHistory(const JobSettings& settings, std::ostream& out, ResultFormat format) {
+    const std::vector<SiteVersion> history = ReadSiteHistory(settings);
+    if (format == ResultFormat::Json) {
+        for (const SiteVersion& version : history) {
+            out << SiteVersionJson(version, settings.job) << "\n";
+        }
+        return kExitCompleted;
+    }
+    if (history.empty()) {
+        out << "No version of the site has been kept yet (KEEP=" << settings.publish.keep << ").\n";
+        return kExitCompleted;
+    }
+    for (const SiteVersion& version : history) {
+        out << DescribeSiteVersion(version) << "\n";
+    }
+    return kExitCompleted;
+}
+
+}  // namespace
+
 int ShowHistoryOfSettings(const std::string& settingsPath, std::ostream& out, std::ostream& errors,
                           ResultFormat format) {
     try {
@@ -217,6 +244,9 @@ int ShowHistoryOfSettings(const std::string& settingsPath, std::ostream& out, st
 }
 
 int PrintHistory(const JobSettings& settings, std::ostream& out, ResultFormat format) {
+    if (IsSiteSource(settings)) {
+        return PrintSiteHistory(settings, out, format);
+    }
     const std::vector<HistoryVersion> history = ReadHistory(settings);
     if (format == ResultFormat::Json) {
         for (std::size_t index = 0; index < history.size(); ++index) {

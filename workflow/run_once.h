@@ -49,7 +49,9 @@ int ShowHistoryOfSettings(const std::string& settingsPath, std::ostream& out, st
 
 /// One line per kept page of `settings`' history, newest first with "  (live)" after the
 /// first; a line that says so when none is kept. With ResultFormat::Json one HistoryVersionJson
-/// line per kept page and nothing when none is kept. Returns kExitCompleted.
+/// line per kept page and nothing when none is kept. For a job whose source is a folder, one
+/// line per kept version of the site (see DescribeSiteVersion; SiteVersionJson with --json)
+/// instead. Returns kExitCompleted.
 int PrintHistory(const JobSettings& settings, std::ostream& out,
                  ResultFormat format = ResultFormat::Lines);
 

@@ -343,24 +343,24 @@ void CScheduler::PlanRetry(Job& job, const UpdateOutcome& outcome) {
 }
 
 void CScheduler::FollowSource(const std::string& name, Job& job) {
-    std::string path;
+    WatchTarget target;
     if (job.started && job.source.watchedSource) {
         try {
-            path = job.source.watchedSource();
+            target = job.source.watchedSource();
         } catch (const std::exception&) {
-            path.clear();  // a job that cannot say what it watches watches nothing
+            target = {};  // a job that cannot say what it watches watches nothing
         }
     }
-    if (path.empty()) {
+    if (target.path.empty()) {
         DropWatch(job);
         return;
     }
-    path = AbsoluteSourcePath(path);
-    if (job.watch != nullptr && job.watch->Path() == path) {
+    target.path = AbsoluteSourcePath(target.path);
+    if (job.watch != nullptr && job.watch->Target() == target) {
         return;
     }
     DropWatch(job);
-    job.watch = new CSourceWatch(path, this);
+    job.watch = new CSourceWatch(target, this);
     connect(job.watch, &CSourceWatch::RunWanted, this,
             [this, name] { RunNow(name, UpdateTrigger::SourceChanged); });
 }

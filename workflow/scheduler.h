@@ -35,13 +35,14 @@ std::string DescribeJobsSummary(const std::vector<JobState>& states);
 /// What the scheduler asks of a job when it needs it. All are called on the scheduler's
 /// thread: `schedule` at every tick (so a changed time counts at the next tick), `settings` when
 /// the job's run starts. `settings` may raise std::exception; the run then fails with its text
-/// as the reason. `watchedSource` names the file whose changes run the job while it is started
+/// as the reason. `watchedSource` names the file (or the folder of pages, with the lists that
+/// pick them) whose changes run the job while it is started
 /// (its source, when WATCH is on), or is empty or unset for none; it is asked when the job is
 /// set or started and at every tick, so an edited source or WATCH counts at the next tick.
 struct JobSource {
     std::function<JobSchedule()> schedule;
     std::function<JobSettings()> settings;
-    std::function<std::string()> watchedSource = {};
+    std::function<WatchTarget()> watchedSource = {};
 };
 
 /// What the scheduler knows about one job at one moment.

@@ -5,7 +5,10 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "platform/file.h"
 #include "platform/file_exception.h"
@@ -13,139 +16,45 @@
 #include "platform/source_file.h"
 #include "transfer/ftp_url.h"
 #include "transfer/internet_session.h"
+#include "transfer/public_page_check.h"
+#include "workflow/pattern_check.h"
 #include "workflow/private_page.h"
 #include "workflow/publish_lock.h"
 #include "workflow/published_page.h"
-#include "workflow/replacement_stage.h"
+#include "workflow/rewrite_rule.h"
+#include "workflow/rule_run.h"
+#include "workflow/site_connection.h"
+#include "workflow/site_history.h"
+#include "workflow/site_page_settings.h"
 #include "workflow/site_pages.h"
+#include "workflow/site_record.h"
+#include "workflow/site_removal.h"
 
 namespace {
 
-/// `base` and `relative` joined by one "/"; either may be empty.
-std::string JoinPath(const std::string& base, const std::string& relative) {
-    if (relative.empty()) {
-        return base;
-    }
-    if (base.empty()) {
-        return relative;
-    }
-    return base.back() == '/' ? base + relative : base + "/" + relative;
-}
-
-/// The folder part of a relative path ("news/2026" of "news/2026/one.html"; "" at the top).
-std::string FolderOf(const std::string& relativePath) {
-    const std::size_t slash = relativePath.rfind('/');
-    return slash == std::string::npos ? std::string() : relativePath.substr(0, slash);
-}
-
-std::string NameOf(const std::string& relativePath) {
-    const std::size_t slash = relativePath.rfind('/');
-    return slash == std::string::npos ? relativePath : relativePath.substr(slash + 1);
-}
-
-/// The settings of one page of the site, as if it were a job of its own: its source, target
-/// folder and remote folder. Its lock and its record of what was published are the page's own.
-/// The password stays with the site's settings only: it is not copied once per page.
-JobSettings PageSettings(const JobSettings& site, const std::string& relativePath) {
-    JobSettings page;
-    page.ftpUser = site.ftpUser;
-    page.ftpServer = site.ftpServer;
-    page.publish = site.publish;
-    page.job = site.job;
-    page.settingsPath = site.settingsPath;
-    const std::string folder = FolderOf(relativePath);
-    page.sourcePath = JoinPath(site.sourcePath, relativePath);
-    page.targetDirectory = JoinPath(site.targetDirectory, folder);
-    page.ftpDirectory = JoinPath(site.ftpDirectory, folder);
-    return page;
-}
-
-/// Rewrites the page `source` as the job's rules say, straight into the file at `pagePath`.
-/// The one place where a site's page meets the rules. False when the pattern was stopped: then
-/// nothing is written and `reason` says why.
-bool RewritePageInto(const JobSettings& settings, const std::string& source,
-                     const std::string& pagePath, std::string& reason) {
-    if (settings.replaceEnabled == 0) {
+/// Rewrites the page `source` with the site's rules, in order, straight into the file at
+/// `pagePath`. The one place where a site's page meets the rules. %{mtime:...} is the page's own
+/// time; a relative %{file:...} is read from the site's folder, so that one snippet serves every
+/// page however deep it lies (values are given before a rule runs, whether it matches or not).
+/// False when the rules failed (a value that cannot be given, a must-match rule that found
+/// nothing, a stopped pattern): then nothing is written and `reason` names the rule.
+bool RewritePageInto(const JobSettings& site, const JobSettings& page, const std::string& source,
+                     const std::string& pagePath, std::time_t runStart, int& replacements,
+                     std::string& reason) {
+    if (site.replaceEnabled == 0) {
         ReplaceFileContent(pagePath, source.data(), source.size());
         return true;
     }
-    const FileReplacementResult page = RunReplacementIntoFile(
-        source, settings.pattern, settings.replacement, settings.replacementMode, pagePath, [] {});
-    if (page.stopped) {
-        reason = StoppedPatternReason(settings.pattern);
+    ValueSources values = ValuesForRun(page, runStart);
+    values.fileFolder = site.sourcePath;
+    const RulesOutcome rewritten = RunRulesIntoFile(source, RulesOf(site), values, pagePath, [] {});
+    if (rewritten.Failed()) {
+        reason = rewritten.failure;
         return false;
     }
+    replacements += rewritten.replacements;
     return true;
 }
-
-/// The one login of a site run, opened at the first page that needs it, with the remote folder
-/// it is in.
-class SiteConnection {
-public:
-    explicit SiteConnection(const JobSettings& settings) : settings_(settings) {}
-    ~SiteConnection() {
-        if (connection_) {
-            connection_->Close();
-        }
-        if (session_) {
-            session_->Close();
-        }
-    }
-    SiteConnection(const SiteConnection&) = delete;
-    SiteConnection& operator=(const SiteConnection&) = delete;
-
-    /// The connection in the remote folder `relativeFolder` below the job's folder, made when
-    /// missing; null with `reason` set when there is none. Raises CInternetException when the
-    /// login fails.
-    CFtpConnection* In(const std::string& relativeFolder, std::string& reason) {
-        if (!connection_) {
-            Open();
-        }
-        if (current_ && *current_ == relativeFolder) {
-            return connection_.get();
-        }
-        current_.reset();
-        const std::string folder = JoinPath(settings_.ftpDirectory, relativeFolder);
-        if (!connection_->SetCurrentDirectory(folder)) {
-            // The job's own folder is never made: a mistyped one fails as for a single page.
-            if (relativeFolder.empty() ||
-                !connection_->SetCurrentDirectory(settings_.ftpDirectory) ||
-                !connection_->CreateDirectories(relativeFolder) ||
-                !connection_->SetCurrentDirectory(folder)) {
-                reason = connection_->LastError();
-                return nullptr;
-            }
-        }
-        current_ = relativeFolder;
-        return connection_.get();
-    }
-
-private:
-    void Open() {
-        // Control characters would end an FTP command early and start another of the text's
-        // choice.
-        for (const std::string* field : {&settings_.ftpUser, &settings_.ftpPassword,
-                                         &settings_.ftpServer, &settings_.ftpDirectory}) {
-            if (HoldsControlCharacter(*field)) {
-                throw CInternetException(
-                    -1, "The FTP settings hold a control character, which FTP cannot carry.");
-            }
-        }
-        if (const std::string problem = ServerFieldProblem(settings_.ftpServer); !problem.empty()) {
-            throw CInternetException(-1, problem);
-        }
-        session_ =
-            std::make_unique<CInternetSession>(QCoreApplication::applicationName().toStdString());
-        connection_ = session_->GetFtpConnection(settings_.ftpServer, settings_.ftpUser,
-                                                 settings_.ftpPassword, 0, false);
-    }
-
-    const JobSettings& settings_;
-    std::unique_ptr<CInternetSession> session_;
-    std::unique_ptr<CFtpConnection> connection_;
-    /// The folder the connection is in, relative to the job's; none before the first change.
-    std::optional<std::string> current_;
-};
 
 /// What became of one page.
 enum class PageResult { Published, Unchanged, Failed };
@@ -156,14 +65,81 @@ struct PageFailure {
     std::string reason;
 };
 
+/// Whether the server still holds the page at `relativePath` with `size` bytes, as the listing
+/// of its folder shows (one listing per folder, however many pages it holds); the size is asked
+/// for the page alone only where the listing does not show it. The connection is in the page's
+/// folder, and stays there.
+bool RemoteHoldsSize(SiteConnection& connection, const std::string& relativePath, long long size,
+                     std::vector<std::string>& notes) {
+    const std::string folder = SiteFolderOf(relativePath);
+    const std::string name = SiteNameOf(relativePath);
+    if (const std::vector<RemoteEntry>* listing = connection.Listing(folder, notes)) {
+        const auto entry = std::find_if(listing->begin(), listing->end(),
+                                        [&](const RemoteEntry& e) { return e.name == name; });
+        if (entry == listing->end() || entry->kind != RemoteEntry::Kind::File) {
+            return false;
+        }
+        if (entry->size >= 0) {
+            return entry->size == size;
+        }
+    }
+    std::string reason;
+    CFtpConnection* remote = connection.In(folder, reason);
+    long long remoteSize = -1;
+    return remote != nullptr && remote->GetFileSize(name, remoteSize) && remoteSize == size;
+}
+
+/// Whether the page's public address (the job's base address followed by the page's path)
+/// serves exactly the page; true when the job names no address. False with `failure` set
+/// otherwise.
+bool PageIsLive(const JobSettings& settings, const CPrivatePage& page, PageFailure& failure) {
+    const std::string& url = settings.publish.publicUrl;
+    if (url.empty()) {
+        return true;
+    }
+    const PublicPageCheck check = CheckPublicPage(url, page.Path(), &page.Identity());
+    if (check.verdict == PublicPageCheck::Verdict::Identical) {
+        return true;
+    }
+    failure.kind = check.verdict == PublicPageCheck::Verdict::LocalUnread ? FailureKind::File
+                                                                          : FailureKind::Network;
+    failure.reason = DescribePublicPageProblem(url, check);
+    return false;
+}
+
+/// Writes the site's page at `relativePath` (with `settings` the page's own) into the private
+/// copy at `pagePath`; false with `failure` set when nothing was written. Failures may be raised.
+using SitePageWriter =
+    std::function<bool(const JobSettings& settings, const std::string& relativePath,
+                       const std::string& pagePath, PageFailure& failure)>;
+
+/// Keeps the page's bytes for the site's history (when it keeps any) and adds the page to the
+/// run's version; a page that cannot be kept is a note, and the version then is incomplete, so
+/// the history leaves it out.
+void KeepInHistory(const JobSettings& site, const std::string& relativePath,
+                   const CPrivatePage& page, UpdateOutcome& outcome,
+                   std::vector<SitePageVersion>& live) {
+    if (site.publish.keep > 0) {
+        try {
+            KeepSitePage(site, page.Path(), page.Digest());
+        } catch (const CFileException& error) {
+            outcome.notes.push_back(relativePath +
+                                    ": the page was not kept in the history: " + error.Describe());
+        }
+    }
+    live.push_back({relativePath, page.Digest()});
+}
+
 /// One page of the site, from its source to the server. Failures of the page come back as
 /// Failed with `failure` set, or are raised as CFileException; a failed login is raised
 /// (CInternetException) to end the run.
 PageResult PublishPage(const JobSettings& site, const std::string& relativePath,
-                       SiteConnection& connection, UpdateOutcome& outcome, PageFailure& failure) {
+                       const SitePageWriter& write, SiteConnection& connection,
+                       UpdateOutcome& outcome, PageFailure& failure,
+                       std::vector<SitePageVersion>& live) {
     std::string& reason = failure.reason;
-    const JobSettings settings = PageSettings(site, relativePath);
-    const std::string fileName = NameOf(relativePath);
+    const JobSettings settings = SitePageSettings(site, relativePath);
+    const std::string fileName = SiteNameOf(relativePath);
     UpdateOutcome pageOutcome;
     const std::unique_ptr<CDestinationLock> lock = LockPublishDestination(settings, pageOutcome);
     outcome.notes.insert(outcome.notes.end(), pageOutcome.notes.begin(), pageOutcome.notes.end());
@@ -171,31 +147,30 @@ PageResult PublishPage(const JobSettings& site, const std::string& relativePath,
         reason = pageOutcome.reason;
         return PageResult::Failed;
     }
-    CPrivatePage page(fileName);
-    {
-        CFile file;
-        OpenSourceFile(file, settings.sourcePath);
-        const std::string source = file.ReadWhole();
-        file.Close();
-        if (!RewritePageInto(site, source, page.Path(), reason)) {
-            failure.kind = FailureKind::Pattern;
-            return PageResult::Failed;
-        }
+    // The leftovers of killed runs were swept once, before the first page.
+    CPrivatePage page(fileName, CPrivatePage::Sweep::None);
+    if (!write(settings, relativePath, page.Path(), failure)) {
+        return PageResult::Failed;
     }
     std::filesystem::create_directories(settings.targetDirectory);
-    page.WriteTarget(JoinPath(settings.targetDirectory, fileName));
+    page.WriteTarget(JoinSitePath(settings.targetDirectory, fileName));
     const PageDigest& digest = page.Digest();
     outcome.bytes += static_cast<std::size_t>(digest.size);
 
-    CFtpConnection* remote = connection.In(FolderOf(relativePath), reason);
+    CFtpConnection* remote = connection.In(SiteFolderOf(relativePath), reason);
     if (remote == nullptr) {
         return PageResult::Failed;
     }
-    if (site.publish.onlyChanged && LastPublishedPage(settings) == digest) {
-        long long remoteSize = -1;
-        if (remote->GetFileSize(fileName, remoteSize) && remoteSize == digest.size) {
-            return PageResult::Unchanged;
+    if (site.publish.onlyChanged && LastPublishedPage(settings) == digest &&
+        RemoteHoldsSize(connection, relativePath, digest.size, outcome.notes)) {
+        // An unchanged page is checked at its public address too: a file of the same size put
+        // there by someone else is found, and the record goes so that the next run uploads.
+        if (!PageIsLive(settings, page, failure)) {
+            ForgetPublishedPage(settings);
+            return PageResult::Failed;
         }
+        KeepInHistory(site, relativePath, page, outcome, live);
+        return PageResult::Unchanged;
     }
     // From the first byte sent until the page is known to be there, nothing is known of the
     // remote file.
@@ -205,13 +180,26 @@ PageResult PublishPage(const JobSettings& site, const std::string& relativePath,
         reason = remote->LastError();
         return PageResult::Failed;
     }
+    if (!PageIsLive(settings, page, failure)) {
+        return PageResult::Failed;
+    }
     try {
         RememberPublishedPage(settings, digest);
     } catch (const CFileException& error) {
         outcome.notes.push_back(relativePath +
                                 ": what was published cannot be remembered: " + error.Describe());
     }
+    KeepInHistory(site, relativePath, page, outcome, live);
     return PageResult::Published;
+}
+
+/// `pages` ordered by folder, then name: the pages of one folder follow each other, so that
+/// the connection changes into each remote folder once.
+std::vector<std::string> InFolderOrder(std::vector<std::string> pages) {
+    std::stable_sort(pages.begin(), pages.end(), [](const std::string& a, const std::string& b) {
+        return SiteFolderOf(a) < SiteFolderOf(b);
+    });
+    return pages;
 }
 
 /// How many failed pages the run's reason names.
@@ -246,8 +234,33 @@ bool IsSiteSource(const JobSettings& settings) {
            std::filesystem::is_directory(settings.sourcePath, error);
 }
 
-UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
-                            const StageObserver& onStage) {
+namespace {
+
+/// The version of the site's history (newest first) that `number` names; 0 names the one before
+/// the newest. Raises CFileException naming the history when there is none.
+const SiteVersion& ChosenSiteVersion(const std::vector<SiteVersion>& history, int number,
+                                     const std::string& folder) {
+    if (number == 0) {
+        if (history.size() >= 2) {
+            return history[1];
+        }
+        throw CFileException(folder, "roll back",
+                             history.empty() ? "no version of the site has been kept yet"
+                                             : "no version before the newest has been kept");
+    }
+    for (const SiteVersion& version : history) {
+        if (version.number == number) {
+            return version;
+        }
+    }
+    throw CFileException(folder, "roll back",
+                         "there is no version " + std::to_string(number) + " (see --history)");
+}
+
+/// A site run: an update from the source folder, or with `rollback` the pages of that version
+/// of the site's history (0: the one before the newest).
+UpdateOutcome RunSite(const JobSettings& settings, UpdateTrigger trigger,
+                      const StageObserver& onStage, std::optional<int> rollback) {
     const auto began = std::chrono::steady_clock::now();
     UpdateOutcome outcome;
     outcome.trigger = trigger;
@@ -270,34 +283,99 @@ UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
         onStage(UpdateStage::Reading);
     }
     try {
-        const SiteListing listing =
-            ListSitePages(settings.sourcePath, {SplitPatternList(settings.publish.include),
-                                                SplitPatternList(settings.publish.exclude)});
+        if (const std::string problem = SiteBaseAddressProblem(settings.publish.publicUrl);
+            !problem.empty()) {
+            throw CFileException(settings.sourcePath, "publish", problem);
+        }
+        SiteListing listing;
+        SitePageWriter write;
+        std::map<std::string, PageDigest> keptPages;
+        if (rollback) {
+            const std::vector<SiteVersion> history = ReadSiteHistory(settings);
+            const SiteVersion chosen =
+                ChosenSiteVersion(history, *rollback, SiteHistoryFolder(settings));
+            if (const std::string problem = OtherSiteDestinationProblem(chosen, settings);
+                !problem.empty()) {
+                throw CFileException(SiteHistoryFolder(settings), "roll back", problem);
+            }
+            for (const SitePageVersion& page : chosen.pages) {
+                listing.pages.push_back(page.path);
+                keptPages[page.path] = page.page;
+            }
+            outcome.rolledBackVersion = chosen.number;
+            outcome.rolledBackPublished = chosen.published;
+            outcome.notes.push_back("Rolled back to version " + std::to_string(chosen.number) +
+                                    " of " + LocalTimestamp(chosen.published));
+            write = [&](const JobSettings&, const std::string& relativePath,
+                        const std::string& pagePath, PageFailure&) {
+                const PageDigest& digest = keptPages.at(relativePath);
+                // A kept page that no longer has its recorded digest is refused, never published.
+                CopyCheckedPage(KeptSitePagePath(settings, digest), digest, pagePath);
+                return true;
+            };
+        } else {
+            if (settings.replaceEnabled != 0) {
+                // A malformed pattern is refused before any page is touched, as for one page.
+                // A job refuses a malformed rule 1 too, however it is run (its file, the window's
+                // page of it); the settings file's rule 1 keeps the reading it always had.
+                if (std::string refused = RefusedRulesReason(settings, !settings.job.empty());
+                    !refused.empty()) {
+                    outcome.failure = FailureKind::Pattern;
+                    outcome.reason = std::move(refused);
+                    return outcome;
+                }
+                for (std::string& warning : PatternWarnings(settings)) {
+                    outcome.notes.push_back(std::move(warning));
+                }
+            }
+            listing =
+                ListSitePages(settings.sourcePath, {SplitPatternList(settings.publish.include),
+                                                    SplitPatternList(settings.publish.exclude)});
+            write = [&](const JobSettings& page, const std::string&, const std::string& pagePath,
+                        PageFailure& failure) {
+                CFile file;
+                OpenSourceFile(file, page.sourcePath);
+                const std::string source = file.ReadWhole();
+                file.Close();
+                if (!RewritePageInto(settings, page, source, pagePath, outcome.started,
+                                     outcome.replacements, failure.reason)) {
+                    failure.kind = FailureKind::Pattern;
+                    return false;
+                }
+                return true;
+            };
+        }
         for (const SkippedSiteEntry& skipped : listing.skipped) {
             fail(skipped.relativePath, skipped.reason);
         }
-        if (!settings.publish.publicUrl.empty()) {
-            outcome.notes.push_back(
-                "The public address is not checked for a folder of pages; it was left alone");
-        }
+        std::vector<SitePageVersion> live;
         if (onStage && !listing.pages.empty()) {
             onStage(UpdateStage::Uploading);
         }
+        if (!listing.pages.empty()) {
+            // Once per run, not once per page: a site of a thousand pages lists the folder of
+            // private pages once.
+            RemoveLeftoverPrivatePages();
+        }
         SiteConnection connection(settings);
         std::optional<std::string> loginFailure;
-        for (const std::string& relativePath : listing.pages) {
+        std::vector<std::string> publishedHere;
+        for (const std::string& relativePath : InFolderOrder(listing.pages)) {
             if (loginFailure) {
                 fail(relativePath, *loginFailure, FailureKind::Network);
                 continue;
             }
             PageFailure failure;
             try {
-                switch (PublishPage(settings, relativePath, connection, outcome, failure)) {
+                switch (PublishPage(settings, relativePath, write, connection, outcome, failure,
+                                    live)) {
                     case PageResult::Published:
                         ++counts.published;
+                        publishedHere.push_back(relativePath);
                         break;
                     case PageResult::Unchanged:
                         ++counts.unchanged;
+                        publishedHere.push_back(relativePath);
                         break;
                     case PageResult::Failed:
                         fail(relativePath, failure.reason, failure.kind);
@@ -316,6 +394,72 @@ UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
                 fail(relativePath, error.what());
             }
         }
+        // The pages this job published here before, with those it holds now: what DELETE may
+        // remove once their source is gone, and never anything else.
+        std::set<std::string> record = ReadSiteRecord(settings);
+        record.insert(publishedHere.begin(), publishedHere.end());
+        std::vector<std::string> gone;
+        for (const std::string& relativePath : record) {
+            if (SitePageSourceIsGone(settings, relativePath)) {
+                gone.push_back(relativePath);
+            }
+        }
+        if (rollback) {
+            // A roll back publishes a version's pages and removes nothing.
+            gone.clear();
+        }
+        if (!gone.empty() && !settings.publish.deleteRemoved) {
+            outcome.notes.push_back(std::to_string(gone.size()) +
+                                    (gone.size() == 1 ? " page whose source is gone was"
+                                                      : " pages whose source is gone were") +
+                                    " left on the server (DELETE=1 removes them)");
+        } else {
+            for (const std::string& relativePath : gone) {
+                if (loginFailure) {
+                    break;
+                }
+                std::string reason;
+                try {
+                    switch (
+                        RemoveSitePage(settings, relativePath, connection, outcome.notes, reason)) {
+                        case RemovalResult::Removed:
+                            ++counts.removed;
+                            record.erase(relativePath);
+                            break;
+                        case RemovalResult::AlreadyGone:
+                        case RemovalResult::NotTheJobs:
+                            record.erase(relativePath);
+                            break;
+                        case RemovalResult::NotKnown:
+                            break;
+                        case RemovalResult::Failed:
+                            fail(relativePath, reason, FailureKind::Network);
+                            break;
+                    }
+                } catch (const CInternetException& error) {
+                    loginFailure = error.what();
+                    outcome.refusedPeer = error.refusedPeer();
+                    fail(relativePath, *loginFailure, FailureKind::Network);
+                }
+            }
+        }
+        try {
+            WriteSiteRecord(settings, record);
+        } catch (const CFileException& error) {
+            outcome.notes.push_back("The pages published to the site cannot be remembered: " +
+                                    error.Describe());
+        }
+        // A run that changed the site is a version of it: the pages it published or found
+        // unchanged. A run that changed nothing adds none.
+        if (counts.published > 0 || counts.removed > 0 || rollback) {
+            try {
+                AddSiteVersion(settings, std::move(live), counts.published, outcome.started,
+                               settings.publish.keep);
+            } catch (const CFileException& error) {
+                outcome.notes.push_back("The site was not kept in the history: " +
+                                        error.Describe());
+            }
+        }
         SummariseFailures(failures, outcome);
     } catch (const CFileException& error) {
         outcome.failure = FailureKind::File;
@@ -324,4 +468,16 @@ UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
     outcome.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - began);
     return outcome;
+}
+
+}  // namespace
+
+UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
+                            const StageObserver& onStage) {
+    return RunSite(settings, trigger, onStage, std::nullopt);
+}
+
+UpdateOutcome RunSiteRollback(const JobSettings& settings, int version,
+                              const StageObserver& onStage) {
+    return RunSite(settings, UpdateTrigger::Rollback, onStage, version);
 }

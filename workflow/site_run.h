@@ -11,14 +11,28 @@ bool IsSiteSource(const JobSettings& settings);
 /// ListSitePages): each page is rewritten as a single page is, written under the target folder
 /// at the same relative path (its folders made as needed) and uploaded to the remote folder at
 /// the same relative path (its remote folders made as needed) under a temporary name renamed
-/// over the live one, all over one login. Each page takes the lock of its own destination and
-/// keeps its own record of what was published there, so that with ONLYCHANGED a page equal to
-/// the one last published, which the server still holds at its size, is not uploaded.
+/// over the live one, all over one login, folder by folder. Each page takes the lock of its own
+/// destination and keeps its own record of what was published there, so that with ONLYCHANGED a
+/// page equal to the one last published, which the listing of its remote folder (read once per
+/// folder) still shows at its size, is not uploaded. With PUBLICURL as the base address, each
+/// page published or found unchanged must be served at the base followed by its relative path.
+///
+/// The job remembers which pages it published to its server and remote folder (see
+/// ReadSiteRecord). A page whose source is gone stays on the server (a note counts them) unless
+/// the job says DELETE; then RemoveSitePage removes it only when it proves to be the job's own.
 ///
 /// A page that fails does not stop the others. The outcome's `site` counts the pages published,
-/// unchanged and failed; every failure (a page that could not be read, rewritten, written or
-/// uploaded, or that the walk skipped) is a note "<relative path>: <reason>", and the run fails
+/// unchanged, removed and failed; every failure (a page that could not be read, rewritten, written
+/// or uploaded, or that the walk skipped) is a note "<relative path>: <reason>", and the run fails
 /// when any page did, its reason naming the counts and the first ten failed pages. A failed login
 /// fails every page not yet uploaded with its reason, without logging in again.
 UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
                             const StageObserver& onStage = {});
+
+/// Publishes version `version` of the site's history again (0: the version before the newest;
+/// see ReadSiteHistory): every page of that version, each from its kept copy (refused when its
+/// bytes no longer have the recorded SHA-256) through the same safe upload as RunSiteUpdate, and
+/// written into the target folder; nothing is removed. The pages then are the history's newest
+/// version. A missing version or an empty history is a File failure naming the history folder.
+UpdateOutcome RunSiteRollback(const JobSettings& settings, int version,
+                              const StageObserver& onStage = {});

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 #include <filesystem>
+#include <set>
+
+#include "platform/file_exception.h"
+#include "workflow/site_pages.h"
 
 namespace {
 
@@ -26,17 +30,60 @@ FileSignature ReadFileSignature(const std::string& path) {
     return signature;
 }
 
+FileSignature ReadFolderSignature(const WatchTarget& target, std::vector<std::string>* folders) {
+    FileSignature signature;
+    struct stat status;
+    if (::stat(target.path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return signature;
+    }
+    SiteListing listing;
+    try {
+        listing = ListSitePages(
+            target.path, {SplitPatternList(target.include), SplitPatternList(target.exclude)});
+    } catch (const CFileException&) {
+        return signature;  // a folder that cannot be listed is as good as missing
+    }
+    signature.exists = true;
+    signature.device = status.st_dev;
+    signature.inode = status.st_ino;
+    signature.size = static_cast<long long>(listing.pages.size());
+    // FNV-1a over each page's path and signature: cheap, and any change of one changes it.
+    unsigned long long digest = 14695981039346656037ULL;
+    const auto mix = [&digest](const void* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            digest = (digest ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ULL;
+        }
+    };
+    std::set<std::string> pageFolders{target.path};
+    for (const std::string& page : listing.pages) {
+        const std::string path = target.path + "/" + page;
+        const FileSignature one = ReadFileSignature(path);
+        mix(page.data(), page.size() + 1);
+        mix(&one.size, sizeof one.size);
+        mix(&one.modifiedNs, sizeof one.modifiedNs);
+        mix(&one.inode, sizeof one.inode);
+        pageFolders.insert(std::filesystem::path(path).parent_path().string());
+    }
+    signature.pagesDigest = digest;
+    if (folders != nullptr) {
+        folders->assign(pageFolders.begin(), pageFolders.end());
+    }
+    return signature;
+}
+
 std::string AbsoluteSourcePath(const std::string& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.lexically_normal().string();
 }
 
-CSourceWatch::CSourceWatch(const std::string& path, QObject* parent)
+CSourceWatch::CSourceWatch(const WatchTarget& target, QObject* parent)
     : QObject(parent),
-      path_(AbsoluteSourcePath(path)),
+      path_(AbsoluteSourcePath(target.path)),
+      include_(target.include),
+      exclude_(target.exclude),
       folder_(std::filesystem::path(path_).parent_path().string()) {
-    seen_ = ReadFileSignature(path_);
+    seen_ = ReadSignature();
     seenSince_ = Clock::now();
     asked_ = seen_;
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { OnNotified(); });
@@ -44,7 +91,7 @@ CSourceWatch::CSourceWatch(const std::string& path, QObject* parent)
     connect(&settleTimer_, &QTimer::timeout, this, [this] { Look(); });
     connect(&safetyTimer_, &QTimer::timeout, this, [this] {
         Arm();
-        if (!settleTimer_.isActive() && ReadFileSignature(path_) != seen_) {
+        if (!settleTimer_.isActive() && ReadSignature() != seen_) {
             OnNotified();
         }
     });
@@ -54,7 +101,28 @@ CSourceWatch::CSourceWatch(const std::string& path, QObject* parent)
 
 CSourceWatch::~CSourceWatch() = default;
 
+FileSignature CSourceWatch::ReadSignature(std::vector<std::string>* folders) const {
+    std::error_code error;
+    if (std::filesystem::is_directory(path_, error)) {
+        return ReadFolderSignature(Target(), folders);
+    }
+    return ReadFileSignature(path_);
+}
+
 void CSourceWatch::Arm() {
+    std::error_code isFolderError;
+    if (std::filesystem::is_directory(path_, isFolderError)) {
+        // A folder of pages: the folders that hold them, each once.
+        std::vector<std::string> pageFolders;
+        ReadFolderSignature(Target(), &pageFolders);
+        const QStringList watched = watcher_.directories();
+        for (const std::string& folder : pageFolders) {
+            if (!watched.contains(QString::fromStdString(folder))) {
+                watcher_.addPath(QString::fromStdString(folder));
+            }
+        }
+        return;
+    }
     const QString folder = QString::fromStdString(folder_);
     std::error_code error;
     if (!watcher_.directories().contains(folder) && std::filesystem::is_directory(folder_, error)) {
@@ -88,7 +156,7 @@ void CSourceWatch::OnNotified() {
 }
 
 void CSourceWatch::Look() {
-    const FileSignature now = ReadFileSignature(path_);
+    const FileSignature now = ReadSignature();
     const Clock::time_point moment = Clock::now();
     if (now != seen_) {
         seen_ = now;

@@ -26,7 +26,10 @@ std::string DescribeOutcome(const UpdateOutcome& outcome) {
     if (outcome.site) {
         return "Completed, " + std::to_string(outcome.site->published) +
                (outcome.site->published == 1 ? " page" : " pages") + " published, " +
-               std::to_string(outcome.site->unchanged) + " unchanged";
+               std::to_string(outcome.site->unchanged) + " unchanged" +
+               (outcome.site->removed > 0
+                    ? ", " + std::to_string(outcome.site->removed) + " removed"
+                    : std::string());
     }
     if (outcome.unchanged) {
         return "Unchanged";

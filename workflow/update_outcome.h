@@ -31,6 +31,8 @@ struct SiteCounts {
     int published = 0;
     int unchanged = 0;
     int failed = 0;
+    /// Pages whose source is gone, removed from the server (DELETE).
+    int removed = 0;
 };
 
 /// The outcome of one run of the update: read, rewrite, write, upload.
@@ -76,7 +78,7 @@ struct UpdateOutcome {
 const char* OutcomeWord(const UpdateOutcome& outcome);
 /// "Completed, 48 213 bytes, 12 replacements", "Completed, live at <address>" when the public
 /// address served the page, "Unchanged", or "Error: <reason>"; for a folder "Completed, 12 pages
-/// published, 3 unchanged".
+/// published, 3 unchanged", with ", 2 removed" when pages were removed from the server.
 std::string DescribeOutcome(const UpdateOutcome& outcome);
 /// "Last update 03:00:00: " followed by DescribeOutcome, in local time.
 std::string DescribeLastUpdate(const UpdateOutcome& outcome);

@@ -53,7 +53,10 @@ bool WritePage(const JobSettings& settings, const std::string& pagePath, UpdateO
                const StageObserver& onStage) {
     Notify(onStage, UpdateStage::Reading);
     if (settings.replaceEnabled != 0) {
-        if (std::string refused = RefusedRulesReason(settings, false); !refused.empty()) {
+        // A job refuses a malformed rule 1 too, however it is run (its file, the window's page
+        // of it); the settings file's rule 1 keeps the reading it always had.
+        if (std::string refused = RefusedRulesReason(settings, !settings.job.empty());
+            !refused.empty()) {
             outcome.failure = FailureKind::Pattern;
             outcome.reason = std::move(refused);
             return false;
@@ -279,6 +282,9 @@ UpdateOutcome RunUpdate(const JobSettings& settings, UpdateTrigger trigger,
 }
 
 UpdateOutcome RunRollback(const JobSettings& settings, int version, const StageObserver& onStage) {
+    if (IsSiteSource(settings)) {
+        return RunSiteRollback(settings, version, onStage);
+    }
     return RunCatching(settings, UpdateTrigger::Rollback, [&](UpdateOutcome& outcome) {
         const std::vector<HistoryVersion> history = ReadHistory(settings);
         const HistoryVersion chosen = ChosenVersion(history, version, HistoryFolder(settings));

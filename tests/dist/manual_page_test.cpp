@@ -91,7 +91,7 @@ TEST(ManualPageTest, NamesEverySettingsKey) {
     const std::string section = page.substr(start, page.find("\n.SH ", start + 1) - start);
     for (const char* key : {"Source", "Target", "HOUR", "MINUTE", "SECOND", "MODE", "REPLACE",
                             "SREPLACE", "TREPLACE", "REPLACETIME", "FTPUSER", "FTPS", "FTPDIR",
-                            "WATCH", "KEEPINTRAY", "PINNEDKEY", "INCLUDE", "EXCLUDE"}) {
+                            "WATCH", "KEEPINTRAY", "PINNEDKEY", "INCLUDE", "EXCLUDE", "DELETE"}) {
         EXPECT_TRUE(std::regex_search(section, std::regex(std::string("\\b") + key + "\\b")))
             << key;
     }

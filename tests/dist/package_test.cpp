@@ -101,7 +101,8 @@ void CheckNameAndVersion(const BuiltPackage& package) {
 void CheckDependencies(const BuiltPackage& package) {
     // Worked out by dpkg-shlibdeps from the program, not written by hand.
     const std::string depends = package.Field("Depends");
-    for (const char* library : {"libc6", "libcurl4", "libqt6core6", "libqt6widgets6", "libssl3"}) {
+    for (const char* library :
+         {"libc6", "libcurl4", "libqt6core6", "libqt6widgets6", "libssl3", "libssh-4"}) {
         EXPECT_NE(depends.find(library), std::string::npos) << depends;
     }
     EXPECT_NE(package.Field("Maintainer"), "");

@@ -114,6 +114,92 @@ TEST(SourceFileTest, FollowsOnlyLinksNobodyElseCouldHavePutThere) {
     }
 }
 
+TEST(SourceFileTest, LinksInTheFoldersOfThePathAreJudgedToo) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a link of another user needs root to make";
+    }
+    // In the work folder (the user's own): "private/page.html", the user's secret, and
+    // "site/page.html", a page; "team" is the folder whose mode each case sets.
+    struct Case {
+        const char* name;
+        unsigned teamMode;
+        /// Makes the links in `work`; returns the source path to read.
+        std::function<std::string(const std::string& work)> arrange;
+        const char* read;     // what is read, or null
+        const char* refusal;  // else the reason holds this
+    };
+    const uid_t me = ::geteuid();
+    const Case cases[] = {
+        {"another user's folder link in a folder everyone writes", 0777,
+         [](const std::string& w) {
+             MakeLink(w + "/private", w + "/team/site", kOtherUser);
+             return w + "/team/site/page.html";
+         },
+         nullptr,
+         "/team/site\", which is a symbolic link of another user in a folder that "
+         "others may write; it is not followed"},
+        {"another user's folder link in a group's folder, the path going on past it", 0775,
+         [](const std::string& w) {
+             MakeLink(w + "/private", w + "/team/site", kOtherUser);
+             return w + "/team/site/../private/page.html";
+         },
+         nullptr, "which is a symbolic link of another user"},
+        {"the user's own link to a path through another user's folder link", 0777,
+         [me](const std::string& w) {
+             MakeLink(w + "/private", w + "/team/site", kOtherUser);
+             MakeLink(w + "/team/site/page.html", w + "/page.html", me);
+             return w + "/page.html";
+         },
+         nullptr, "/team/site\", which is a symbolic link of another user"},
+        {"the user's own folder link in a folder everyone writes", 0777,
+         [me](const std::string& w) {
+             MakeLink(w + "/site", w + "/team/site", me);
+             return w + "/team/site/page.html";
+         },
+         "page", nullptr},
+        {"the user's own relative folder link, then \"..\" from where it led", 0777,
+         [me](const std::string& w) {
+             MakeLink("../site", w + "/team/up", me);
+             return w + "/team/up/../site/page.html";
+         },
+         "page", nullptr},
+        {"another user's folder link in the user's own folder", 0755,
+         [](const std::string& w) {
+             MakeLink(w + "/site", w + "/team/site", kOtherUser);
+             return w + "/team/site/page.html";
+         },
+         "page", nullptr},
+        {"a file taken for a folder", 0755,
+         [](const std::string& w) { return w + "/site/page.html/more"; }, nullptr,
+         "Not a directory"},
+        {"a path that names a folder", 0755, [](const std::string& w) { return w + "/site/."; },
+         nullptr, "it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory work;
+        for (const char* folder : {"private", "site", "team"}) {
+            std::filesystem::create_directory(work / folder);
+        }
+        ASSERT_EQ(::chmod((work / "private").c_str(), 0700), 0);
+        ASSERT_EQ(::chmod((work / "team").c_str(), c.teamMode), 0);
+        WriteFile(work / "private/page.html", "private key");
+        WriteFile(work / "site/page.html", "page");
+        const std::string source = c.arrange(work.path());
+        if (c.read != nullptr) {
+            EXPECT_EQ(ReadSource(source), c.read);
+            continue;
+        }
+        try {
+            ReadSource(source);
+            ADD_FAILURE() << "read";
+        } catch (const CFileException& error) {
+            EXPECT_EQ(error.path(), source);
+            EXPECT_NE(error.reason().find(c.refusal), std::string::npos) << error.reason();
+        }
+    }
+}
+
 TEST(SourceFileTest, AFolderIsSharedWhenOthersMayWriteIt) {
     TemporaryDirectory work;
     const std::pair<unsigned, bool> modes[] = {

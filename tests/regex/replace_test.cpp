@@ -207,6 +207,45 @@ TEST(ReplaceOutput, NoMatchGivesAnEqualSeparateCopy) {
     std::free(output);
 }
 
+TEST(ReplaceOutput, IntoAStringWhateverRoomItHasAlready) {
+    // A string written again and again keeps its storage: the new text is the one Replace gives
+    // whether it fits the room the string has, outgrows it on the way (the pieces after the
+    // first that does not fit stay in order, small ones included), or is far shorter than what
+    // the string held before.
+    const std::string page = "<b>x</b> and <b>y</b>, 2019 and 2020." + std::string(200, '.');
+    const struct {
+        const char* name;
+        const char* pattern;
+        int flags;
+        std::string text;
+        std::string replacement;
+        std::string before;
+    } cases[] = {
+        {"fits the room it gets", "<(/?)b>", 0, page, "<$1strong>", ""},
+        {"outgrows it at the first match", "b", 0, page, std::string(500, 'w'), ""},
+        {"outgrows it after some matches", "\\d{4}", 0, page, "[$`$`$`$`$`]", ""},
+        {"held a longer text before", "<b>", 0, page, "", std::string(5000, 'z')},
+        {"held a longer text, then outgrows its room", "\\.", 0, page, "$_!",
+         std::string(5000, 'z')},
+        {"nothing matches", "q", 0, page, "x", std::string(5000, 'z')},
+        {"backward, held a longer text", "\\d", BACKWARD, page, "<$&>", std::string(5000, 'z')},
+    };
+    for (const auto& c : cases) {
+        CRegex regex(c.pattern, c.flags);
+        const Replaced expected = RunReplace(regex, c.text, c.replacement, -1, -1);
+        std::string into = c.before;
+        CMatchResult result;
+        ASSERT_EQ(regex.ReplaceInto(into, c.text.data(), static_cast<int>(c.text.size()),
+                                    c.replacement.data(), static_cast<int>(c.replacement.size()),
+                                    -1, -1, &result, nullptr),
+                  ReplaceOutcome::kDone)
+            << c.name;
+        EXPECT_TRUE(into == expected.text) << c.name << ": not the text Replace gives";
+        EXPECT_EQ(std::vector<int>(result.Data(), result.Data() + result.Count()), expected.result)
+            << c.name;
+    }
+}
+
 TEST(ReplaceOutput, LongFormTakesTextsWithNulBytes) {
     CRegex regex("b", 0);
     const char text[] = {'a', '\0', 'b', 'c'};

@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kSshd = "/usr/sbin/sshd";
 constexpr const char* kSshKeygen = "/usr/bin/ssh-keygen";
+constexpr const char* kSftpServer = "/usr/lib/openssh/sftp-server";
 
 }  // namespace
 
@@ -79,8 +80,8 @@ SftpTestServer::SftpTestServer(const Options& options) {
                   "MaxStartups 30\n"
                   "LogLevel ERROR\n"
                   "Subsystem sftp internal-sftp\n"
-                  "ForceCommand internal-sftp -d " +
-                  home() + "\n");
+                  "ForceCommand " +
+                  SftpCommand(options) + "\n");
     const std::string sshd = kSshd;
     daemon_ = std::make_unique<LoopbackDaemon>(
         [&](int port) {
@@ -92,6 +93,17 @@ SftpTestServer::SftpTestServer(const Options& options) {
 }
 
 SftpTestServer::~SftpTestServer() = default;
+
+std::string SftpTestServer::SftpCommand(const Options& options) const {
+    if (!options.withoutExtensions && !options.refusesPosixRename) {
+        return "internal-sftp -d " + home();
+    }
+    return "/usr/bin/python3 " + std::string(TIDEWELL_SOURCE_DIR) +
+           "/tests/support/sftp_filter.py " +
+           (options.withoutExtensions ? "--no-extensions " : "--refuse-posix-rename ") +
+           kSftpServer + " -d " + home();
+}
+
 std::string SftpTestServer::address() const {
     return "sftp://127.0.0.1:" + std::to_string(port_);
 }

@@ -32,6 +32,12 @@ public:
         std::string hostKey;
         /// Further host keys the server holds (private key files), of other types.
         std::vector<std::string> moreHostKeys;
+        /// The server offers no SFTP extension at all (its first reply is cut down), as servers
+        /// other than OpenSSH's do.
+        bool withoutExtensions = false;
+        /// The server offers "posix-rename@openssh.com" but refuses every such request with
+        /// "Permission denied".
+        bool refusesPosixRename = false;
     };
 
     explicit SftpTestServer(const Options& options);
@@ -55,6 +61,9 @@ public:
     std::string MakeFolder(const std::string& name) const;
 
 private:
+    /// The command every login runs: OpenSSH's SFTP server as the options want it.
+    std::string SftpCommand(const Options& options) const;
+
     TemporaryDirectory home_;
     TemporaryDirectory state_;
     std::string hostKey_;

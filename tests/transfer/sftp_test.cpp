@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 #include "support/run_program.h"
@@ -104,11 +109,151 @@ TEST_F(SftpTest, KeyLoginReplacesThePageByteForByteInRelativeAndAbsoluteFolders)
             << connection->LastError();
         EXPECT_TRUE(ReadFile(server->home() + "/site/index.htm") == page);
         EXPECT_EQ(SiteNames(), std::set<std::string>{"index.htm"});
-        // OpenSSH's server renames over no file: the old page goes aside first, and the
-        // server reports the size of the upload.
-        ASSERT_EQ(notes.size(), 1u) << testing::PrintToString(notes);
-        EXPECT_NE(notes[0].find("refuses to rename over an existing file"), std::string::npos)
-            << notes[0];
+        // The protocol's own rename refuses an existing target on OpenSSH's server; its
+        // one-step rename replaces the page, and the server reports the size of the upload.
+        EXPECT_EQ(notes, std::vector<std::string>{
+                             "\"index.htm\" was replaced in one step (posix-rename@openssh.com)"});
+    }
+}
+
+TEST_F(SftpTest, AReaderNeverFindsThePageMissingOrPartWrittenDuringUpdates) {
+    StartServer();
+    TrustServer();
+    const std::string live = server->home() + "/site/index.htm";
+    // Each version is whole when its last line names it; versions differ in size.
+    const auto version = [](int number) {
+        return std::string(1000 + 37 * static_cast<std::size_t>(number), 'x') + "\nversion " +
+               std::to_string(number) + "\n";
+    };
+    WriteFile(live, version(0));
+    const std::unique_ptr<CFtpConnection> connection = Connect(CurrentUserName(), "");
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(connection->SetCurrentDirectory("site")) << connection->LastError();
+
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::vector<std::string> faults;
+    std::thread reader([&] {
+        while (!done) {
+            std::ifstream in(live, std::ios::binary);
+            if (!in) {
+                faults.push_back("the page is missing");
+                continue;
+            }
+            const std::string text{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+            const std::size_t line = text.rfind("\nversion ");
+            const int number = line == std::string::npos ? -1 : std::atoi(text.c_str() + line + 9);
+            if (number < 0 || text != version(number)) {
+                faults.push_back("a page of " + std::to_string(text.size()) +
+                                 " bytes is not whole");
+            }
+            ++reads;
+        }
+    });
+    for (int number = 1; number <= 100; ++number) {
+        std::vector<std::string> notes;
+        if (!connection->PutFileAtomically(LocalFile(version(number)), "index.htm", &notes)) {
+            ADD_FAILURE() << "update " << number << ": " << connection->LastError();
+            break;
+        }
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(faults.size(), 0u) << (faults.empty() ? "" : faults.front());
+    EXPECT_GT(reads, 0);
+    EXPECT_TRUE(ReadFile(live) == version(100));
+    EXPECT_EQ(SiteNames(), std::set<std::string>{"index.htm"});
+}
+
+TEST_F(SftpTest, ServersWithoutTheOneStepRenameOrThatRefuseIt) {
+    struct Case {
+        const char* name;
+        bool withoutExtensions;
+        bool refusesPosixRename;
+        /// The outcome: the reason of the refused upload, or empty when the page is replaced.
+        std::string refusal;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"the server offers no extension: the old page goes aside first",
+         true,
+         false,
+         "",
+         {"\"index.htm\" cannot be replaced in one step (the server does not offer "
+          "posix-rename@openssh.com); it is renamed the protocol's own way",
+          "The server refuses to rename over an existing file; the old \"index.htm\" "
+          "was renamed to \".index.htm.tidewell-old\", the new file renamed into its place, and "
+          "the old file deleted"}},
+        {"the server offers the one-step rename but refuses it",
+         false,
+         true,
+         "The server refused to replace \"index.htm\" with the uploaded copy: Permission denied",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SftpTestServer::Options options;
+        options.authorizedKeys = ReadFile(home / ".ssh/id_ed25519.pub");
+        options.withoutExtensions = c.withoutExtensions;
+        options.refusesPosixRename = c.refusesPosixRename;
+        server = std::make_unique<SftpTestServer>(options);
+        ASSERT_TRUE(server->running());
+        server->MakeFolder("site");
+        TrustServer();
+        WriteFile(server->home() + "/site/index.htm", "old page");
+        const std::unique_ptr<CFtpConnection> connection = Connect(CurrentUserName(), "");
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(connection->SetCurrentDirectory("site")) << connection->LastError();
+        std::vector<std::string> notes;
+        const bool replaced =
+            connection->PutFileAtomically(LocalFile("new page"), "index.htm", &notes);
+        EXPECT_EQ(connection->LastError(), c.refusal);
+        EXPECT_EQ(replaced, c.refusal.empty());
+        EXPECT_EQ(ReadFile(server->home() + "/site/index.htm"),
+                  c.refusal.empty() ? "new page" : "old page");
+        EXPECT_EQ(notes, c.notes);
+        // Neither the upload nor the page aside is left behind.
+        EXPECT_EQ(SiteNames(), std::set<std::string>{"index.htm"});
+    }
+}
+
+TEST_F(SftpTest, TheOneStepRenameSessionRefusesAKeyTheUploadWouldRefuse) {
+    StartServer();
+    TemporaryDirectory keys;
+    ASSERT_TRUE(MakeSshKey(keys / "other_key"));
+    const std::string name = "[127.0.0.1]:" + std::to_string(server->port());
+    const struct {
+        const char* name;
+        std::string knownHostsAfterLogin;
+        std::string reason;
+    } cases[] = {
+        {"another key for the server", name + " " + PublicSshKey(keys / "other_key") + "\n",
+         "The SSH host key of 127.0.0.1:" + std::to_string(server->port()) +
+             " has changed: the server now shows ssh-ed25519 " + server->HostKeyFingerprint() +
+             ", but " + (home / ".ssh/known_hosts") +
+             ":1 holds another ssh-ed25519 key for it; the connection was refused (the server "
+             "may be an impostor)"},
+        {"no key for the server", "",
+         "The SSH host key of 127.0.0.1:" + std::to_string(server->port()) +
+             " is not known: the server shows ssh-ed25519 " + server->HostKeyFingerprint() +
+             ", which " + (home / ".ssh/known_hosts") + " does not hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrustServer();
+        WriteFile(server->home() + "/site/index.htm", "old page");
+        const std::unique_ptr<CFtpConnection> connection = Connect(CurrentUserName(), "");
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(connection->SetCurrentDirectory("site")) << connection->LastError();
+        // known_hosts changes between the login and the replacement: the second session is
+        // judged by what it says then, as a new connection would be.
+        WriteFile(home / ".ssh/known_hosts", c.knownHostsAfterLogin);
+        std::vector<std::string> notes;
+        EXPECT_FALSE(connection->PutFileAtomically(LocalFile("new page"), "index.htm", &notes));
+        EXPECT_EQ(connection->LastError(), c.reason);
+        EXPECT_EQ(ReadFile(server->home() + "/site/index.htm"), "old page");
+        EXPECT_EQ(SiteNames(), std::set<std::string>{"index.htm"});
     }
 }
 
@@ -138,10 +283,15 @@ TEST_F(SftpTest, PasswordLoginUploadsAsTheAccount) {
     const std::unique_ptr<CFtpConnection> connection = Connect(account.name(), account.password());
     ASSERT_TRUE(connection);
     ASSERT_TRUE(connection->SetCurrentDirectory("site")) << connection->LastError();
+    WriteFile(server->home() + "/site/index.htm", "old page");
     const std::string page = EveryByteValue(70000);
-    ASSERT_TRUE(connection->PutFileAtomically(LocalFile(page), "index.htm"))
+    std::vector<std::string> notes;
+    ASSERT_TRUE(connection->PutFileAtomically(LocalFile(page), "index.htm", &notes))
         << connection->LastError();
     EXPECT_TRUE(ReadFile(server->home() + "/site/index.htm") == page);
+    // The one-step rename's own session logged in with the password too.
+    EXPECT_EQ(notes, std::vector<std::string>{
+                         "\"index.htm\" was replaced in one step (posix-rename@openssh.com)"});
 
     const CInternetException refused = ConnectionFailure(account.name(), "wrong password");
     EXPECT_EQ(std::string(refused.what()), "Login refused by 127.0.0.1");

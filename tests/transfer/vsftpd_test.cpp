@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "support/environment_scope.h"
@@ -104,6 +105,40 @@ TEST_F(VsftpdTest, PageReplacesTheLiveOneByteForByteInPlainFtpAndWithExplicitTls
         // vsftpd renames over the live page in one step: no fallback was needed.
         EXPECT_EQ(notes, std::vector<std::string>{});
         EXPECT_NE(server->Log().find("OK UPLOAD"), std::string::npos) << server->Log();
+    }
+}
+
+TEST_F(VsftpdTest, ListFolderShowsEachFileWithItsSizeAndDeleteFileRemovesOne) {
+    const TrustScope trust(authority.caFile());
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "explicit TLS" : "plain FTP");
+        StartServer(tls);
+        WriteFile(home / "site/index.html", std::string(20000, 'x'));
+        WriteFile(home / "site/a b #1.html", "12345");
+        std::filesystem::create_directory(home / "site/news");
+        std::filesystem::create_symlink("/etc", home / "site/linked");
+        try {
+            CInternetSession session("Tidewell test");
+            const std::unique_ptr<CFtpConnection> connection =
+                session.GetFtpConnection((tls ? "ftpes://" : "ftp://") + server->address(),
+                                         account.name(), account.password());
+            ASSERT_TRUE(connection->SetCurrentDirectory("site")) << connection->LastError();
+            std::vector<RemoteEntry> entries;
+            ASSERT_TRUE(connection->ListFolder(entries)) << connection->LastError();
+            std::map<std::string, std::pair<RemoteEntry::Kind, long long>> listed;
+            for (const RemoteEntry& entry : entries) {
+                listed[entry.name] = {entry.kind, entry.size};
+            }
+            EXPECT_EQ(listed["index.html"], std::make_pair(RemoteEntry::Kind::File, 20000LL));
+            EXPECT_EQ(listed["a b #1.html"], std::make_pair(RemoteEntry::Kind::File, 5LL));
+            EXPECT_EQ(listed["news"].first, RemoteEntry::Kind::Folder);
+            EXPECT_EQ(listed["linked"].first, RemoteEntry::Kind::Link);
+            ASSERT_TRUE(connection->DeleteFile("a b #1.html")) << connection->LastError();
+        } catch (const CInternetException& error) {
+            FAIL() << error.what();
+        }
+        EXPECT_EQ(SiteNames(), (std::set<std::string>{"index.html", "linked", "news"}));
+        std::filesystem::remove_all(home / "site");
     }
 }
 

@@ -65,6 +65,34 @@ TEST(AboutDialogTest, TextsOfEveryLanguageHaveGlyphsInTheDialogFont) {
     }
 }
 
+TEST(AboutDialogTest, EveryLanguagesLinesShowWholeBesideTheButtonInsideTheBox) {
+    const struct {
+        const char* locale;
+        bool templateWidth;  // the box keeps the width it was drawn with
+    } cases[] = {{"C", false}, {"zh_CN", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        LanguageScope language{QLocale(c.locale)};
+        CAboutDialog about;
+        const QRect inside = about.ClientArea()->rect();
+        const QWidget* ok = about.findChild<QPushButton*>();
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(inside.contains(ok->geometry()));
+        for (auto* label : about.findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) {
+                continue;
+            }
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_LE(label->sizeHint().width(), label->width());
+            EXPECT_TRUE(inside.contains(label->geometry()));
+            EXPECT_FALSE(label->geometry().intersects(ok->geometry()));
+        }
+        EXPECT_EQ(about.ClientArea()->width() == about.BaseUnits().ToPixels(0, 0, 235, 55).width(),
+                  c.templateWidth);
+        EXPECT_EQ(about.width(), about.ClientArea()->width());
+    }
+}
+
 TEST(AboutDialogTest, EveryWayOutEndsTheBox) {
     enum class Way { OkButton, Enter, Escape, CloseBox };
     for (Way way : {Way::OkButton, Way::Enter, Way::Escape, Way::CloseBox}) {

@@ -72,7 +72,8 @@ protected:
 TEST_F(JobOptionsDialogTest, TheWindowsOptionsAreShownEditedAndStoredBySaveSetting) {
     WriteFile(work / "Setting.ini",
               "[Setting]\nSource=/web/news.html\nONLYCHANGED=1\nWATCH=0\n"
-              "PUBLICURL=https://www.example.org/news.html\nKEEP=5\n");
+              "PUBLICURL=https://www.example.org/news.html\nKEEP=5\n"
+              "INCLUDE=*.html *.php\nEXCLUDE=drafts\nDELETE=1\n");
     dialog.OnReadSetting();
     ASSERT_NE(dialog.JobOptionsItem(), nullptr);
 
@@ -111,6 +112,10 @@ TEST_F(JobOptionsDialogTest, TheWindowsOptionsAreShownEditedAndStoredBySaveSetti
     EXPECT_TRUE(options.watch);
     EXPECT_EQ(options.publicUrl, "https://www.example.org/live.html");
     EXPECT_EQ(options.keep, 3);
+    // What the dialog does not show stays as the file had it.
+    EXPECT_EQ(options.include, "*.html *.php");
+    EXPECT_EQ(options.exclude, "drafts");
+    EXPECT_TRUE(options.deleteRemoved);
     EXPECT_NE(ReadFile(work / "Setting.ini").find("WATCH=0"), std::string::npos)
         << "the file changes only with Save Setting";
 
@@ -130,6 +135,9 @@ TEST_F(JobOptionsDialogTest, TheWindowsOptionsAreShownEditedAndStoredBySaveSetti
     EXPECT_EQ(stored.Value(kWatchKey), "1");
     EXPECT_EQ(stored.Value(kPublicUrlKey), "https://www.example.org/live.html");
     EXPECT_EQ(stored.Value(kKeepKey), "3");
+    EXPECT_EQ(stored.Value(kIncludeKey), "*.html *.php");
+    EXPECT_EQ(stored.Value(kExcludeKey), "drafts");
+    EXPECT_EQ(stored.Value(kDeleteKey), "1");
     EXPECT_EQ(stored.Value("Source"), "/web/news.html");
 }
 

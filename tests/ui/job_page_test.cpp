@@ -214,6 +214,10 @@ TEST_F(JobPageTest, SaveReadAndTheScheduleOfAJobPageGoToTheJobsFile) {
     ASSERT_TRUE(dialog->Scheduler()->State("prices").has_value());
     EXPECT_TRUE(dialog->Scheduler()->State("prices")->started);
     EXPECT_EQ(dialog->GetDlgItemText(IDC_GO_UPDATE), "Timing");
+    // A run from the page leaves the started job's button as the page shows it.
+    UpdateImmediately();
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_GO_UPDATE), "Timing");
+    EXPECT_FALSE(dialog->IsDlgItemEnabled(IDC_GO_UPDATE));
     EXPECT_FALSE(dialog->Scheduler()->State(CMainDialog::kWindowJob)->started)
         << "the window's own schedule is not the job's";
     ASSERT_TRUE(dialog->StopScheduleItem()->isEnabled());

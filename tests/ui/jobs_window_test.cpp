@@ -2,10 +2,16 @@
 // opens, saves, enables and removes them, and defers to another process that runs them.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "platform/local_clock.h"
@@ -17,6 +23,7 @@
 #include "support/temporary_directory.h"
 #include "ui/jobs_dialog.h"
 #include "ui/main_dialog.h"
+#include "ui/rules_dialog.h"
 #include "workflow/job_folder.h"
 #include "workflow/run_log.h"
 #include "workflow/scheduler_lock.h"
@@ -155,6 +162,98 @@ TEST_F(JobsWindowTest, SavesTheWindowsFieldsAsANewJob) {
     EXPECT_NE(questions[0].find("keyring"), std::string::npos);
     ASSERT_EQ(window->Table()->rowCount(), 1);
     EXPECT_EQ(Cell(window, 0, CJobsDialog::Name), "saved");
+}
+
+TEST_F(JobsWindowTest, SavingTheWindowAsAJobAsksFirstWhenARulesPatternIsMalformed) {
+    // The rules' question, as the window asks it before saving or starting a malformed pattern.
+    std::vector<std::string> asked;
+    bool answer = false;
+    const RulesQuestion previousRules = SetRulesQuestion([&](const std::string& question) {
+        asked.push_back(question);
+        return answer;
+    });
+    int namesAsked = 0;
+    CJobsDialog::SetNamePrompt([&](const std::string&) {
+        ++namesAsked;
+        return std::string("saved");
+    });
+    // The password comes from ~/.netrc: none is typed, so none is offered to the keyring.
+    EnvironmentVariableScope home{"HOME", work.path().c_str()};
+    WriteFile(work / ".netrc", "machine 127.0.0.1 login user password secret\n");
+    std::filesystem::permissions(
+        work / ".netrc", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    CJobsDialog* window = OpenJobsWindow();
+    dialog->SetDlgItemText(IDC_SOURCE_FILE, work / "page.html");
+    dialog->SetDlgItemText(IDC_TARGET_PATH, work / "out");
+    dialog->SetDlgItemText(IDC_FTP_USER, "user");
+    dialog->SetDlgItemText(IDC_FTP_PATH, "www");
+    dialog->SetDlgItemText(IDC_FTP_SERVER, server.address());
+    dialog->GetDlgItemAs<QCheckBox>(IDC_REPLACE_CHECK)->setChecked(true);
+    dialog->SetDlgItemText(IDC_REPLACE_PATTERN, "(?<y\\d{4}");
+    dialog->SetDlgItemText(IDC_REPLACE_TO, "2026");
+    const std::string job = folder() + "/saved.ini";
+
+    // No: neither a name is asked nor a job written.
+    window->SaveButton()->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("The pattern of rule 1 is malformed:\nMalformed at column 1: the "
+                            "group name has no closing >"),
+              std::string::npos)
+        << asked[0];
+    // Rule 1 of a job is refused, unlike the window's own settings file's.
+    EXPECT_NE(asked[0].find("A job refuses to run with it. Go on anyway?"), std::string::npos)
+        << asked[0];
+    EXPECT_EQ(namesAsked, 0);
+    EXPECT_FALSE(std::filesystem::exists(job));
+
+    // Yes: saved as asked, and the job refuses the pattern as the question said.
+    answer = true;
+    window->SaveButton()->click();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(namesAsked, 1);
+    ASSERT_TRUE(std::filesystem::exists(job));
+    EXPECT_NE(ReadFile(job).find("SREPLACE=(?<y\\d{4}\r\n"), std::string::npos);
+    ASSERT_EQ(window->Table()->rowCount(), 1);
+    EXPECT_NE(Cell(window, 0, CJobsDialog::LastOutcome).find("malformed at column 1"),
+              std::string::npos)
+        << Cell(window, 0, CJobsDialog::LastOutcome);
+
+    // A sound rule 1 with a malformed rule 2, added in the rules editor: asked about rule 2.
+    dialog->SetDlgItemText(IDC_REPLACE_PATTERN, "2019");
+    QTimer::singleShot(0, [] {
+        auto* rules = qobject_cast<CRulesDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(rules, nullptr);
+        QTest::mouseClick(rules->AddButton(), Qt::LeftButton);
+        QTest::keyClicks(rules->PatternEdit(), QStringLiteral("[z-a]"));
+        QTest::mouseClick(rules->OkButton(), Qt::LeftButton);
+    });
+    dialog->OnRules();
+    asked.clear();
+    answer = false;
+    window->SaveButton()->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("The pattern of rule 2 is malformed:\nMalformed at column 2"),
+              std::string::npos)
+        << asked[0];
+    EXPECT_NE(asked[0].find("A job refuses to run with it."), std::string::npos) << asked[0];
+    EXPECT_EQ(ReadFile(job).find("[z-a]"), std::string::npos) << "kept as it was";
+
+    // A sound pattern in every rule asks nothing.
+    QTimer::singleShot(0, [] {
+        auto* rules = qobject_cast<CRulesDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(rules, nullptr);
+        rules->List()->setCurrentRow(1);
+        rules->PatternEdit()->selectAll();
+        QTest::keyClick(rules->PatternEdit(), Qt::Key_Delete);
+        QTest::keyClicks(rules->PatternEdit(), QStringLiteral("[a-z]"));
+        QTest::mouseClick(rules->OkButton(), Qt::LeftButton);
+    });
+    dialog->OnRules();
+    asked.clear();
+    window->SaveButton()->click();
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_NE(ReadFile(job).find("SREPLACE2=[a-z]\r\n"), std::string::npos) << ReadFile(job);
+    SetRulesQuestion(previousRules);
 }
 
 TEST_F(JobsWindowTest, AnotherProcessRunsTheJobsUntilItEnds) {

@@ -100,26 +100,45 @@ TEST_F(MainWindowTest, FitsTheScreenItOpensOnWithButtonsAndStatusLineWithinReach
     const QRect room = dialog.screen()->availableGeometry();
     EXPECT_LE(dialog.width(), room.width());
     EXPECT_LE(dialog.height(), room.height());
+    EXPECT_GE(dialog.frameGeometry().top(), room.top()) << "the title bar is on the screen";
     auto* row = dialog.findChild<QWidget*>("statusRow");
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(dialog.rect().contains(row->geometry()));
     auto* scroll = dialog.findChild<QScrollArea*>("clientScroll");
     dialog.show();  // the scroll bars take their ranges once shown
     ProcessEventsFor(std::chrono::milliseconds(50));
+    // The buttons are in view as the window opens, never scrolled away with the fields.
     for (const int id :
          {IDC_GO_UPDATE, IDC_UPDATE_IMMEDIATELY, IDC_SAVE_SETTING, IDC_READ_SETTING}) {
         QWidget* button = dialog.GetDlgItem(id);
-        if (scroll != nullptr) {
-            scroll->ensureWidgetVisible(button);
-        }
         const QRect shown(button->mapTo(&dialog, QPoint(0, 0)), button->size());
         EXPECT_TRUE(dialog.rect().contains(shown)) << id;
+        EXPECT_FALSE(shown.intersects(row->geometry())) << id;
         if (scroll != nullptr) {
-            EXPECT_TRUE(QRect(scroll->mapTo(&dialog, QPoint(0, 0)), scroll->viewport()->size())
-                            .contains(shown))
-                << id;
+            EXPECT_FALSE(scroll->isAncestorOf(button)) << id;
+            EXPECT_FALSE(shown.intersects(scroll->geometry())) << id;
         }
     }
+    // Tab visits the controls in the resource's order, whatever the layout.
+    std::vector<int> expected;
+    for (const DialogControlTemplate& control : MainDialogTemplate().controls) {
+        if (control.style & StyleTabStop) {
+            expected.push_back(control.id);
+        }
+    }
+    std::vector<int> visited;
+    for (QWidget* widget = dialog.GetDlgItem(expected.front());
+         visited.size() < expected.size() * 2; widget = widget->nextInFocusChain()) {
+        bool numbered = false;
+        const int id = widget->objectName().toInt(&numbered);
+        if (numbered && (widget->focusPolicy() & Qt::TabFocus) && dialog.GetDlgItem(id) == widget) {
+            if (!visited.empty() && id == expected.front()) {
+                break;
+            }
+            visited.push_back(id);
+        }
+    }
+    EXPECT_EQ(visited, expected);
 }
 
 TEST(MainWindowScaleTest, FitsA1280By900ScreenAtScaleOneOneAndAHalfAndTwo) {
@@ -286,6 +305,25 @@ TEST_F(MainWindowTest, SourceBrowseListsEveryFileAndPutsTheChosenPathIntoTheFiel
     EXPECT_TRUE(listed.contains("index.htm")) << listed.join(", ").toStdString();
     EXPECT_EQ(dialog.GetDlgItemText(IDC_SOURCE_FILE), directory / "README");
     // The current directory stays: Setting.ini is never read or written in a chosen folder.
+    EXPECT_EQ(QDir::currentPath(), Canonical(elsewhere.path()));
+}
+
+TEST_F(MainWindowTest, SourceBrowseTakesTheFolderShownWholeByItsOwnButton) {
+    ASSERT_TRUE(QDir(QString::fromStdString(directory.path())).mkpath("site/news"));
+    WriteFile(directory / "site/index.html", "<p>home</p>");
+    TemporaryDirectory elsewhere;
+    CurrentDirectoryScope startElsewhere(elsewhere.path());
+    WhenModal([&] {
+        auto* chooser = dialog.findChild<QFileDialog*>();
+        ASSERT_NE(chooser, nullptr);
+        chooser->setDirectory(QString::fromStdString(directory / "site"));
+        auto* useFolder = chooser->findChild<QPushButton*>("useFolderButton");
+        ASSERT_NE(useFolder, nullptr);
+        EXPECT_TRUE(useFolder->isVisible());
+        useFolder->click();
+    });
+    dialog.GetDlgItemAs<QPushButton>(IDC_BROWSE_SOURCE)->click();
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_SOURCE_FILE), Canonical(directory / "site").toStdString());
     EXPECT_EQ(QDir::currentPath(), Canonical(elsewhere.path()));
 }
 

@@ -169,20 +169,34 @@ TEST_F(PrivatePageTest, ARollBackRefusesAKeptPageThatNoLongerHasItsDigest) {
 
 TEST_F(PrivatePageTest, ARunRemovesThePrivateCopiesOfRunsKilledLongAgo) {
     const std::string pages = std::string(std::getenv("XDG_STATE_HOME")) + "/tidewell/pages";
-    std::filesystem::create_directories(pages + "/run.killed");
-    std::filesystem::create_directories(pages + "/run.going");
-    WriteFile(pages + "/run.killed/index.html", "left behind");
-    WriteFile(pages + "/run.going/index.html", "another process's");
-    const std::time_t twoDaysAgo = std::time(nullptr) - 2 * 24 * 60 * 60;
-    const timeval old[2] = {{twoDaysAgo, 0}, {twoDaysAgo, 0}};
-    ASSERT_EQ(::utimes((pages + "/run.killed").c_str(), old), 0);
+    // A run of one page, and a run of a folder of pages (which sweeps once, before its first).
+    for (const bool site : {false, true}) {
+        SCOPED_TRACE(site ? "a folder of pages" : "one page");
+        std::filesystem::create_directories(pages + "/run.killed");
+        std::filesystem::create_directories(pages + "/run.going");
+        WriteFile(pages + "/run.killed/index.html", "left behind");
+        WriteFile(pages + "/run.going/index.html", "another process's");
+        const std::time_t twoDaysAgo = std::time(nullptr) - 2 * 24 * 60 * 60;
+        const timeval old[2] = {{twoDaysAgo, 0}, {twoDaysAgo, 0}};
+        ASSERT_EQ(::utimes((pages + "/run.killed").c_str(), old), 0);
 
-    const JobSettings settings = Settings();
-    WriteFile(settings.sourcePath, kPage);
-    ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::Schedule).Completed());
-    EXPECT_FALSE(std::filesystem::exists(pages + "/run.killed"));
-    EXPECT_EQ(ReadFile(pages + "/run.going/index.html"), "another process's");
-    std::filesystem::remove_all(pages + "/run.going");
+        JobSettings settings = Settings();
+        if (site) {
+            std::filesystem::create_directories(work / "site/news");
+            WriteFile(work / "site/index.html", kPage);
+            WriteFile(work / "site/news/one.html", kPage);
+            settings.sourcePath = work / "site";
+        } else {
+            WriteFile(settings.sourcePath, kPage);
+        }
+        const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::Schedule);
+        ASSERT_TRUE(outcome.Completed()) << outcome.reason;
+        EXPECT_FALSE(std::filesystem::exists(pages + "/run.killed"));
+        EXPECT_EQ(ReadFile(pages + "/run.going/index.html"), "another process's");
+        std::filesystem::remove_all(pages + "/run.going");
+        // Every page's own private copy went with its page.
+        EXPECT_TRUE(std::filesystem::is_empty(pages));
+    }
 }
 
 }  // namespace

@@ -31,7 +31,9 @@ TEST_F(PublishOptionsTest, AFileWithoutTheKeysPublishesAsBefore) {
     EXPECT_FALSE(options.watch);
     EXPECT_EQ(options.publicUrl, "");
     EXPECT_EQ(options.keep, 10);
+    EXPECT_FALSE(options.deleteRemoved);
     EXPECT_TRUE(NewJobPublishOptions().onlyChanged);
+    EXPECT_FALSE(NewJobPublishOptions().deleteRemoved);
 }
 
 TEST_F(PublishOptionsTest, StoredOptionsComeBackWhole) {
@@ -40,6 +42,7 @@ TEST_F(PublishOptionsTest, StoredOptionsComeBackWhole) {
     stored.watch = true;
     stored.publicUrl = "https://example.org/news/index.html?x=1";
     stored.keep = 0;
+    stored.deleteRemoved = true;
     const std::string path = Write("");
     CProfileDocument document = CProfileDocument::Load(path);
     StorePublishOptions(document, stored);
@@ -49,6 +52,13 @@ TEST_F(PublishOptionsTest, StoredOptionsComeBackWhole) {
     EXPECT_TRUE(read.watch);
     EXPECT_EQ(read.publicUrl, stored.publicUrl);
     EXPECT_EQ(read.keep, 0);
+    EXPECT_TRUE(read.deleteRemoved);
+    // Switched off, DELETE leaves the file: no "DELETE=1" is left behind.
+    stored.deleteRemoved = false;
+    StorePublishOptions(document, stored);
+    document.Save(path);
+    EXPECT_FALSE(document.GetValue("Setting", "DELETE"));
+    EXPECT_FALSE(ReadPublishOptions(SettingsReader::Load(path)).deleteRemoved);
     // A run reads them with the rest of its settings.
     EXPECT_EQ(ReadJobSettings(path).publish.publicUrl, stored.publicUrl);
 }
@@ -60,6 +70,7 @@ TEST_F(PublishOptionsTest, AValueThatIsNoneIsASettingsErrorNamingTheKey) {
     } cases[] = {
         {"ONLYCHANGED=yes\r\n", "ONLYCHANGED"},
         {"WATCH=2\r\n", "WATCH"},
+        {"DELETE=yes\r\n", "DELETE"},
         {"KEEP=-1\r\n", "KEEP"},
         {"KEEP=1001\r\n", "KEEP"},
         {"KEEP=\r\n", "KEEP"},

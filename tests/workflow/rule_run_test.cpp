@@ -143,6 +143,11 @@ TEST_F(RuleRunTest, RuleListsGiveThePagePerlGivesWithTheSameSubstitutions) {
         {"%%{ and a lone % are themselves",
          {Rule("\\$5", "100% %%{job} $$")},
          "s/\\$5/100% %{job} \\$/g;"},
+        {"a chain that grows the page, shrinks it, finds nothing and grows it again",
+         {Rule("[a-z]", "$&$&$&"), Rule("([a-z])\\1\\1", "$1"), Rule("nowhere", "x"),
+          Rule("\\d", "<$&>"), Rule("<(\\d)>", "$1"), Rule("e", "E"), Rule("\\n", "\r\n")},
+         "s/[a-z]/$&$&$&/g; s/([a-z])\\1\\1/$1/g; s/nowhere/x/g; s/\\d/<$&>/g; "
+         "s/<(\\d)>/$1/g; s/e/E/g; s/\\n/\\r\\n/g;"},
         {"three rules: a date, a snippet, a plain one",
          {Rule("2019-01-02", "%{utc:%Y-%m-%d}"), Rule("<i>y</i>", "%{file:snippet.html}"),
           Rule("costs", "is")},
@@ -195,6 +200,9 @@ TEST_F(RuleRunTest, ARuleThatCannotRunFailsThePageAndWritesNothing) {
         {"a must-match rule that finds nothing",
          {Rule("2019", "2020"), mustMatch},
          "rule 2 (\"nowhere\") must match but found nothing"},
+        {"a must-match rule that finds nothing after rules that rewrote the page",
+         {Rule("2019", "2020"), Rule("<", "["), Rule("\\d", "#"), Rule("x", "xx"), mustMatch},
+         "rule 5 (\"nowhere\") must match but found nothing"},
         {"a must-match rule that finds nothing, last and alone",
          {mustMatch},
          "rule 1 (\"nowhere\") must match"},
@@ -225,6 +233,32 @@ TEST_F(RuleRunTest, ARuleThatCannotRunFailsThePageAndWritesNothing) {
         EXPECT_EQ(inMemory.failure, written.failure) << c.name;
         EXPECT_EQ(inMemory.text, kPage) << c.name;
     }
+}
+
+TEST_F(RuleRunTest, ALargePageGivesThePagePerlGives) {
+    // A page of several megabytes goes through the rules in strings kept from rule to rule;
+    // its bytes are the ones perl makes, in memory and in the file.
+    std::string page;
+    for (int line = 0; page.size() < (9u << 20); ++line) {
+        page += "<p class=\"c" + std::to_string(line % 97) + "\">item " + std::to_string(line) +
+                " on 2019-01-02 <b>now</b></p>\n";
+    }
+    const std::vector<RewriteRule> rules = {Rule("class=\"([^\"]*)\"", "class=\"x-$1\""),
+                                            Rule("<b>", "<strong>"), Rule("</b>", "</strong>"),
+                                            Rule("(\\d{4})-(\\d{2})-(\\d{2})", "$3.$2.$1"),
+                                            Rule("item 1(\\d*)", "entry $1")};
+    const std::string expected = Perl(
+        "s/class=\"([^\"]*)\"/class=\"x-$1\"/g; s/<b>/<strong>/g; s/<\\/b>/<\\/strong>/g; "
+        "s/(\\d{4})-(\\d{2})-(\\d{2})/$3.$2.$1/g; s/item 1(\\d*)/entry $1/g;",
+        page, {"PATH=/usr/bin:/bin"});
+    const RulesOutcome outcome = RunRules(page, rules, Sources());
+    ASSERT_FALSE(outcome.Failed()) << outcome.failure;
+    EXPECT_TRUE(outcome.text == expected) << "the rewritten page differs from perl's";
+    const std::string target = directory / "large.html";
+    const RulesOutcome written = RunRulesIntoFile(page, rules, Sources(), target, {});
+    ASSERT_FALSE(written.Failed()) << written.failure;
+    EXPECT_TRUE(ReadFile(target) == expected) << "the written page differs from perl's";
+    EXPECT_EQ(written.replacements, outcome.replacements);
 }
 
 TEST_F(RuleRunTest, ASnippetLargerThanTheBoundIsRefused) {

@@ -4,16 +4,27 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 
+#include "support/environment_scope.h"
 #include "support/ftp_test_server.h"
+#include "support/http_test_server.h"
+#include "support/sftp_test_server.h"
 #include "support/temporary_directory.h"
+#include "support/test_account.h"
+#include "support/vsftpd_test_server.h"
+#include "workflow/rewrite_rule.h"
 #include "workflow/run_once.h"
+#include "workflow/site_history.h"
+#include "workflow/site_record.h"
 
 namespace {
 
@@ -44,14 +55,16 @@ protected:
         WriteFile(work / "site/style.css", "p { color: red } /* 2025 */");
     }
 
-    JobSettings Settings() const {
+    JobSettings Settings(const std::string& serverAddress = "") const {
         JobSettings settings;
         settings.sourcePath = work / "site";
         settings.targetDirectory = work / "target";
         settings.ftpUser = kUser;
         settings.ftpPassword = kPassword;
-        settings.ftpServer = server->address();
+        settings.ftpServer = serverAddress.empty() ? server->address() : serverAddress;
         settings.ftpDirectory = "www";
+        // The site's own record and history, apart from every other test's.
+        settings.settingsPath = work / "Setting.ini";
         settings.replaceEnabled = 1;
         settings.pattern = "2025";
         settings.replacement = "2026";
@@ -120,11 +133,379 @@ TEST_F(SiteRunTest, WithOnlyChangedAnUnchangedSiteSendsNothingAndOneChangedPageG
     EXPECT_EQ(Count("STOR-BEGIN"), 5);
     EXPECT_EQ(ReadFile(Remote("news/one.html")), "<p>2026 more news</p>");
 
-    // A remote page changed behind the job's back (another size) is sent again.
+    // A remote page changed behind the job's back (another size) is sent again, and so is one
+    // that was removed or replaced by a folder's link.
     WriteFile(Remote("about.htm"), "<p>someone else's page</p>");
+    std::filesystem::remove(Remote("news/2026/two.html"));
+    std::filesystem::remove(Remote("index.html"));
+    std::filesystem::create_symlink("news", Remote("index.html"));
     const UpdateOutcome repaired = RunUpdate(settings, UpdateTrigger::CommandLine);
-    EXPECT_EQ(repaired.site->published, 1);
+    EXPECT_EQ(repaired.site->published, 3) << repaired.reason;
     EXPECT_EQ(ReadFile(Remote("about.htm")), "<p>About us</p>");
+    EXPECT_EQ(ReadFile(Remote("news/2026/two.html")), "<p>2026 again, 2026</p>");
+    EXPECT_EQ(ReadFile(Remote("index.html")), "<p>(c) 2026</p>");
+}
+
+TEST_F(SiteRunTest, AnUnchangedSiteCostsOneLoginAndOneListingPerRemoteFolder) {
+    StartServer({"--log-commands"});
+    // Several pages per folder: a folder costs one listing, however many pages it holds.
+    for (const char* page : {"news/three.html", "news/four.html", "five.html"}) {
+        WriteFile(work / "site/" + page, "<p>2025</p>");
+    }
+    JobSettings settings = Settings();
+    settings.publish.onlyChanged = true;
+    ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::CommandLine).Completed());
+    const std::size_t before = server->Events().size();
+
+    const UpdateOutcome again = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(again.Completed()) << again.reason;
+    EXPECT_EQ(again.site->unchanged, 7);
+    std::map<std::string, int> sent;
+    const std::vector<std::string> events = server->Events();
+    for (std::size_t index = before; index < events.size(); ++index) {
+        ++sent[events[index]];
+    }
+    EXPECT_EQ(sent["CONNECT"], 1);
+    EXPECT_EQ(sent["COMMAND PASS"], 1);
+    // Three remote folders: www, www/news and www/news/2026.
+    EXPECT_EQ(sent["COMMAND LIST"], 3);
+    for (const char* command : {"COMMAND STOR", "COMMAND SIZE", "COMMAND RETR", "COMMAND DELE",
+                                "COMMAND RNTO", "COMMAND MKD", "COMMAND NLST"}) {
+        EXPECT_EQ(sent[command], 0) << command;
+    }
+}
+
+TEST_F(SiteRunTest, ABaseAddressChecksEveryPageAtItsRelativePath) {
+    StartServer();
+    // A name that must be encoded in an address.
+    WriteFile(work / "site/news/a b#1.html", "<p>2025 #1</p>");
+    const HttpTestServer publicSite(server->home() + "/www");
+    ASSERT_TRUE(publicSite.running());
+    JobSettings settings = Settings();
+    settings.publish.onlyChanged = true;
+    // Without its final "/" the address is the same base.
+    for (const std::string& base :
+         {publicSite.Url(""), publicSite.Url("").substr(0, publicSite.Url("").size() - 1)}) {
+        SCOPED_TRACE(base);
+        settings.publish.publicUrl = base;
+        const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::CommandLine);
+        ASSERT_TRUE(outcome.Completed()) << outcome.reason;
+        EXPECT_EQ(outcome.site->published + outcome.site->unchanged, 5);
+    }
+    EXPECT_EQ(Count("STOR-BEGIN"), 5);
+
+    // The server holds another page of the very size under one name: the listing cannot tell,
+    // the public address can. That page fails, naming its address; the others are unchanged.
+    WriteFile(Remote("news/one.html"), "<p>XXXX news</p>");
+    const UpdateOutcome stale = RunUpdate(settings, UpdateTrigger::CommandLine);
+    EXPECT_EQ(stale.failure, FailureKind::Network);
+    EXPECT_EQ(stale.site->failed, 1);
+    EXPECT_EQ(stale.site->unchanged, 4);
+    EXPECT_NE(stale.reason.find("news/one.html: "), std::string::npos) << stale.reason;
+    EXPECT_NE(stale.reason.find(publicSite.Url("news/one.html")), std::string::npos)
+        << stale.reason;
+    // Its record went: the next run uploads it again, and it is live.
+    const UpdateOutcome repaired = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(repaired.Completed()) << repaired.reason;
+    EXPECT_EQ(repaired.site->published, 1);
+    EXPECT_EQ(ReadFile(Remote("news/one.html")), "<p>2026 news</p>");
+
+    // An address that serves nothing fails every page; a base with a query is refused at once.
+    settings.publish.publicUrl = publicSite.Url("elsewhere/");
+    const UpdateOutcome missing = RunUpdate(settings, UpdateTrigger::CommandLine);
+    EXPECT_EQ(missing.site->failed, 5);
+    EXPECT_NE(missing.reason.find("404"), std::string::npos) << missing.reason;
+    settings.publish.publicUrl = publicSite.Url("?page=");
+    const UpdateOutcome query = RunUpdate(settings, UpdateTrigger::CommandLine);
+    EXPECT_EQ(query.failure, FailureKind::File);
+    EXPECT_NE(query.reason.find("query"), std::string::npos) << query.reason;
+}
+
+TEST_F(SiteRunTest, OverSftpOnlyChangedPagesGoUpAndDeleteRemovesOnlyTheJobsPage) {
+    TemporaryDirectory home;
+    EnvironmentVariableScope homeScope{"HOME", home.path().c_str()};
+    EnvironmentVariableScope noAgent{"SSH_AUTH_SOCK", nullptr};
+    std::filesystem::create_directory(home / ".ssh");
+    ASSERT_TRUE(MakeSshKey(home / ".ssh/id_ed25519"));
+    SftpTestServer::Options options;
+    options.authorizedKeys = ReadFile(home / ".ssh/id_ed25519.pub");
+    SftpTestServer sftp(options);
+    ASSERT_TRUE(sftp.running());
+    sftp.MakeFolder("www");
+    WriteFile(home / ".ssh/known_hosts", sftp.KnownHostsLine() + "\n");
+
+    JobSettings settings = Settings(sftp.address());
+    settings.ftpUser = CurrentUserName();
+    settings.ftpPassword.clear();
+    settings.publish.onlyChanged = true;
+    settings.publish.deleteRemoved = true;
+    const UpdateOutcome first = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(first.Completed()) << first.reason;
+    EXPECT_EQ(first.site->published, 4);
+    EXPECT_EQ(ReadFile(sftp.home() + "/www/news/2026/two.html"), "<p>2026 again, 2026</p>");
+
+    WriteFile(sftp.home() + "/www/news/planted.html", "<p>not the job's</p>");
+    WriteFile(work / "site/about.htm", "<p>About us, 2025</p>");
+    std::filesystem::remove(work / "site/news/one.html");
+    const UpdateOutcome second = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(second.Completed()) << second.reason;
+    EXPECT_EQ(DescribeOutcome(second), "Completed, 1 page published, 2 unchanged, 1 removed");
+    EXPECT_EQ(ReadFile(sftp.home() + "/www/about.htm"), "<p>About us, 2026</p>");
+    EXPECT_FALSE(FileExists(sftp.home() + "/www/news/one.html"));
+    EXPECT_EQ(ReadFile(sftp.home() + "/www/news/planted.html"), "<p>not the job's</p>");
+}
+
+TEST_F(SiteRunTest, EachRunThatChangesTheSiteIsAVersionAndARollBackRestoresAWholeOne) {
+    StartServer();
+    JobSettings settings = Settings();
+    settings.publish.onlyChanged = true;
+    ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::CommandLine).Completed());
+    ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::CommandLine).Completed());  // unchanged
+    WriteFile(work / "site/index.html", "<p>(c) 2025, new</p>");
+    WriteFile(work / "site/news/one.html", "<p>2025 newer news</p>");
+    ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::CommandLine).Completed());
+
+    // Two versions; the second stored only its two changed pages again.
+    std::vector<SiteVersion> history = ReadSiteHistory(settings);
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].number, 2);
+    EXPECT_EQ(history[0].changed, 2);
+    EXPECT_EQ(history[1].changed, 4);
+    EXPECT_EQ(history[1].pages.size(), 4u);
+    const std::string kept = SiteHistoryFolder(settings) + "/pages";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(kept),
+                            std::filesystem::directory_iterator()),
+              6);
+    std::ostringstream lines;
+    std::ostringstream json;
+    EXPECT_EQ(PrintHistory(settings, lines), kExitCompleted);
+    EXPECT_EQ(PrintHistory(settings, json, ResultFormat::Json), kExitCompleted);
+    EXPECT_TRUE(
+        std::regex_match(lines.str(), std::regex("2  [-0-9]+ [:0-9]+  4 pages, 2 changed\n"
+                                                 "1  [-0-9]+ [:0-9]+  4 pages, 4 changed\n")))
+        << lines.str();
+    EXPECT_NE(json.str().find("\"version\":2,"), std::string::npos) << json.str();
+    EXPECT_NE(json.str().find("\"pages\":4,\"changed\":2}"), std::string::npos) << json.str();
+
+    // Version 1 again, every page as it was then, through the same upload: only the two pages
+    // that differ go up, and the target folder follows.
+    const UpdateOutcome rolledBack = RunRollback(settings, 0);
+    ASSERT_TRUE(rolledBack.Completed()) << rolledBack.reason;
+    EXPECT_EQ(rolledBack.rolledBackVersion, 1);
+    EXPECT_EQ(rolledBack.site->published, 2);
+    EXPECT_EQ(rolledBack.site->unchanged, 2);
+    for (const auto& [path, content] : std::vector<std::pair<std::string, std::string>>{
+             {"index.html", "<p>(c) 2026</p>"},
+             {"about.htm", "<p>About us</p>"},
+             {"news/one.html", "<p>2026 news</p>"},
+             {"news/2026/two.html", "<p>2026 again, 2026</p>"}}) {
+        EXPECT_EQ(ReadFile(Remote(path)), content) << path;
+        EXPECT_EQ(ReadFile(work / "target/" + path), content) << path;
+    }
+    history = ReadSiteHistory(settings);
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0].pages.size(), 4u);
+
+    // A version that is not kept, one published to another remote folder, and a kept page
+    // whose bytes changed, publish nothing.
+    const UpdateOutcome missing = RunRollback(settings, 9);
+    EXPECT_EQ(missing.failure, FailureKind::File);
+    EXPECT_NE(missing.reason.find("there is no version 9"), std::string::npos) << missing.reason;
+    JobSettings elsewhere = settings;
+    elsewhere.ftpDirectory = "www/news";
+    const long before = Count("STOR-BEGIN");
+    const UpdateOutcome moved = RunRollback(elsewhere, 1);
+    EXPECT_EQ(moved.failure, FailureKind::File);
+    EXPECT_NE(moved.reason.find("another server or remote folder"), std::string::npos)
+        << moved.reason;
+    EXPECT_EQ(Count("STOR-BEGIN"), before);
+    const auto page = std::find_if(history[1].pages.begin(), history[1].pages.end(),
+                                   [](const SitePageVersion& p) { return p.path == "index.html"; });
+    ASSERT_NE(page, history[1].pages.end());
+    const std::string damaged = KeptSitePagePath(settings, page->page);
+    std::string bytes = ReadFile(damaged);
+    bytes[0] = 'X';
+    WriteFile(damaged, bytes);
+    const long stored = Count("STOR-BEGIN");
+    const UpdateOutcome refused = RunRollback(settings, history[1].number);
+    EXPECT_FALSE(refused.Completed());
+    EXPECT_NE(refused.reason.find("index.html: "), std::string::npos) << refused.reason;
+    EXPECT_NE(refused.reason.find("SHA-256"), std::string::npos) << refused.reason;
+    EXPECT_EQ(ReadFile(Remote("index.html")), "<p>(c) 2026</p>");
+    EXPECT_EQ(Count("STOR-BEGIN") - stored, 1) << "only news/one.html goes up";
+}
+
+TEST_F(SiteRunTest, OnVsftpdAnUnchangedSiteUploadsNothingAndAChangedPageGoesAlone) {
+    TemporaryDirectory home;
+    TestAccount account{home.path()};
+    if (!account.ok()) {
+        GTEST_SKIP() << "vsftpd logs in system accounts only: " << account.whyNot();
+    }
+    VsftpdTestServer::Options options;
+    options.account = &account;
+    options.home = home.path();
+    VsftpdTestServer vsftpd(options);
+    ASSERT_TRUE(vsftpd.running());
+    std::filesystem::create_directory(home / "www");
+    ASSERT_EQ(::chown((home / "www").c_str(), account.uid(), static_cast<gid_t>(-1)), 0);
+    const auto uploads = [&vsftpd] {
+        const std::string log = vsftpd.Log();
+        long count = 0;
+        for (std::size_t at = log.find("OK UPLOAD"); at != std::string::npos;
+             at = log.find("OK UPLOAD", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+
+    JobSettings settings = Settings("ftp://" + vsftpd.address());
+    settings.ftpUser = account.name();
+    settings.ftpPassword = account.password();
+    settings.publish.onlyChanged = true;
+    ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::CommandLine).Completed());
+    ASSERT_EQ(uploads(), 4) << vsftpd.Log();
+    const UpdateOutcome again = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(again.Completed()) << again.reason;
+    EXPECT_EQ(again.site->unchanged, 4);
+    EXPECT_EQ(uploads(), 4) << vsftpd.Log();
+    WriteFile(work / "site/news/2026/two.html", "<p>2025 once</p>");
+    const UpdateOutcome changed = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(changed.Completed()) << changed.reason;
+    EXPECT_EQ(changed.site->published, 1);
+    EXPECT_EQ(uploads(), 5) << vsftpd.Log();
+    EXPECT_EQ(ReadFile(home / "www/news/2026/two.html"), "<p>2026 once</p>");
+}
+
+/// A site published once with DELETE as `deleteRemoved`, whose source then loses
+/// "news/one.html", with files on the server that the job never published.
+class SiteDeleteTest : public SiteRunTest {
+protected:
+    JobSettings DeletingSettings(bool deleteRemoved) const {
+        JobSettings settings = Settings();
+        settings.publish.onlyChanged = true;
+        settings.publish.deleteRemoved = deleteRemoved;
+        return settings;
+    }
+
+    void PublishThenRemoveSource() {
+        StartServer();
+        ASSERT_TRUE(RunUpdate(DeletingSettings(false), UpdateTrigger::CommandLine).Completed());
+        std::filesystem::remove(work / "site/news/one.html");
+        std::filesystem::create_directory(server->home() + "/outside");
+        for (const std::string& planted :
+             {Remote("planted.html"), Remote("news/planted.html"), Remote("news/2026/old.html"),
+              server->home() + "/outside/x.html"}) {
+            WriteFile(planted, "<p>not the job's</p>");
+        }
+    }
+
+    /// The remote files that must survive whatever the job does.
+    void ExpectPlantedFilesSurvive() {
+        for (const std::string& planted :
+             {Remote("planted.html"), Remote("news/planted.html"), Remote("news/2026/old.html"),
+              server->home() + "/outside/x.html"}) {
+            EXPECT_EQ(ReadFile(planted), "<p>not the job's</p>") << planted;
+        }
+        for (const char* page : {"index.html", "about.htm", "news/2026/two.html"}) {
+            EXPECT_TRUE(FileExists(Remote(page))) << page;
+        }
+    }
+};
+
+TEST_F(SiteDeleteTest, WithoutDeleteNothingIsRemovedAndWithItOnlyThePageWhoseSourceIsGone) {
+    PublishThenRemoveSource();
+    const UpdateOutcome kept = RunUpdate(DeletingSettings(false), UpdateTrigger::CommandLine);
+    ASSERT_TRUE(kept.Completed()) << kept.reason;
+    EXPECT_EQ(kept.site->removed, 0);
+    EXPECT_TRUE(FileExists(Remote("news/one.html")));
+    EXPECT_NE(std::find(kept.notes.begin(), kept.notes.end(),
+                        "1 page whose source is gone was left on the server (DELETE=1 removes "
+                        "them)"),
+              kept.notes.end())
+        << testing::PrintToString(kept.notes);
+    ExpectPlantedFilesSurvive();
+
+    // The page is still remembered as the job's: DELETE=1 later removes it, and only it.
+    const UpdateOutcome removed = RunUpdate(DeletingSettings(true), UpdateTrigger::CommandLine);
+    ASSERT_TRUE(removed.Completed()) << removed.reason;
+    EXPECT_EQ(removed.site->removed, 1);
+    EXPECT_EQ(DescribeOutcome(removed), "Completed, 0 pages published, 3 unchanged, 1 removed");
+    EXPECT_FALSE(FileExists(Remote("news/one.html")));
+    ExpectPlantedFilesSurvive();
+
+    // Once removed, it is forgotten: the next run removes nothing and says nothing of it.
+    const UpdateOutcome after = RunUpdate(DeletingSettings(true), UpdateTrigger::CommandLine);
+    EXPECT_EQ(after.site->removed, 0);
+    EXPECT_EQ(DescribeOutcome(after), "Completed, 0 pages published, 3 unchanged");
+}
+
+/// What the server holds where a page whose source is gone was published, arranged after the
+/// publication; in every case nothing but the job's own page may be deleted.
+struct LeftAloneCase {
+    const char* name;
+    void (*arrange)(const std::string& remote, const std::string& home);
+    /// A file below the server's home that must be there afterwards, and its content.
+    const char* survivor;
+    const char* content;
+    /// Part of the note that says why the page was left.
+    const char* notePart;
+};
+
+void PrintTo(const LeftAloneCase& leftAlone, std::ostream* out) {
+    *out << leftAlone.name;
+}
+
+class SiteDeleteLeftAloneTest : public SiteDeleteTest,
+                                public testing::WithParamInterface<LeftAloneCase> {};
+
+TEST_P(SiteDeleteLeftAloneTest, AFileTheJobCannotProveItsOwnSurvives) {
+    const LeftAloneCase& leftAlone = GetParam();
+    PublishThenRemoveSource();
+    leftAlone.arrange(server->home() + "/www", server->home());
+    const UpdateOutcome outcome = RunUpdate(DeletingSettings(true), UpdateTrigger::CommandLine);
+    EXPECT_TRUE(outcome.Completed()) << outcome.reason;
+    EXPECT_EQ(outcome.site->removed, 0);
+    ExpectPlantedFilesSurvive();
+    EXPECT_EQ(ReadFile(server->home() + "/" + leftAlone.survivor), leftAlone.content);
+    EXPECT_TRUE(std::any_of(outcome.notes.begin(), outcome.notes.end(),
+                            [&](const std::string& note) {
+                                return note.rfind("news/one.html: ", 0) == 0 &&
+                                       note.find(leftAlone.notePart) != std::string::npos;
+                            }))
+        << testing::PrintToString(outcome.notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SiteDeleteLeftAloneTest,
+    testing::Values(LeftAloneCase{"ReplacedOnTheServer",
+                                  [](const std::string& remote, const std::string&) {
+                                      WriteFile(remote + "/news/one.html", "<p>someone else's</p>");
+                                  },
+                                  "www/news/one.html", "<p>someone else's</p>", "another file"},
+                    LeftAloneCase{"FolderReplacedByALinkOutOfTheSite",
+                                  [](const std::string& remote, const std::string& home) {
+                                      // The job's very page, reached through a link that leads out
+                                      // of the job's remote folder.
+                                      std::filesystem::rename(remote + "/news", home + "/moved");
+                                      std::filesystem::create_symlink("../moved", remote + "/news");
+                                  },
+                                  "moved/one.html", "<p>2026 news</p>", "is a link"}),
+    [](const testing::TestParamInfo<LeftAloneCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SiteDeleteTest, ARecordNamingPathsOutsideTheSiteRemovesNothingThere) {
+    PublishThenRemoveSource();
+    const JobSettings settings = DeletingSettings(true);
+    ASSERT_TRUE(FileExists(SiteRecordPath(settings)));
+    std::ofstream(SiteRecordPath(settings), std::ios::app)
+        << "page=../outside/x.html\npage=/outside/x.html\npage=news/../../outside/x.html\n"
+           "page=news//planted.html\npage=./planted.html\n";
+    const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(outcome.Completed()) << outcome.reason;
+    EXPECT_EQ(outcome.site->removed, 1);
+    EXPECT_FALSE(FileExists(Remote("news/one.html")));
+    ExpectPlantedFilesSurvive();
+    EXPECT_EQ(ReadFile(SiteRecordPath(settings)),
+              "page=about.htm\npage=index.html\npage=news/2026/two.html\n");
 }
 
 /// A page that fails among good ones: how it is made to fail, which page fails and why.
@@ -219,6 +600,42 @@ TEST_F(SiteRunTest, ALoginRefusedFailsEveryPageWithItsReasonOnce) {
               16);
     EXPECT_EQ(outcome.reason.find("wrong"), std::string::npos) << outcome.reason;
     EXPECT_EQ(Count("CONNECT"), 1);
+}
+
+TEST_F(SiteRunTest, EveryPageGetsEveryRuleInOrderWithValuesOfItsOwnAndAFailedRuleFailsOnlyItsPage) {
+    StartServer();
+    // One snippet at the site's top serves pages at every depth.
+    WriteFile(work / "site/headline.txt", "Breaking");
+    WriteFile(work / "site/about.htm", "About us, no paragraph");
+    JobSettings settings = Settings();
+    // Rule 2 sees what rule 1 made; rule 3 must find a paragraph.
+    settings.moreRules = {
+        RewriteRule{"2026 news", "%{file:headline.txt} news", "Once", "", false, true},
+        RewriteRule{"<p>", "<p class=\"c\">", "ALL", "", true, true},
+    };
+    const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::CommandLine);
+    ASSERT_TRUE(outcome.site);
+    EXPECT_EQ(outcome.site->published, 3);
+    EXPECT_EQ(outcome.site->failed, 1);
+    EXPECT_EQ(outcome.failure, FailureKind::Pattern);
+    EXPECT_NE(outcome.reason.find("about.htm: "), std::string::npos) << outcome.reason;
+    EXPECT_NE(outcome.reason.find("rule 3"), std::string::npos) << outcome.reason;
+    EXPECT_EQ(ReadFile(Remote("index.html")), "<p class=\"c\">(c) 2026</p>");
+    EXPECT_EQ(ReadFile(Remote("news/one.html")), "<p class=\"c\">Breaking news</p>");
+    EXPECT_EQ(ReadFile(Remote("news/2026/two.html")), "<p class=\"c\">2026 again, 2026</p>");
+    EXPECT_FALSE(FileExists(Remote("about.htm")));
+    EXPECT_FALSE(FileExists(work / "target/about.htm"));
+}
+
+TEST_F(SiteRunTest, AMalformedPatternOfALaterRuleRefusesTheWholeSiteBeforeAnyPage) {
+    StartServer();
+    JobSettings settings = Settings();
+    settings.moreRules = {RewriteRule{"(?<y\\d{4}", "x", "ALL", "", false, true}};
+    const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::CommandLine);
+    EXPECT_EQ(outcome.failure, FailureKind::Pattern);
+    EXPECT_NE(outcome.reason.find("rule 2"), std::string::npos) << outcome.reason;
+    EXPECT_EQ(Count("CONNECT"), 0);
+    EXPECT_FALSE(FileExists(work / "target/index.html"));
 }
 
 TEST_F(SiteRunTest, RunOnceWithAFolderAsSourcePublishesTheSiteWithItsPatterns) {

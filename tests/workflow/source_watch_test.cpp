@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/event_loop.h"
 #include "support/temporary_directory.h"
@@ -109,6 +110,65 @@ TEST_F(SourceWatchTest, ASourceInAFolderMadeLaterIsWatchedOnceItIsThere) {
     std::filesystem::create_directory(folder / "later");
     WriteFile(source, "page");
     ExpectOneAsk();
+}
+
+TEST_F(SourceWatchTest, AFolderOfPagesAsksOnceForABurstAcrossFoldersAndNeverForFilesNotPicked) {
+    for (const char* sub : {"site", "site/news", "site/news/2026"}) {
+        std::filesystem::create_directory(folder / sub);
+    }
+    WriteFile(folder / "site/index.html", "home");
+    WriteFile(folder / "site/news/2026/deep.html", "deep");
+    auto watch = std::make_unique<CSourceWatch>(WatchTarget{folder / "site", "", ""});
+    QObject::connect(watch.get(), &CSourceWatch::RunWanted, [this] { ++asks; });
+    WriteFile(folder / "site/style.css", "p {}");
+    WriteFile(folder / "site/news/.draft.html", "hidden");
+    ProcessEventsFor(kAskWait);
+    EXPECT_EQ(asks, 0) << "files that are no pages ask nothing";
+    // A generator rewriting the site: pages in place, new ones, a new folder, one removed.
+    WriteFile(folder / "site/index.html", "home again");
+    WriteFile(folder / "site/news/2026/deep.html", "deeper");
+    std::filesystem::create_directory(folder / "site/news/2027");
+    WriteFile(folder / "site/news/2027/new.html", "new");
+    std::filesystem::remove(folder / "site/news/2026/deep.html");
+    ExpectOneAsk();
+}
+
+TEST(FolderSignatureTest, EveryChangeOfAPickedPageChangesItAndNothingElseDoes) {
+    TemporaryDirectory folder;
+    const std::string site = folder / "site";
+    const WatchTarget target{site, "*.html", "drafts"};
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool changes;
+    };
+    const Change changes[] = {
+        {"a page written in place, deep down",
+         [&] { WriteFile(site + "/a/b/deep.html", "other bytes"); }, true},
+        {"a page added", [&] { WriteFile(site + "/a/added.html", "new"); }, true},
+        {"a page removed", [&] { std::filesystem::remove(site + "/top.html"); }, true},
+        {"a page renamed",
+         [&] { std::filesystem::rename(site + "/a/b/deep.html", site + "/a/b/moved.html"); }, true},
+        {"a file not picked", [&] { WriteFile(site + "/a/style.css", "p {}"); }, false},
+        {"a page in an excluded folder", [&] { WriteFile(site + "/drafts/x.html", "x"); }, false},
+        {"a hidden page", [&] { WriteFile(site + "/.hidden.html", "x"); }, false},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        std::filesystem::remove_all(site);
+        for (const char* sub : {"", "/a", "/a/b", "/drafts"}) {
+            std::filesystem::create_directory(site + sub);
+        }
+        WriteFile(site + "/top.html", "top");
+        WriteFile(site + "/a/b/deep.html", "deep");
+        std::vector<std::string> folders;
+        const FileSignature before = ReadFolderSignature(target, &folders);
+        EXPECT_TRUE(before.exists);
+        EXPECT_EQ(folders, (std::vector<std::string>{site, site + "/a/b"}));
+        change.make();
+        EXPECT_EQ(ReadFolderSignature(target) != before, change.changes);
+    }
+    EXPECT_FALSE(ReadFolderSignature(WatchTarget{folder / "missing"}).exists);
 }
 
 TEST(FileSignatureTest, SizeTimeAndInodeTellVersionsApart) {

@@ -138,6 +138,27 @@ TEST_F(UpdateRunTest, AStoppedPatternWritesNothing) {
     }
 }
 
+TEST_F(UpdateRunTest, AMalformedRuleOneRefusesAJobsRunButTheSettingsFileOnlyWarns) {
+    WriteFile(work / "source/index.html", "<p>(c) 2025</p>");
+    JobSettings settings = Settings();
+    settings.replaceEnabled = 1;
+    settings.pattern = "(?<y\\d{4}";
+    settings.replacement = "2026";
+    // The settings file's rule 1 keeps the reading it always had, with a warning.
+    const UpdateOutcome own = RunUpdate(settings, UpdateTrigger::Immediate);
+    EXPECT_TRUE(own.Completed()) << own.reason;
+    EXPECT_FALSE(own.notes.empty());
+    // A job refuses it however it is run (its page in the window runs these settings too).
+    std::filesystem::remove(Remote());
+    std::filesystem::remove(Target());
+    settings.job = "news";
+    const UpdateOutcome job = RunUpdate(settings, UpdateTrigger::Immediate);
+    EXPECT_EQ(job.failure, FailureKind::Pattern);
+    EXPECT_NE(job.reason.find("rule 1"), std::string::npos) << job.reason;
+    EXPECT_FALSE(FileExists(Remote()));
+    EXPECT_FALSE(FileExists(Target()));
+}
+
 TEST_F(UpdateRunTest, APasswordInAServerReplyIsHiddenButTheProgramsOwnTextIsNot) {
     // The folder's name holds the password: the reason names the folder as the user typed it,
     // and what the server says about it holds no password.
