@@ -5,12 +5,16 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "transfer/ftp_handle.h"
 #include "transfer/internet_session.h"
 
 namespace {
+
+std::mutex limitsMutex;
+ListingLimits currentLimits;
 
 /// One word of a line and where it starts.
 struct Word {
@@ -156,18 +160,40 @@ std::optional<RemoteEntry> DosEntry(std::string_view line, const std::vector<Wor
     return entry;
 }
 
-/// Collects the entries of a listing as it arrives, line by line.
+/// Collects the entries of a listing as it arrives, line by line, up to `limits`: past them the
+/// transfer is stopped and the listing is over its limits.
 class ListingReader {
 public:
     static constexpr std::size_t kLongestLine = 8192;
 
+    explicit ListingReader(ListingLimits limits) : limits_(limits) {}
+
     static size_t Collect(char* data, size_t size, size_t count, void* reader) {
-        static_cast<ListingReader*>(reader)->Add(std::string_view(data, size * count));
-        return size * count;
+        auto* self = static_cast<ListingReader*>(reader);
+        self->Add(std::string_view(data, size * count));
+        // Fewer bytes taken than given stops the transfer.
+        return self->OverLimits() ? 0 : size * count;
     }
 
+    /// Why the listing was not read whole; empty while it is within its limits.
+    std::string OverLimitsReason() const {
+        if (entries_.size() > limits_.entries) {
+            return "it holds more than " + std::to_string(limits_.entries) + " entries";
+        }
+        if (bytes_ > limits_.bytes) {
+            return "it is longer than " + std::to_string(limits_.bytes) + " bytes";
+        }
+        return {};
+    }
+
+    bool OverLimits() const { return entries_.size() > limits_.entries || bytes_ > limits_.bytes; }
+
     void Add(std::string_view data) {
+        bytes_ += data.size();
         for (const char c : data) {
+            if (OverLimits()) {
+                return;
+            }
             if (c == '\n') {
                 EndLine();
             } else if (line_.size() < kLongestLine) {
@@ -200,6 +226,8 @@ private:
         tooLong_ = false;
     }
 
+    ListingLimits limits_;
+    std::size_t bytes_ = 0;
     std::string line_;
     bool tooLong_ = false;
     std::vector<RemoteEntry> entries_;
@@ -230,6 +258,18 @@ CURLcode RunListing(FtpHandle& handle, const std::string& directoryUrlPath, List
 
 }  // namespace
 
+ListingLimits SetListingLimits(ListingLimits limits) {
+    std::lock_guard<std::mutex> lock(limitsMutex);
+    const ListingLimits previous = currentLimits;
+    currentLimits = limits;
+    return previous;
+}
+
+ListingLimits GetListingLimits() {
+    std::lock_guard<std::mutex> lock(limitsMutex);
+    return currentLimits;
+}
+
 std::optional<RemoteEntry> ParseListingLine(std::string_view line) {
     const std::vector<Word> words = Words(line);
     if (words.empty()) {
@@ -252,7 +292,8 @@ bool CFtpConnection::ListFolder(std::vector<RemoteEntry>& entries,
     if (!handle_) {
         return Fail("The connection is closed");
     }
-    ListingReader reader;
+    const ListingLimits limits = GetListingLimits();
+    ListingReader reader(limits);
     CURLcode code = RunListing(*handle_, directoryPath_, reader);
     if (code != CURLE_OK && !handle_->passive && IsFtpFamily(handle_->address.scheme) &&
         ActiveModeFailed(code, handle_->replies.LastCode())) {
@@ -260,12 +301,15 @@ bool CFtpConnection::ListFolder(std::vector<RemoteEntry>& entries,
         const std::string activeReason = handle_->Reason(FtpStep::kChangeFolder, code, directory_);
         handle_->passive = true;
         curl_easy_setopt(handle_->curl, CURLOPT_FTPPORT, nullptr);
-        reader = ListingReader();
+        reader = ListingReader(limits);
         code = RunListing(*handle_, directoryPath_, reader);
         if (notes != nullptr) {
             notes->push_back("Active mode failed (" + activeReason +
                              "); the listing was repeated in passive mode");
         }
+    }
+    if (const std::string over = reader.OverLimitsReason(); !over.empty()) {
+        return Fail("The remote folder " + QuotedName(directory_) + " was not read whole: " + over);
     }
     if (code != CURLE_OK) {
         return Fail("The remote folder " + QuotedName(directory_) + " cannot be listed: " +

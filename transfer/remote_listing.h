@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,3 +20,14 @@ struct RemoteEntry {
 /// "12-13-26  03:00AM  <DIR>  name"). None for a line of no known form ("total 12"), and for "."
 /// and "..": a name is never taken from a line that is not understood.
 std::optional<RemoteEntry> ParseListingLine(std::string_view line);
+
+/// How much of one folder's listing is read into memory: a listing with more entries, or more
+/// bytes, is refused whole rather than read without end.
+struct ListingLimits {
+    std::size_t entries = 200000;
+    std::size_t bytes = 64u << 20;
+};
+
+/// Replaces the limits for later listings (tests make them small); returns the previous ones.
+ListingLimits SetListingLimits(ListingLimits limits);
+ListingLimits GetListingLimits();

@@ -4,12 +4,21 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <vector>
 
 std::string UserHomeFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home != '\0') {
         return home;
     }
-    const passwd* account = ::getpwuid(::getuid());
-    return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
+    // The reentrant form: the logins of a site run may ask from several threads at once.
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* account = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &account) != 0 ||
+        account == nullptr || account->pw_dir == nullptr) {
+        return "";
+    }
+    return account->pw_dir;
 }

@@ -22,6 +22,24 @@ bool ReadSwitch(const SettingsReader& reader, const char* key, bool fallback) {
     return value == "1";
 }
 
+/// The whole number of `key` from `lowest` to `highest`, or `fallback` when the file lacks the
+/// key.
+int ReadNumber(const SettingsReader& reader, const char* key, int lowest, int highest,
+               int fallback) {
+    const std::string value = reader.Value(key, std::to_string(fallback));
+    const bool digits =
+        !value.empty() && value.size() <= 4 && std::all_of(value.begin(), value.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        });
+    if (!digits || std::stoi(value) < lowest || std::stoi(value) > highest) {
+        throw CFileException(reader.Path(), "read",
+                             std::string("the value of ") + key + " is \"" + value +
+                                 "\"; it must be a number from " + std::to_string(lowest) + " to " +
+                                 std::to_string(highest));
+    }
+    return std::stoi(value);
+}
+
 }  // namespace
 
 PublishOptions NewJobPublishOptions() {
@@ -66,20 +84,12 @@ PublishOptions ReadPublishOptions(const SettingsReader& reader) {
             reader.Path(), "read",
             std::string("the value of ") + kPublicUrlKey + " cannot be used: " + problem);
     }
-    const std::string keep = reader.Value(kKeepKey, std::to_string(defaults.keep));
-    const bool digits =
-        !keep.empty() && keep.size() <= 4 && std::all_of(keep.begin(), keep.end(), [](char c) {
-            return std::isdigit(static_cast<unsigned char>(c));
-        });
-    if (!digits || std::stoi(keep) > kMaxKeep) {
-        throw CFileException(reader.Path(), "read",
-                             std::string("the value of ") + kKeepKey + " is \"" + keep +
-                                 "\"; it must be a number from 0 to " + std::to_string(kMaxKeep));
-    }
-    options.keep = std::stoi(keep);
+    options.keep = ReadNumber(reader, kKeepKey, 0, kMaxKeep, defaults.keep);
     options.include = reader.Value(kIncludeKey);
     options.exclude = reader.Value(kExcludeKey);
     options.deleteRemoved = ReadSwitch(reader, kDeleteKey, defaults.deleteRemoved);
+    options.connections =
+        ReadNumber(reader, kConnectionsKey, 1, kMaxSiteConnections, defaults.connections);
     return options;
 }
 
@@ -99,6 +109,11 @@ void StorePublishOptions(CProfileDocument& document, const PublishOptions& optio
         document.SetValue(kSettingsSection, kDeleteKey, "1");
     } else {
         document.RemoveValue(kSettingsSection, kDeleteKey);
+    }
+    if (options.connections != kDefaultSiteConnections) {
+        document.SetValue(kSettingsSection, kConnectionsKey, std::to_string(options.connections));
+    } else {
+        document.RemoveValue(kSettingsSection, kConnectionsKey);
     }
 }
 

@@ -5,6 +5,13 @@
 class CProfileDocument;
 class SettingsReader;
 
+/// The logins a site run uses side by side unless the job says otherwise. Publishing 1 000 pages
+/// of 20 KB in 20 folders to a local FTP server took, from 1 to 8 logins, about XXX; more logins
+/// than this cost a server and its limits per address more than they gain.
+inline constexpr int kDefaultSiteConnections = 4;
+/// The range of CONNECTIONS: servers commonly allow a few logins per address, rarely dozens.
+inline constexpr int kMaxSiteConnections = 16;
+
 /// How a job publishes, beside what it publishes: the keys a settings file or job file may hold
 /// next to the fields' own. A file without them publishes as before they existed.
 struct PublishOptions {
@@ -26,6 +33,8 @@ struct PublishOptions {
     /// When the source is a folder: a page whose source is gone is removed from the server, if
     /// this job published it there (see RemoveSitePage). Off: nothing is ever removed.
     bool deleteRemoved = false;
+    /// When the source is a folder: how many logins publish its pages side by side.
+    int connections = kDefaultSiteConnections;
 };
 
 inline constexpr const char* kOnlyChangedKey = "ONLYCHANGED";
@@ -35,6 +44,7 @@ inline constexpr const char* kKeepKey = "KEEP";
 inline constexpr const char* kIncludeKey = "INCLUDE";
 inline constexpr const char* kExcludeKey = "EXCLUDE";
 inline constexpr const char* kDeleteKey = "DELETE";
+inline constexpr const char* kConnectionsKey = "CONNECTIONS";
 
 /// The range of KEEP: 0 keeps no history.
 inline constexpr int kMaxKeep = 1000;
@@ -48,12 +58,13 @@ std::string PublicUrlProblem(const std::string& url);
 
 /// The options `reader` holds; a missing key keeps the value of PublishOptions{}. Raises
 /// CFileException naming the file and the key for a value that is none (ONLYCHANGED, WATCH or
-/// DELETE other than 0 or 1, KEEP outside 0 to kMaxKeep, a PUBLICURL that PublicUrlProblem
-/// refuses).
+/// DELETE other than 0 or 1, KEEP outside 0 to kMaxKeep, CONNECTIONS outside 1 to
+/// kMaxSiteConnections, a PUBLICURL that PublicUrlProblem refuses).
 PublishOptions ReadPublishOptions(const SettingsReader& reader);
 
-/// Writes every option into the settings section of `document`; INCLUDE, EXCLUDE and DELETE
-/// only when set, so that files of jobs with a single page stay as they were.
+/// Writes every option into the settings section of `document`; INCLUDE, EXCLUDE, DELETE and
+/// CONNECTIONS only when set (CONNECTIONS when not the default), so that files of jobs with a
+/// single page stay as they were.
 void StorePublishOptions(CProfileDocument& document, const PublishOptions& options);
 
 struct JobSettings;

@@ -1,11 +1,17 @@
 #include "workflow/site_connection.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "transfer/ftp_failure_reason.h"
 #include "transfer/ftp_url.h"
 
-SiteConnection::SiteConnection(const JobSettings& settings) : settings_(settings) {}
+SiteConnection::SiteConnection(const JobSettings& settings, SiteListings& listings,
+                               SiteLoginGate& logins)
+    : settings_(settings),
+      listings_(listings),
+      logins_(logins),
+      agentName_(QCoreApplication::applicationName().toStdString()) {}
 
 SiteConnection::~SiteConnection() {
     if (connection_) {
@@ -24,6 +30,9 @@ CFtpConnection* SiteConnection::In(const std::string& relativeFolder, std::strin
     if (current_ && *current_ == relativeFolder) {
         return connection_.get();
     }
+    if (!relativeFolder.empty() && !WayIsClear(relativeFolder, reason)) {
+        return nullptr;
+    }
     current_.reset();
     const std::string folder = JoinSitePath(settings_.ftpDirectory, relativeFolder);
     if (!connection_->SetCurrentDirectory(folder)) {
@@ -40,28 +49,63 @@ CFtpConnection* SiteConnection::In(const std::string& relativeFolder, std::strin
     return connection_.get();
 }
 
-const std::vector<RemoteEntry>* SiteConnection::Listing(const std::string& relativeFolder,
-                                                        std::vector<std::string>& notes) {
-    const auto known = listings_.find(relativeFolder);
-    if (known != listings_.end()) {
-        return known->second ? &*known->second : nullptr;
+bool SiteConnection::WayIsClear(const std::string& relativeFolder, std::string& reason) {
+    std::string parent;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = relativeFolder.find('/', start);
+        const std::string name = relativeFolder.substr(
+            start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string folder = JoinSitePath(parent, name);
+        const std::string shown = QuotedName(JoinSitePath(settings_.ftpDirectory, folder));
+        const std::vector<RemoteEntry>* listing = Listing(parent);
+        if (listing == nullptr) {
+            reason = "The remote folder " +
+                     QuotedName(JoinSitePath(settings_.ftpDirectory, parent)) +
+                     " could not be listed, so whether " + shown +
+                     " is a folder or a link is not known; pages are not uploaded through it";
+            return false;
+        }
+        const auto entry = std::find_if(listing->begin(), listing->end(),
+                                        [&](const RemoteEntry& e) { return e.name == name; });
+        if (entry == listing->end()) {
+            // Missing when listed: made as needed, by this login or another of the run.
+            return true;
+        }
+        if (entry->kind == RemoteEntry::Kind::Link) {
+            reason = shown + " is a link on the server; pages are not uploaded through it";
+            return false;
+        }
+        if (entry->kind != RemoteEntry::Kind::Folder) {
+            reason = shown + " on the server is not a folder; pages are not uploaded into it";
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return true;
+        }
+        parent = folder;
+        start = slash + 1;
     }
-    std::optional<std::vector<RemoteEntry>>& listing = listings_[relativeFolder];
-    std::string reason;
-    CFtpConnection* remote = In(relativeFolder, reason, false);
-    std::vector<RemoteEntry> entries;
-    if (remote != nullptr && remote->ListFolder(entries, &notes)) {
-        listing = std::move(entries);
-        return &*listing;
-    }
-    notes.push_back("The remote folder " +
-                    QuotedName(JoinSitePath(settings_.ftpDirectory, relativeFolder)) +
-                    " was not listed: " + (remote != nullptr ? remote->LastError() : reason));
-    return nullptr;
 }
 
-SiteConnection::RemoteLookup SiteConnection::Lookup(const std::string& relativePath,
-                                                    std::vector<std::string>& notes) {
+const std::vector<RemoteEntry>* SiteConnection::Listing(const std::string& relativeFolder) {
+    return listings_.Get(relativeFolder, [&](std::vector<std::string>& notes) {
+        std::optional<std::vector<RemoteEntry>> listing;
+        std::string reason;
+        CFtpConnection* remote = In(relativeFolder, reason, false);
+        std::vector<RemoteEntry> entries;
+        if (remote != nullptr && remote->ListFolder(entries, &notes)) {
+            listing = std::move(entries);
+            return listing;
+        }
+        notes.push_back("The remote folder " +
+                        QuotedName(JoinSitePath(settings_.ftpDirectory, relativeFolder)) +
+                        " was not listed: " + (remote != nullptr ? remote->LastError() : reason));
+        return listing;
+    });
+}
+
+SiteConnection::RemoteLookup SiteConnection::Lookup(const std::string& relativePath) {
     using State = RemoteLookup::State;
     RemoteLookup lookup;
     std::string folder;
@@ -70,7 +114,7 @@ SiteConnection::RemoteLookup SiteConnection::Lookup(const std::string& relativeP
         const std::size_t slash = relativePath.find('/', start);
         const std::string name = relativePath.substr(
             start, slash == std::string::npos ? std::string::npos : slash - start);
-        const std::vector<RemoteEntry>* listing = Listing(folder, notes);
+        const std::vector<RemoteEntry>* listing = Listing(folder);
         if (listing == nullptr) {
             lookup.why = "the remote folder " +
                          QuotedName(JoinSitePath(settings_.ftpDirectory, folder)) +
@@ -105,20 +149,22 @@ SiteConnection::RemoteLookup SiteConnection::Lookup(const std::string& relativeP
 }
 
 void SiteConnection::Open() {
-    // Control characters would end an FTP command early and start another of the text's
-    // choice.
-    for (const std::string* field : {&settings_.ftpUser, &settings_.ftpPassword,
-                                     &settings_.ftpServer, &settings_.ftpDirectory}) {
-        if (HoldsControlCharacter(*field)) {
-            throw CInternetException(
-                -1, "The FTP settings hold a control character, which FTP cannot carry.");
+    logins_.LogIn([&] {
+        // Control characters would end an FTP command early and start another of the text's
+        // choice.
+        for (const std::string* field : {&settings_.ftpUser, &settings_.ftpPassword,
+                                         &settings_.ftpServer, &settings_.ftpDirectory}) {
+            if (HoldsControlCharacter(*field)) {
+                throw CInternetException(
+                    -1, "The FTP settings hold a control character, which FTP cannot carry.");
+            }
         }
-    }
-    if (const std::string problem = ServerFieldProblem(settings_.ftpServer); !problem.empty()) {
-        throw CInternetException(-1, problem);
-    }
-    session_ =
-        std::make_unique<CInternetSession>(QCoreApplication::applicationName().toStdString());
-    connection_ = session_->GetFtpConnection(settings_.ftpServer, settings_.ftpUser,
-                                             settings_.ftpPassword, 0, false);
+        if (const std::string problem = ServerFieldProblem(settings_.ftpServer); !problem.empty()) {
+            throw CInternetException(-1, problem);
+        }
+        auto session = std::make_unique<CInternetSession>(agentName_);
+        connection_ = session->GetFtpConnection(settings_.ftpServer, settings_.ftpUser,
+                                                settings_.ftpPassword, 0, false);
+        session_ = std::move(session);
+    });
 }

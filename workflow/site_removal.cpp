@@ -48,7 +48,7 @@ RemovalResult RemoveSitePage(const JobSettings& site, const std::string& relativ
     }
     const std::optional<PageDigest> published = LastPublishedPage(page);
     using State = SiteConnection::RemoteLookup::State;
-    const SiteConnection::RemoteLookup remote = connection.Lookup(relativePath, notes);
+    const SiteConnection::RemoteLookup remote = connection.Lookup(relativePath);
     if (remote.state == State::Unknown) {
         notes.push_back(relativePath +
                         ": its source is gone, but it was left on the server: " + remote.why);

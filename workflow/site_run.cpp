@@ -25,6 +25,7 @@
 #include "workflow/rule_run.h"
 #include "workflow/site_connection.h"
 #include "workflow/site_history.h"
+#include "workflow/site_logins.h"
 #include "workflow/site_page_settings.h"
 #include "workflow/site_pages.h"
 #include "workflow/site_record.h"
@@ -65,15 +66,26 @@ struct PageFailure {
     std::string reason;
 };
 
+/// One page's share of the run: what became of it, and what it adds to the run's outcome.
+/// Written only by the login that publishes the page, and read once every login is done.
+struct PageReport {
+    PageResult result = PageResult::Failed;
+    PageFailure failure;
+    std::vector<std::string> notes;
+    std::size_t bytes = 0;
+    int replacements = 0;
+    /// The page as the server holds it now, for the site's version.
+    std::optional<SitePageVersion> live;
+};
+
 /// Whether the server still holds the page at `relativePath` with `size` bytes, as the listing
 /// of its folder shows (one listing per folder, however many pages it holds); the size is asked
 /// for the page alone only where the listing does not show it. The connection is in the page's
 /// folder, and stays there.
-bool RemoteHoldsSize(SiteConnection& connection, const std::string& relativePath, long long size,
-                     std::vector<std::string>& notes) {
+bool RemoteHoldsSize(SiteConnection& connection, const std::string& relativePath, long long size) {
     const std::string folder = SiteFolderOf(relativePath);
     const std::string name = SiteNameOf(relativePath);
-    if (const std::vector<RemoteEntry>* listing = connection.Listing(folder, notes)) {
+    if (const std::vector<RemoteEntry>* listing = connection.Listing(folder)) {
         const auto entry = std::find_if(listing->begin(), listing->end(),
                                         [&](const RemoteEntry& e) { return e.name == name; });
         if (entry == listing->end() || entry->kind != RemoteEntry::Kind::File) {
@@ -108,75 +120,81 @@ bool PageIsLive(const JobSettings& settings, const CPrivatePage& page, PageFailu
 }
 
 /// Writes the site's page at `relativePath` (with `settings` the page's own) into the private
-/// copy at `pagePath`; false with `failure` set when nothing was written. Failures may be raised.
+/// copy at `pagePath`; false with `report.failure` set when nothing was written. Failures may
+/// be raised. Called by several logins at once, each for pages of its own.
 using SitePageWriter =
     std::function<bool(const JobSettings& settings, const std::string& relativePath,
-                       const std::string& pagePath, PageFailure& failure)>;
+                       const std::string& pagePath, PageReport& report)>;
 
 /// Keeps the page's bytes for the site's history (when it keeps any) and adds the page to the
 /// run's version; a page that cannot be kept is a note, and the version then is incomplete, so
 /// the history leaves it out.
 void KeepInHistory(const JobSettings& site, const std::string& relativePath,
-                   const CPrivatePage& page, UpdateOutcome& outcome,
-                   std::vector<SitePageVersion>& live) {
+                   const CPrivatePage& page, PageReport& report) {
     if (site.publish.keep > 0) {
         try {
             KeepSitePage(site, page.Path(), page.Digest());
         } catch (const CFileException& error) {
-            outcome.notes.push_back(relativePath +
-                                    ": the page was not kept in the history: " + error.Describe());
+            report.notes.push_back(relativePath +
+                                   ": the page was not kept in the history: " + error.Describe());
         }
     }
-    live.push_back({relativePath, page.Digest()});
+    report.live = SitePageVersion{relativePath, page.Digest()};
 }
 
-/// One page of the site, from its source to the server. Failures of the page come back as
-/// Failed with `failure` set, or are raised as CFileException; a failed login is raised
-/// (CInternetException) to end the run.
+/// One page of the site, from its source to the server; `uploading` is called before it is
+/// sent. Failures of the page come back as Failed with `report.failure` set, or are raised as
+/// CFileException; a failed login is raised (CInternetException).
 PageResult PublishPage(const JobSettings& site, const std::string& relativePath,
                        const SitePageWriter& write, SiteConnection& connection,
-                       UpdateOutcome& outcome, PageFailure& failure,
-                       std::vector<SitePageVersion>& live) {
+                       const std::function<void()>& uploading, PageReport& report) {
+    PageFailure& failure = report.failure;
     std::string& reason = failure.reason;
     const JobSettings settings = SitePageSettings(site, relativePath);
     const std::string fileName = SiteNameOf(relativePath);
     UpdateOutcome pageOutcome;
     const std::unique_ptr<CDestinationLock> lock = LockPublishDestination(settings, pageOutcome);
-    outcome.notes.insert(outcome.notes.end(), pageOutcome.notes.begin(), pageOutcome.notes.end());
+    report.notes.insert(report.notes.end(), pageOutcome.notes.begin(), pageOutcome.notes.end());
     if (!lock) {
         reason = pageOutcome.reason;
         return PageResult::Failed;
     }
     // The leftovers of killed runs were swept once, before the first page.
     CPrivatePage page(fileName, CPrivatePage::Sweep::None);
-    if (!write(settings, relativePath, page.Path(), failure)) {
+    if (!write(settings, relativePath, page.Path(), report)) {
         return PageResult::Failed;
     }
     std::filesystem::create_directories(settings.targetDirectory);
     page.WriteTarget(JoinSitePath(settings.targetDirectory, fileName));
     const PageDigest& digest = page.Digest();
-    outcome.bytes += static_cast<std::size_t>(digest.size);
+    report.bytes += static_cast<std::size_t>(digest.size);
 
     CFtpConnection* remote = connection.In(SiteFolderOf(relativePath), reason);
     if (remote == nullptr) {
         return PageResult::Failed;
     }
     if (site.publish.onlyChanged && LastPublishedPage(settings) == digest &&
-        RemoteHoldsSize(connection, relativePath, digest.size, outcome.notes)) {
+        RemoteHoldsSize(connection, relativePath, digest.size)) {
         // An unchanged page is checked at its public address too: a file of the same size put
         // there by someone else is found, and the record goes so that the next run uploads.
         if (!PageIsLive(settings, page, failure)) {
             ForgetPublishedPage(settings);
             return PageResult::Failed;
         }
-        KeepInHistory(site, relativePath, page, outcome, live);
+        KeepInHistory(site, relativePath, page, report);
         return PageResult::Unchanged;
     }
+    // RemoteHoldsSize may have changed folders: back into the page's own, already judged.
+    remote = connection.In(SiteFolderOf(relativePath), reason);
+    if (remote == nullptr) {
+        return PageResult::Failed;
+    }
+    uploading();
     // From the first byte sent until the page is known to be there, nothing is known of the
     // remote file.
     ForgetPublishedPage(settings);
     remote->RequireLocalFile(page.Identity());
-    if (!remote->PutFileAtomically(page.Path(), fileName, &outcome.notes)) {
+    if (!remote->PutFileAtomically(page.Path(), fileName, &report.notes)) {
         reason = remote->LastError();
         return PageResult::Failed;
     }
@@ -186,11 +204,34 @@ PageResult PublishPage(const JobSettings& site, const std::string& relativePath,
     try {
         RememberPublishedPage(settings, digest);
     } catch (const CFileException& error) {
-        outcome.notes.push_back(relativePath +
-                                ": what was published cannot be remembered: " + error.Describe());
+        report.notes.push_back(relativePath +
+                               ": what was published cannot be remembered: " + error.Describe());
     }
-    KeepInHistory(site, relativePath, page, outcome, live);
+    KeepInHistory(site, relativePath, page, report);
     return PageResult::Published;
+}
+
+/// Publishes one page into `report`, whatever happens to it; only a failed login is raised
+/// (CInternetException), with the report left empty for the login that takes the page over.
+void PublishInto(const JobSettings& site, const std::string& relativePath,
+                 const SitePageWriter& write, SiteConnection& connection,
+                 const std::function<void()>& uploading, PageReport& report) {
+    const auto failed = [&](FailureKind kind, std::string reason) {
+        report.result = PageResult::Failed;
+        report.failure = {kind, std::move(reason)};
+    };
+    try {
+        report.result = PublishPage(site, relativePath, write, connection, uploading, report);
+    } catch (const CInternetException&) {
+        report = PageReport{};
+        throw;
+    } catch (const CFileException& error) {
+        failed(FailureKind::File, error.Describe());
+    } catch (const std::exception& error) {
+        // A page too large for the engine, a target folder that cannot be made, or memory
+        // running out.
+        failed(FailureKind::File, error.what());
+    }
 }
 
 /// `pages` ordered by folder, then name: the pages of one folder follow each other, so that
@@ -307,7 +348,7 @@ UpdateOutcome RunSite(const JobSettings& settings, UpdateTrigger trigger,
             outcome.notes.push_back("Rolled back to version " + std::to_string(chosen.number) +
                                     " of " + LocalTimestamp(chosen.published));
             write = [&](const JobSettings&, const std::string& relativePath,
-                        const std::string& pagePath, PageFailure&) {
+                        const std::string& pagePath, PageReport&) {
                 const PageDigest& digest = keptPages.at(relativePath);
                 // A kept page that no longer has its recorded digest is refused, never published.
                 CopyCheckedPage(KeptSitePagePath(settings, digest), digest, pagePath);
@@ -331,15 +372,16 @@ UpdateOutcome RunSite(const JobSettings& settings, UpdateTrigger trigger,
             listing =
                 ListSitePages(settings.sourcePath, {SplitPatternList(settings.publish.include),
                                                     SplitPatternList(settings.publish.exclude)});
-            write = [&](const JobSettings& page, const std::string&, const std::string& pagePath,
-                        PageFailure& failure) {
+            const std::time_t runStart = outcome.started;
+            write = [&settings, runStart](const JobSettings& page, const std::string&,
+                                          const std::string& pagePath, PageReport& report) {
                 CFile file;
                 OpenSourceFile(file, page.sourcePath);
                 const std::string source = file.ReadWhole();
                 file.Close();
-                if (!RewritePageInto(settings, page, source, pagePath, outcome.started,
-                                     outcome.replacements, failure.reason)) {
-                    failure.kind = FailureKind::Pattern;
+                if (!RewritePageInto(settings, page, source, pagePath, runStart,
+                                     report.replacements, report.failure.reason)) {
+                    report.failure.kind = FailureKind::Pattern;
                     return false;
                 }
                 return true;
@@ -348,7 +390,6 @@ UpdateOutcome RunSite(const JobSettings& settings, UpdateTrigger trigger,
         for (const SkippedSiteEntry& skipped : listing.skipped) {
             fail(skipped.relativePath, skipped.reason);
         }
-        std::vector<SitePageVersion> live;
         if (onStage && !listing.pages.empty()) {
             onStage(UpdateStage::Uploading);
         }
@@ -357,43 +398,59 @@ UpdateOutcome RunSite(const JobSettings& settings, UpdateTrigger trigger,
             // private pages once.
             RemoveLeftoverPrivatePages();
         }
-        SiteConnection connection(settings);
+        SiteLogins logins(settings);
         std::optional<std::string> loginFailure;
-        std::vector<std::string> publishedHere;
-        for (const std::string& relativePath : InFolderOrder(listing.pages)) {
-            if (loginFailure) {
-                fail(relativePath, *loginFailure, FailureKind::Network);
-                continue;
-            }
-            PageFailure failure;
-            try {
-                switch (PublishPage(settings, relativePath, write, connection, outcome, failure,
-                                    live)) {
-                    case PageResult::Published:
-                        ++counts.published;
-                        publishedHere.push_back(relativePath);
-                        break;
-                    case PageResult::Unchanged:
-                        ++counts.unchanged;
-                        publishedHere.push_back(relativePath);
-                        break;
-                    case PageResult::Failed:
-                        fail(relativePath, failure.reason, failure.kind);
-                        break;
-                }
-            } catch (const CInternetException& error) {
+        const std::vector<std::string> pages = InFolderOrder(listing.pages);
+        std::vector<PageReport> reports(pages.size());
+        std::vector<std::string> runNotes;
+        logins.PublishAll(
+            pages,
+            [&](SiteConnection& connection, std::size_t at,
+                const std::function<void()>& uploading) {
+                PublishInto(settings, pages[at], write, connection, uploading, reports[at]);
+            },
+            [&](std::size_t at, const CInternetException& error) {
                 // No login: no page can go up, and trying again per page would only wait.
-                loginFailure = error.what();
-                outcome.refusedPeer = error.refusedPeer();
-                fail(relativePath, *loginFailure, FailureKind::Network);
-            } catch (const CFileException& error) {
-                fail(relativePath, error.Describe());
-            } catch (const std::exception& error) {
-                // A page too large for the engine, a target folder that cannot be made, or
-                // memory running out.
-                fail(relativePath, error.what());
+                reports[at] = PageReport{};
+                reports[at].failure = {FailureKind::Network, error.what()};
+            },
+            runNotes);
+        if (const std::optional<CInternetException> refused = logins.Gate().Failure();
+            refused && !logins.Gate().AnyLoggedIn()) {
+            loginFailure = refused->what();
+            outcome.refusedPeer = refused->refusedPeer();
+        }
+        // Every login is done: the pages add to the run in their own order, whichever login
+        // published which, so that the run log reads the same however the work was shared.
+        for (std::string& note : logins.Listings().TakeNotes()) {
+            outcome.notes.push_back(std::move(note));
+        }
+        outcome.notes.insert(outcome.notes.end(), runNotes.begin(), runNotes.end());
+        std::vector<std::string> publishedHere;
+        std::vector<SitePageVersion> live;
+        for (std::size_t at = 0; at < pages.size(); ++at) {
+            PageReport& report = reports[at];
+            outcome.notes.insert(outcome.notes.end(), report.notes.begin(), report.notes.end());
+            outcome.bytes += report.bytes;
+            outcome.replacements += report.replacements;
+            if (report.live) {
+                live.push_back(std::move(*report.live));
+            }
+            switch (report.result) {
+                case PageResult::Published:
+                    ++counts.published;
+                    publishedHere.push_back(pages[at]);
+                    break;
+                case PageResult::Unchanged:
+                    ++counts.unchanged;
+                    publishedHere.push_back(pages[at]);
+                    break;
+                case PageResult::Failed:
+                    fail(pages[at], report.failure.reason, report.failure.kind);
+                    break;
             }
         }
+        SiteConnection& connection = logins.Any();
         // The pages this job published here before, with those it holds now: what DELETE may
         // remove once their source is gone, and never anything else.
         std::set<std::string> record = ReadSiteRecord(settings);
@@ -420,8 +477,14 @@ UpdateOutcome RunSite(const JobSettings& settings, UpdateTrigger trigger,
                 }
                 std::string reason;
                 try {
-                    switch (
-                        RemoveSitePage(settings, relativePath, connection, outcome.notes, reason)) {
+                    std::vector<std::string> notes;
+                    const RemovalResult removal =
+                        RemoveSitePage(settings, relativePath, connection, notes, reason);
+                    for (std::string& note : logins.Listings().TakeNotes()) {
+                        outcome.notes.push_back(std::move(note));
+                    }
+                    outcome.notes.insert(outcome.notes.end(), notes.begin(), notes.end());
+                    switch (removal) {
                         case RemovalResult::Removed:
                             ++counts.removed;
                             record.erase(relativePath);

@@ -11,7 +11,9 @@ bool IsSiteSource(const JobSettings& settings);
 /// ListSitePages): each page is rewritten as a single page is, written under the target folder
 /// at the same relative path (its folders made as needed) and uploaded to the remote folder at
 /// the same relative path (its remote folders made as needed) under a temporary name renamed
-/// over the live one, all over one login, folder by folder. Each page takes the lock of its own
+/// over the live one, over the job's CONNECTIONS logins side by side (see SiteLogins), each
+/// taking pages a folder at a time; no page goes through a remote folder that the server shows
+/// as a link or as no folder (see SiteConnection::In). Each page takes the lock of its own
 /// destination and keeps its own record of what was published there, so that with ONLYCHANGED a
 /// page equal to the one last published, which the listing of its remote folder (read once per
 /// folder) still shows at its size, is not uploaded. With PUBLICURL as the base address, each
@@ -25,7 +27,8 @@ bool IsSiteSource(const JobSettings& settings);
 /// unchanged, removed and failed; every failure (a page that could not be read, rewritten, written
 /// or uploaded, or that the walk skipped) is a note "<relative path>: <reason>", and the run fails
 /// when any page did, its reason naming the counts and the first ten failed pages. A failed login
-/// fails every page not yet uploaded with its reason, without logging in again.
+/// fails every page not yet uploaded with its reason, without logging in again. The notes and
+/// the failures name the pages in folder order, whichever login published which.
 UpdateOutcome RunSiteUpdate(const JobSettings& settings, UpdateTrigger trigger,
                             const StageObserver& onStage = {});
 

@@ -89,9 +89,10 @@ TEST(ManualPageTest, NamesEverySettingsKey) {
     const std::size_t start = page.find(".SH SETTINGS FILE\n");
     ASSERT_NE(start, std::string::npos);
     const std::string section = page.substr(start, page.find("\n.SH ", start + 1) - start);
-    for (const char* key : {"Source", "Target", "HOUR", "MINUTE", "SECOND", "MODE", "REPLACE",
-                            "SREPLACE", "TREPLACE", "REPLACETIME", "FTPUSER", "FTPS", "FTPDIR",
-                            "WATCH", "KEEPINTRAY", "PINNEDKEY", "INCLUDE", "EXCLUDE", "DELETE"}) {
+    for (const char* key :
+         {"Source",     "Target",    "HOUR",        "MINUTE",  "SECOND", "MODE",       "REPLACE",
+          "SREPLACE",   "TREPLACE",  "REPLACETIME", "FTPUSER", "FTPS",   "FTPDIR",     "WATCH",
+          "KEEPINTRAY", "PINNEDKEY", "INCLUDE",     "EXCLUDE", "DELETE", "CONNECTIONS"}) {
         EXPECT_TRUE(std::regex_search(section, std::regex(std::string("\\b") + key + "\\b")))
             << key;
     }

@@ -26,6 +26,7 @@ Options make the server behave as some real servers do, or fail on purpose:
   --throttle BYTES             receive every upload at no more than BYTES a second
   --log-commands               log the name of every command received ("COMMAND USER"), never
                                its argument
+  --max-logins-per-address N   refuse a connection (421) while N from the same address are open
 """
 import argparse
 import logging
@@ -56,6 +57,7 @@ def parse_arguments():
     parser.add_argument("--certificate", default=None)
     parser.add_argument("--log-commands", action="store_true")
     parser.add_argument("--throttle", type=int, default=None)
+    parser.add_argument("--max-logins-per-address", type=int, default=0)
     return parser.parse_args()
 
 
@@ -219,6 +221,7 @@ def main():
 
     server = FTPServer(("127.0.0.1", 0), Handler)
     server.max_cons = 32
+    server.max_cons_per_ip = options.max_logins_per_address
     sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
     sys.stdout.flush()
 

@@ -73,7 +73,7 @@ TEST_F(JobOptionsDialogTest, TheWindowsOptionsAreShownEditedAndStoredBySaveSetti
     WriteFile(work / "Setting.ini",
               "[Setting]\nSource=/web/news.html\nONLYCHANGED=1\nWATCH=0\n"
               "PUBLICURL=https://www.example.org/news.html\nKEEP=5\n"
-              "INCLUDE=*.html *.php\nEXCLUDE=drafts\nDELETE=1\n");
+              "INCLUDE=*.html *.php\nEXCLUDE=drafts\nDELETE=1\nCONNECTIONS=7\n");
     dialog.OnReadSetting();
     ASSERT_NE(dialog.JobOptionsItem(), nullptr);
 
@@ -116,6 +116,7 @@ TEST_F(JobOptionsDialogTest, TheWindowsOptionsAreShownEditedAndStoredBySaveSetti
     EXPECT_EQ(options.include, "*.html *.php");
     EXPECT_EQ(options.exclude, "drafts");
     EXPECT_TRUE(options.deleteRemoved);
+    EXPECT_EQ(options.connections, 7);
     EXPECT_NE(ReadFile(work / "Setting.ini").find("WATCH=0"), std::string::npos)
         << "the file changes only with Save Setting";
 

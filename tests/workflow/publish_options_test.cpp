@@ -32,6 +32,7 @@ TEST_F(PublishOptionsTest, AFileWithoutTheKeysPublishesAsBefore) {
     EXPECT_EQ(options.publicUrl, "");
     EXPECT_EQ(options.keep, 10);
     EXPECT_FALSE(options.deleteRemoved);
+    EXPECT_EQ(options.connections, kDefaultSiteConnections);
     EXPECT_TRUE(NewJobPublishOptions().onlyChanged);
     EXPECT_FALSE(NewJobPublishOptions().deleteRemoved);
 }
@@ -43,6 +44,7 @@ TEST_F(PublishOptionsTest, StoredOptionsComeBackWhole) {
     stored.publicUrl = "https://example.org/news/index.html?x=1";
     stored.keep = 0;
     stored.deleteRemoved = true;
+    stored.connections = kMaxSiteConnections;
     const std::string path = Write("");
     CProfileDocument document = CProfileDocument::Load(path);
     StorePublishOptions(document, stored);
@@ -53,11 +55,16 @@ TEST_F(PublishOptionsTest, StoredOptionsComeBackWhole) {
     EXPECT_EQ(read.publicUrl, stored.publicUrl);
     EXPECT_EQ(read.keep, 0);
     EXPECT_TRUE(read.deleteRemoved);
-    // Switched off, DELETE leaves the file: no "DELETE=1" is left behind.
+    EXPECT_EQ(read.connections, kMaxSiteConnections);
+    // Switched off, DELETE leaves the file: no "DELETE=1" is left behind; the default number
+    // of logins is not written either, so a single page's file stays as it was.
     stored.deleteRemoved = false;
+    stored.connections = kDefaultSiteConnections;
     StorePublishOptions(document, stored);
     document.Save(path);
     EXPECT_FALSE(document.GetValue("Setting", "DELETE"));
+    EXPECT_FALSE(document.GetValue("Setting", "CONNECTIONS"));
+    EXPECT_EQ(ReadPublishOptions(SettingsReader::Load(path)).connections, kDefaultSiteConnections);
     EXPECT_FALSE(ReadPublishOptions(SettingsReader::Load(path)).deleteRemoved);
     // A run reads them with the rest of its settings.
     EXPECT_EQ(ReadJobSettings(path).publish.publicUrl, stored.publicUrl);
@@ -74,6 +81,11 @@ TEST_F(PublishOptionsTest, AValueThatIsNoneIsASettingsErrorNamingTheKey) {
         {"KEEP=-1\r\n", "KEEP"},
         {"KEEP=1001\r\n", "KEEP"},
         {"KEEP=\r\n", "KEEP"},
+        {"CONNECTIONS=0\r\n", "CONNECTIONS"},
+        {"CONNECTIONS=17\r\n", "CONNECTIONS"},
+        {"CONNECTIONS=-2\r\n", "CONNECTIONS"},
+        {"CONNECTIONS=four\r\n", "CONNECTIONS"},
+        {"CONNECTIONS=\r\n", "CONNECTIONS"},
         {"PUBLICURL=ftp://example.org/a.htm\r\n", "PUBLICURL"},
         {"PUBLICURL=https:///a.htm\r\n", "PUBLICURL"},
         {"PUBLICURL=https://exa mple.org/\r\n", "PUBLICURL"},
