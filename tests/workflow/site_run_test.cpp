@@ -463,7 +463,13 @@ TEST_P(SiteDeleteLeftAloneTest, AFileTheJobCannotProveItsOwnSurvives) {
     PublishThenRemoveSource();
     leftAlone.arrange(server->home() + "/www", server->home());
     const UpdateOutcome outcome = RunUpdate(DeletingSettings(true), UpdateTrigger::CommandLine);
-    EXPECT_TRUE(outcome.Completed()) << outcome.reason;
+    // Only the page below a remote folder that became a link fails: nothing goes through it.
+    EXPECT_TRUE(outcome.Completed() ||
+                outcome.reason ==
+                    "1 of 3 pages failed (0 published, 2 unchanged): "
+                    "news/2026/two.html: \"www/news\" is a link on the server; "
+                    "pages are not uploaded through it")
+        << outcome.reason;
     EXPECT_EQ(outcome.site->removed, 0);
     ExpectPlantedFilesSurvive();
     EXPECT_EQ(ReadFile(server->home() + "/" + leftAlone.survivor), leftAlone.content);
