@@ -6,8 +6,9 @@ class CProfileDocument;
 class SettingsReader;
 
 /// The logins a site run uses side by side unless the job says otherwise. Publishing 1 000 pages
-/// of 20 KB in 20 folders to a local FTP server took, from 1 to 8 logins, about XXX; more logins
-/// than this cost a server and its limits per address more than they gain.
+/// of 20 KB in 20 folders to a local vsftpd took 18.8 s over 1 login, 9.3 s over 2, 4.4 s over 4
+/// and 3.3 s over 8 (10 changed pages: 17.7, 5.9, 3.4 and 3.1 s): 4 gains most of it, and twice
+/// the logins gain little more while servers often allow only a few per address.
 inline constexpr int kDefaultSiteConnections = 4;
 /// The range of CONNECTIONS: servers commonly allow a few logins per address, rarely dozens.
 inline constexpr int kMaxSiteConnections = 16;

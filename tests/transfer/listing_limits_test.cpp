@@ -1,6 +1,7 @@
 // A folder's listing is read into memory only up to its limits, against a real FTP server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
