@@ -217,7 +217,9 @@ int PrintSiteHistory(const JobSettings& settings, std::ostream& out, ResultForma
     const std::vector<SiteVersion> history = ReadSiteHistory(settings);
     if (format == ResultFormat::Json) {
         for (const SiteVersion& version : history) {
-            out << SiteVersionJson(version, settings.job) << "\n";
+            out << SiteVersionJson(version, settings.job,
+                                   IsLiveSiteVersion(version, history, settings))
+                << "\n";
         }
         return kExitCompleted;
     }
@@ -226,7 +228,8 @@ int PrintSiteHistory(const JobSettings& settings, std::ostream& out, ResultForma
         return kExitCompleted;
     }
     for (const SiteVersion& version : history) {
-        out << DescribeSiteVersion(version) << "\n";
+        out << DescribeSiteVersion(version)
+            << (IsLiveSiteVersion(version, history, settings) ? "  (live)" : "") << "\n";
     }
     return kExitCompleted;
 }
