@@ -116,6 +116,7 @@ TEST_F(SiteRollBackListTest, ListsTheSiteVersionsAndRollsBackTheWholeChosenOne) 
         int row;
         const char* changes;
     } differences[] = {
+        {0, "This is the live version: publishing it again changes nothing."},
         {1,
          "What publishing version 2 changes on the live site (version 3):\n"
          "Published as they were then (1):\n  index.html\n"
@@ -125,7 +126,6 @@ TEST_F(SiteRollBackListTest, ListsTheSiteVersionsAndRollsBackTheWholeChosenOne) 
          "What publishing version 1 changes on the live site (version 3):\n"
          "Published as they were then (2):\n  index.html\n  news/a.html\n"
          "Left as they are (a roll back removes nothing) (1):\n  news/b.html\n"},
-        {0, "This is the live version: publishing it again changes nothing."},
     };
     for (const auto& expected : differences) {
         list->setCurrentRow(expected.row);
