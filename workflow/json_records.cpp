@@ -66,14 +66,13 @@ std::string HistoryVersionJson(const HistoryVersion& version, const std::string&
     return json.Text();
 }
 
-std::string SiteVersionJson(const SiteVersion& version, const std::string& job, bool live) {
+std::string SiteVersionJson(const SiteVersion& version, const std::string& job) {
     JsonObject json;
     json.Add("job", JobOrNull(job))
         .Add("version", version.number)
         .Add("time", IsoTimestamp(version.published))
         .Add("pages", static_cast<std::int64_t>(version.pages.size()))
-        .Add("changed", version.changed)
-        .Add("live", live);
+        .Add("changed", version.changed);
     return json.Text();
 }
 

@@ -43,9 +43,8 @@ std::string HistoryVersionJson(const HistoryVersion& version, const std::string&
 struct SiteVersion;
 
 /// The JSON object of one kept version of a site: job (null for a settings file), version,
-/// time, pages (how many the version holds), changed (how many of them its run published),
-/// live (the newest version, published where the job publishes now; see IsLiveSiteVersion).
-std::string SiteVersionJson(const SiteVersion& version, const std::string& job, bool live);
+/// time, pages (how many the version holds), changed (how many of them its run published).
+std::string SiteVersionJson(const SiteVersion& version, const std::string& job);
 
 /// What a dry run of a site found for one page.
 struct SiteDryRunPage {

@@ -217,9 +217,7 @@ int PrintSiteHistory(const JobSettings& settings, std::ostream& out, ResultForma
     const std::vector<SiteVersion> history = ReadSiteHistory(settings);
     if (format == ResultFormat::Json) {
         for (const SiteVersion& version : history) {
-            out << SiteVersionJson(version, settings.job,
-                                   IsLiveSiteVersion(version, history, settings))
-                << "\n";
+            out << SiteVersionJson(version, settings.job) << "\n";
         }
         return kExitCompleted;
     }
@@ -228,8 +226,7 @@ int PrintSiteHistory(const JobSettings& settings, std::ostream& out, ResultForma
         return kExitCompleted;
     }
     for (const SiteVersion& version : history) {
-        out << DescribeSiteVersion(version)
-            << (IsLiveSiteVersion(version, history, settings) ? "  (live)" : "") << "\n";
+        out << DescribeSiteVersion(version) << "\n";
     }
     return kExitCompleted;
 }
