@@ -77,10 +77,13 @@ protected:
         return settings;
     }
 
-    /// Publishes the site as it is, then changes its folder.
+    /// Publishes the site twice (the home page changed in between), then changes its folder.
     void PublishThenChange() {
         const UpdateOutcome first = RunUpdate(Settings(), UpdateTrigger::CommandLine);
         ASSERT_TRUE(first.Completed()) << first.reason;
+        WriteFile(work / "site/index.html", "<p>(c) 2025</p>\n<p>Hello</p>\n");
+        const UpdateOutcome second = RunUpdate(Settings(), UpdateTrigger::CommandLine);
+        ASSERT_TRUE(second.Completed()) << second.reason;
         WriteFile(work / "site/index.html", "<p>(c) 2025</p>\n<p>Welcome</p>\n");
         std::filesystem::remove(work / "site/news/one.html");
         WriteFile(work / "site/news/two.html", "<p>2025 fresh</p>\n");
@@ -153,13 +156,14 @@ TEST_F(SiteDryRunTest, ShowsEachPagesDiffTheUnchangedAndTheGoneAndWritesNothing)
         EXPECT_EQ(run.errors, "");
         const std::string& out = run.out;
         EXPECT_EQ(out.rfind("Site \"site\": \"" + Settings().sourcePath + "\"\n", 0), 0u) << out;
-        // The changed page: its diff against the page last published there.
-        EXPECT_NE(out.find("Page \"index.html\": compared with the page last published (version 1 "
+        // The changed page: its diff against the page last published there, by the newest
+        // version.
+        EXPECT_NE(out.find("Page \"index.html\": compared with the page last published (version 2 "
                            "of "),
                   std::string::npos)
             << out;
         EXPECT_NE(out.find("--- a/index.html\n+++ b/index.html\n@@ -1,2 +1,2 @@\n"
-                           " <p>(c) 2026</p>\n-<p>Home</p>\n+<p>Welcome</p>\n"),
+                           " <p>(c) 2026</p>\n-<p>Hello</p>\n+<p>Welcome</p>\n"),
                   std::string::npos)
             << out;
         EXPECT_NE(out.find("): no change\nPage \"index.html\""), std::string::npos) << out;
@@ -243,7 +247,7 @@ TEST_F(SiteDryRunTest, JsonGivesOneRecordPerPageAndASummary) {
         EXPECT_EQ(page["reason"].toString(), "");
     }
     EXPECT_TRUE(pages["index.html"]["compared_with"].toString().startsWith(
-        "the page last published (version 1 of "));
+        "the page last published (version 2 of "));
     EXPECT_TRUE(pages["news/one.html"]["compared_with"].isNull());
     EXPECT_EQ(pages["news/two.html"]["rules"].toArray().at(0).toObject()["replacements"].toInt(),
               1);
