@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <set>
 
-#include "support/environment_scope.h"
 #include "support/ftp_test_server.h"
 #include "support/sftp_test_server.h"
+#include "support/ssh_key_home.h"
 #include "support/temporary_directory.h"
 #include "support/test_account.h"
 #include "support/vsftpd_test_server.h"
@@ -119,16 +119,11 @@ TEST(StaleUploadFilesTest, VsftpdShowsItsHiddenFilesForTheSweep) {
 }
 
 TEST(StaleUploadFilesTest, SftpFolderKeepsAllButTheStaleTemporaryFile) {
-    TemporaryDirectory home;
-    const EnvironmentVariableScope homeScope("HOME", home.path().c_str());
-    const EnvironmentVariableScope noAgent("SSH_AUTH_SOCK", nullptr);
-    std::filesystem::create_directory(home / ".ssh");
-    ASSERT_TRUE(MakeSshKey(home / ".ssh/id_ed25519"));
-    SftpTestServer::Options options;
-    options.authorizedKeys = ReadFile(home / ".ssh/id_ed25519.pub");
-    SftpTestServer server(options);
+    const SshKeyHome home;
+    ASSERT_TRUE(home.ok());
+    SftpTestServer server(home.ServerOptions());
     ASSERT_TRUE(server.running());
-    WriteFile(home / ".ssh/known_hosts", server.KnownHostsLine() + "\n");
+    home.Trust(server);
     const std::string folder = server.MakeFolder("site");
     ExpectOnlyTheStaleFileRemoved(server.address(), CurrentUserName(), "", "site", folder);
 }

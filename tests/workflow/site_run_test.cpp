@@ -14,10 +14,10 @@
 #include <regex>
 #include <sstream>
 
-#include "support/environment_scope.h"
 #include "support/ftp_test_server.h"
 #include "support/http_test_server.h"
 #include "support/sftp_test_server.h"
+#include "support/ssh_key_home.h"
 #include "support/temporary_directory.h"
 #include "support/test_account.h"
 #include "support/vsftpd_test_server.h"
@@ -222,17 +222,12 @@ TEST_F(SiteRunTest, ABaseAddressChecksEveryPageAtItsRelativePath) {
 }
 
 TEST_F(SiteRunTest, OverSftpOnlyChangedPagesGoUpAndDeleteRemovesOnlyTheJobsPage) {
-    TemporaryDirectory home;
-    EnvironmentVariableScope homeScope{"HOME", home.path().c_str()};
-    EnvironmentVariableScope noAgent{"SSH_AUTH_SOCK", nullptr};
-    std::filesystem::create_directory(home / ".ssh");
-    ASSERT_TRUE(MakeSshKey(home / ".ssh/id_ed25519"));
-    SftpTestServer::Options options;
-    options.authorizedKeys = ReadFile(home / ".ssh/id_ed25519.pub");
-    SftpTestServer sftp(options);
+    const SshKeyHome home;
+    ASSERT_TRUE(home.ok());
+    SftpTestServer sftp(home.ServerOptions());
     ASSERT_TRUE(sftp.running());
     sftp.MakeFolder("www");
-    WriteFile(home / ".ssh/known_hosts", sftp.KnownHostsLine() + "\n");
+    home.Trust(sftp);
 
     JobSettings settings = Settings(sftp.address());
     settings.ftpUser = CurrentUserName();
