@@ -9,7 +9,7 @@
 
 #include "support/ftp_test_server.h"
 #include "support/temporary_directory.h"
-#include "support/test_account.h"
+#include "support/vsftpd_account_server.h"
 #include "support/vsftpd_test_server.h"
 #include "workflow/page_history.h"
 #include "workflow/published_page.h"
@@ -135,51 +135,37 @@ TEST_F(PublishHistoryTest, TheSamePageIsUploadedWhereNothingSaysTheServerHoldsIt
 
 // vsftpd, which most hosting runs, answers SIZE for the live page as pyftpdlib does.
 TEST(PublishToVsftpdTest, AnUnchangedPageIsNotUploadedAgain) {
-    TemporaryDirectory home;
+    const VsftpdAccountServer ftp;
     TemporaryDirectory work;
-    TestAccount account{home.path()};
-    if (!account.ok()) {
-        GTEST_SKIP() << "vsftpd logs in system accounts only: " << account.whyNot();
+    if (!ftp.accountMade()) {
+        GTEST_SKIP() << ftp.whyNot();
     }
-    VsftpdTestServer::Options options;
-    options.account = &account;
-    options.home = home.path();
-    VsftpdTestServer server(options);
+    const VsftpdTestServer& server = ftp.server();
     ASSERT_TRUE(server.running());
-    std::filesystem::create_directory(home / "site");
-    ASSERT_EQ(::chown((home / "site").c_str(), account.uid(), static_cast<gid_t>(-1)), 0);
+    ASSERT_TRUE(ftp.MakeFolder("site"));
     std::filesystem::create_directory(work / "target");
     WriteFile(work / "index.html", "<p>page</p>");
 
     JobSettings settings;
     settings.sourcePath = work / "index.html";
     settings.targetDirectory = work / "target";
-    settings.ftpUser = account.name();
-    settings.ftpPassword = account.password();
+    settings.ftpUser = ftp.account().name();
+    settings.ftpPassword = ftp.account().password();
     settings.ftpServer = server.address();
     settings.ftpDirectory = "site";
     settings.settingsPath = work / "Setting.ini";
     settings.publish.onlyChanged = true;
-    const auto uploads = [&server] {
-        const std::string log = server.Log();
-        std::size_t count = 0;
-        for (std::size_t at = log.find("OK UPLOAD"); at != std::string::npos;
-             at = log.find("OK UPLOAD", at + 1)) {
-            ++count;
-        }
-        return count;
-    };
     ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::Schedule).Completed());
-    ASSERT_EQ(uploads(), 1u) << server.Log();
+    ASSERT_EQ(server.Uploads(), 1u) << server.Log();
     const UpdateOutcome again = RunUpdate(settings, UpdateTrigger::Schedule);
     EXPECT_TRUE(again.unchanged) << again.reason << (again.notes.empty() ? "" : again.notes[0]);
-    EXPECT_EQ(uploads(), 1u) << server.Log();
+    EXPECT_EQ(server.Uploads(), 1u) << server.Log();
 
-    WriteFile(home / "site/index.html", "changed by hand");
+    WriteFile(ftp.home() + "/site/index.html", "changed by hand");
     const UpdateOutcome repaired = RunUpdate(settings, UpdateTrigger::Schedule);
     EXPECT_FALSE(repaired.unchanged);
-    EXPECT_EQ(uploads(), 2u) << server.Log();
-    EXPECT_EQ(ReadFile(home / "site/index.html"), "<p>page</p>");
+    EXPECT_EQ(server.Uploads(), 2u) << server.Log();
+    EXPECT_EQ(ReadFile(ftp.home() + "/site/index.html"), "<p>page</p>");
 }
 
 TEST_F(PublishHistoryTest, TheHistoryKeepsTheNewestPagesOwnerOnly) {
