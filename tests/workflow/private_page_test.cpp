@@ -24,13 +24,6 @@ constexpr const char* kPassword = "s3cret-Pass";
 constexpr const char* kPage = "<p>the real page</p>";
 constexpr const char* kForged = "<script>evil()</scr>";  // as long as kPage
 
-long Uploads(const FtpTestServer& server) {
-    const std::vector<std::string> events = server.Events();
-    return std::count_if(events.begin(), events.end(), [](const std::string& event) {
-        return event.rfind("STOR-BEGIN ", 0) == 0;
-    });
-}
-
 PageDigest DigestOf(const std::string& text) {
     return {Sha256Hex(text.data(), text.size()), static_cast<long long>(text.size())};
 }
@@ -153,7 +146,7 @@ TEST_F(PrivatePageTest, ARollBackRefusesAKeptPageThatNoLongerHasItsDigest) {
     ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::Schedule).Completed());
     WriteFile(settings.sourcePath, "<p>the newer page</p>");
     ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::Schedule).Completed());
-    const long uploads = Uploads(server);
+    const long uploads = server.Uploads();
 
     const std::vector<HistoryVersion> history = ReadHistory(settings);
     ASSERT_EQ(history.size(), 2u);
@@ -162,7 +155,7 @@ TEST_F(PrivatePageTest, ARollBackRefusesAKeptPageThatNoLongerHasItsDigest) {
     EXPECT_EQ(refused.failure, FailureKind::File);
     EXPECT_NE(refused.reason.find("no longer has the SHA-256"), std::string::npos)
         << refused.reason;
-    EXPECT_EQ(Uploads(server), uploads);
+    EXPECT_EQ(server.Uploads(), uploads);
     EXPECT_EQ(ReadFile(Remote()), "<p>the newer page</p>");
     EXPECT_EQ(ReadFile(Target()), "<p>the newer page</p>");
 }

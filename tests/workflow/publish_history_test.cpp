@@ -22,13 +22,6 @@ constexpr const char* kUser = "webmaster";
 constexpr const char* kPassword = "s3cret-Pass";
 
 /// How many uploads reached the server (one STOR each).
-long Uploads(const FtpTestServer& server) {
-    const std::vector<std::string> events = server.Events();
-    return std::count_if(events.begin(), events.end(), [](const std::string& event) {
-        return event.rfind("STOR-BEGIN ", 0) == 0;
-    });
-}
-
 unsigned Mode(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 0777) : 0;
@@ -72,7 +65,7 @@ protected:
 TEST_F(PublishHistoryTest, AnUnchangedPageIsNotUploadedWhileTheServerStillHoldsIt) {
     const JobSettings settings = Settings();
     ASSERT_TRUE(Publish("<p>one</p>", settings).Completed());
-    ASSERT_EQ(Uploads(server), 1);
+    ASSERT_EQ(server.Uploads(), 1);
 
     const UpdateOutcome unchanged = Publish("<p>one</p>", settings);
     EXPECT_TRUE(unchanged.Completed()) << unchanged.reason;
@@ -81,14 +74,14 @@ TEST_F(PublishHistoryTest, AnUnchangedPageIsNotUploadedWhileTheServerStillHoldsI
     EXPECT_EQ(OutcomeWord(unchanged), std::string("Unchanged"));
     EXPECT_NE(DescribeLastUpdate(unchanged).find(": Unchanged"), std::string::npos);
     EXPECT_NE(FormatRunLogLine(unchanged).find(" outcome=Unchanged"), std::string::npos);
-    EXPECT_EQ(Uploads(server), 1) << "no STOR for an unchanged page";
+    EXPECT_EQ(server.Uploads(), 1) << "no STOR for an unchanged page";
 
     // Changed behind the job's back: another size on the server.
     WriteFile(Remote(), "edited by hand");
     const UpdateOutcome repaired = Publish("<p>one</p>", settings);
     EXPECT_FALSE(repaired.unchanged);
     EXPECT_EQ(ReadFile(Remote()), "<p>one</p>");
-    EXPECT_EQ(Uploads(server), 2);
+    EXPECT_EQ(server.Uploads(), 2);
     ASSERT_FALSE(repaired.notes.empty());
     EXPECT_NE(repaired.notes.front().find("holds 14 bytes in place of 10"), std::string::npos)
         << repaired.notes.front();
@@ -125,11 +118,11 @@ TEST_F(PublishHistoryTest, TheSamePageIsUploadedWhereNothingSaysTheServerHoldsIt
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Publish("<p>same</p>", c.before).Completed()) << c.name;
-        const long before = Uploads(*c.server);
+        const long before = c.server->Uploads();
         const UpdateOutcome again = Publish("<p>same</p>", c.settings);
         EXPECT_TRUE(again.Completed()) << c.name << ": " << again.reason;
         EXPECT_FALSE(again.unchanged) << c.name;
-        EXPECT_EQ(Uploads(*c.server), before + 1) << c.name;
+        EXPECT_EQ(c.server->Uploads(), before + 1) << c.name;
     }
 }
 
@@ -244,7 +237,7 @@ TEST_F(PublishHistoryTest, ARollBackWithoutThePageItNamesFailsAndUploadsNothing)
     const UpdateOutcome missing = RunRollback(settings, 9);
     EXPECT_NE(missing.reason.find("there is no version 9"), std::string::npos) << missing.reason;
     EXPECT_NE(missing.reason.find(HistoryFolder(settings)), std::string::npos) << missing.reason;
-    EXPECT_EQ(Uploads(server), 1);
+    EXPECT_EQ(server.Uploads(), 1);
 }
 
 }  // namespace
