@@ -12,6 +12,7 @@
 
 #include "support/ftp_test_server.h"
 #include "support/temporary_directory.h"
+#include "tests/workflow/ftp_job_settings.h"
 #include "transfer/sha256_text.h"
 #include "workflow/page_history.h"
 #include "workflow/published_page.h"
@@ -42,13 +43,8 @@ protected:
     }
 
     JobSettings Settings() const {
-        JobSettings settings;
-        settings.sourcePath = work / "index.html";
-        settings.targetDirectory = work / "target";
-        settings.ftpUser = kUser;
-        settings.ftpPassword = kPassword;
-        settings.ftpServer = server.address();
-        settings.ftpDirectory = "www";
+        JobSettings settings = FtpJobSettings(work / "index.html", work / "target",
+                                              server.address(), kUser, kPassword);
         settings.settingsPath = work / "Setting.ini";
         settings.publish.onlyChanged = true;
         settings.publish.keep = 5;

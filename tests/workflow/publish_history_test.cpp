@@ -11,6 +11,7 @@
 #include "support/temporary_directory.h"
 #include "support/vsftpd_account_server.h"
 #include "support/vsftpd_test_server.h"
+#include "tests/workflow/ftp_job_settings.h"
 #include "workflow/page_history.h"
 #include "workflow/published_page.h"
 #include "workflow/run_log.h"
@@ -41,13 +42,8 @@ protected:
     /// Settings of their own: the history and the published record are named after the
     /// settings file, which lies in this test's folder.
     JobSettings Settings(const FtpTestServer& to) const {
-        JobSettings settings;
-        settings.sourcePath = work / "index.html";
-        settings.targetDirectory = work / "target";
-        settings.ftpUser = kUser;
-        settings.ftpPassword = kPassword;
-        settings.ftpServer = to.address();
-        settings.ftpDirectory = "www";
+        JobSettings settings =
+            FtpJobSettings(work / "index.html", work / "target", to.address(), kUser, kPassword);
         settings.settingsPath = work / "Setting.ini";
         settings.publish.onlyChanged = true;
         return settings;
