@@ -10,6 +10,7 @@
 
 #include "regex/regex.h"
 #include "regex/search_shortcuts.h"
+#include "tests/regex/support/search_matches.h"
 
 namespace {
 
@@ -20,14 +21,7 @@ std::vector<std::string> Matches(const CRegex& regex, CMatchContext& context,
     regex.Prepare(text.data(), static_cast<int>(text.size()), -1, &context);
     CMatchResult result;
     while (regex.SearchInto(&context, result)) {
-        std::string match;
-        for (int group = 0; group <= result.MaxGroupNumber(); ++group) {
-            match += std::to_string(result.GroupStart(group)) + "-" +
-                     std::to_string(result.GroupEnd(group)) + " ";
-        }
-        found.push_back(match);
-        if (found.size() > text.size() + 2) {
-            ADD_FAILURE() << "more matches than positions";
+        if (!regex_test::AddMatch(found, regex_test::Spans(result), text)) {
             break;
         }
     }
@@ -41,9 +35,8 @@ struct BothWays {
     CRegex plain;
     BothWays(const char* pattern, int flags) {
         fast.Compile(pattern, static_cast<int>(std::char_traits<char>::length(pattern)), flags);
-        SetSearchShortcutsEnabled(false);
+        const regex_test::ShortcutsOff off;
         plain.Compile(pattern, static_cast<int>(std::char_traits<char>::length(pattern)), flags);
-        SetSearchShortcutsEnabled(true);
     }
 };
 

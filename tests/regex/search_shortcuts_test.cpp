@@ -13,17 +13,11 @@
 #include "regex/regex.h"
 #include "regex/search_shortcuts.h"
 #include "tests/regex/support/random_pattern.h"
+#include "tests/regex/support/search_matches.h"
 
 namespace {
 
-/// Compiles with the shortcuts switched off for as long as it lives.
-class CShortcutsOff {
-public:
-    CShortcutsOff() { SetSearchShortcutsEnabled(false); }
-    CShortcutsOff(const CShortcutsOff&) = delete;
-    CShortcutsOff& operator=(const CShortcutsOff&) = delete;
-    ~CShortcutsOff() { SetSearchShortcutsEnabled(true); }
-};
+using regex_test::AllMatches;
 
 /// The same pattern compiled twice: with every shortcut, and with none.
 struct RegexPair {
@@ -34,36 +28,10 @@ struct RegexPair {
         fast.SetWorkLimits(limits);
         plain.SetWorkLimits(limits);
         fast.Compile(pattern.data(), static_cast<int>(pattern.size()), flags);
-        CShortcutsOff off;
+        const regex_test::ShortcutsOff off;
         plain.Compile(pattern.data(), static_cast<int>(pattern.size()), flags);
     }
 };
-
-/// Every search of one context from `start`, each match written as "start-end" followed by
-/// its groups' spans; "stopped" last when the searches stopped at the work limit.
-std::vector<std::string> AllMatches(const CRegex& regex, const std::string& text, int start) {
-    std::vector<std::string> found;
-    CMatchContext* context =
-        regex.Prepare(text.data(), static_cast<int>(text.size()), start, nullptr);
-    for (CMatchResult result = regex.Search(context); result.IsMatched() != 0;
-         result = regex.Search(context)) {
-        std::string match;
-        for (int group = 0; group <= result.MaxGroupNumber(); ++group) {
-            match += std::to_string(result.GroupStart(group)) + "-" +
-                     std::to_string(result.GroupEnd(group)) + " ";
-        }
-        found.push_back(match);
-        if (found.size() > text.size() + 2) {
-            ADD_FAILURE() << "more matches than positions";
-            break;
-        }
-    }
-    if (context->WorkLimitReached()) {
-        found.emplace_back("stopped");
-    }
-    CRegex::DeleteContext(context);
-    return found;
-}
 
 bool Stopped(const std::vector<std::string>& matches) {
     return !matches.empty() && matches.back() == "stopped";
@@ -484,7 +452,7 @@ TEST(SearchShortcuts, CompileDecidesThePlan) {
 }
 
 TEST(SearchShortcuts, SwitchedOffCompilesAPlainRegex) {
-    CShortcutsOff off;
+    const regex_test::ShortcutsOff off;
     const CRegex regex("^function", 0);
     EXPECT_FALSE(regex.SearchPlan().Active());
 }
