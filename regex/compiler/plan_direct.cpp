@@ -30,12 +30,14 @@ public:
                 CByteSet first;
                 if (item.kind == CDirectProgram::Item::kLoop &&
                     FirstOf(static_cast<int>(s), k + 1, first)) {
+                    CDirectProgram::LoopTables& tables =
+                        program.loopTables[static_cast<size_t>(item.tables)];
                     item.hasNext = true;
-                    item.next = CByteTable(first);
+                    tables.next.Assign(first);
                     // Only a lazy loop scans for what follows it.
                     item.hasNextScan = item.loopMode == 1 && CByteScan::VectorTestable(first);
                     if (item.loopMode == 1) {
-                        item.nextScan.Assign(first);
+                        tables.nextScan.Assign(first);
                     }
                 }
                 if (item.kind == CDirectProgram::Item::kAlt) {
@@ -225,10 +227,12 @@ private:
             CDirectProgram::Item& item = items.emplace_back();
             item.kind = CDirectProgram::Item::kLoop;
             item.bytes = CByteTable(repeat.passBytes);
+            item.tables = static_cast<int>(program.loopTables.size());
+            CDirectProgram::LoopTables& tables = program.loopTables.emplace_back();
             const CByteSet stops = repeat.passBytes.Complement();
             item.hasStopScan = CByteScan::VectorTestable(stops);
             if (item.hasStopScan) {
-                item.stopScan.Assign(stops);
+                tables.stopScan.Assign(stops);
             }
             item.step = repeat.passStep;
             item.minimum = repeat.repeatCount;
