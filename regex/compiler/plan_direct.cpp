@@ -14,6 +14,8 @@ namespace {
 
 /// Most passes of a repeated group the program takes; more are left to the graph.
 constexpr int kMostGroupPasses = 16;
+/// Loops whose tables are made room for when the first one is added.
+constexpr int kLoopsAtOnce = 4;
 
 class CDirectBuilder {
 public:
@@ -41,6 +43,8 @@ public:
                     }
                 }
                 if (item.kind == CDirectProgram::Item::kAlt) {
+                    item.alternativeKnown.reserve(item.alternatives.size());
+                    item.alternativeFirst.reserve(item.alternatives.size());
                     for (const int alternative : item.alternatives) {
                         CByteSet start;
                         const bool known = FirstOf(alternative, 0, start);
@@ -184,7 +188,7 @@ private:
         if (IsSingleByteNode(node, bytes, step)) {
             CDirectProgram::Item& item = items.emplace_back();
             item.kind = CDirectProgram::Item::kBytes;
-            item.bytes = CByteTable(bytes);
+            item.bytes.Assign(bytes);
             item.step = step;
             return true;
         }
@@ -226,8 +230,12 @@ private:
         if (repeat.bytePasses != 0) {
             CDirectProgram::Item& item = items.emplace_back();
             item.kind = CDirectProgram::Item::kLoop;
-            item.bytes = CByteTable(repeat.passBytes);
+            item.bytes.Assign(repeat.passBytes);
             item.tables = static_cast<int>(program.loopTables.size());
+            if (program.loopTables.empty()) {
+                // Room for a few loops at once: their tables are large, and growing moves them.
+                program.loopTables.reserve(kLoopsAtOnce);
+            }
             CDirectProgram::LoopTables& tables = program.loopTables.emplace_back();
             const CByteSet stops = repeat.passBytes.Complement();
             item.hasStopScan = CByteScan::VectorTestable(stops);
