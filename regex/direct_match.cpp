@@ -196,7 +196,7 @@ public:
 
 private:
     const CDirectProgram::LoopTables& Tables(const CDirectProgram::Item& item) const {
-        return program.loopTables[static_cast<std::size_t>(item.tables)];
+        return *program.loopTables[static_cast<std::size_t>(item.tables)];
     }
 
     /// Counts `count` steps; false, and the attempt given up, once there are too many.

@@ -118,8 +118,9 @@ public:
 
     /// Sequences; each item refers to others by index.
     std::vector<Sequence> sequences;
-    /// The loops' tables, by `Item::tables`.
-    std::vector<LoopTables> loopTables;
+    /// The loops' tables, by `Item::tables`, each in a block of its own: small blocks are the
+    /// allocator's quick ones, where one block for all would be a large one.
+    std::vector<std::unique_ptr<LoopTables>> loopTables;
     /// Highest group number among the marks.
     int groupCount = 0;
 };

@@ -14,8 +14,6 @@ namespace {
 
 /// Most passes of a repeated group the program takes; more are left to the graph.
 constexpr int kMostGroupPasses = 16;
-/// Loops whose tables are made room for when the first one is added.
-constexpr int kLoopsAtOnce = 4;
 
 class CDirectBuilder {
 public:
@@ -33,7 +31,7 @@ public:
                 if (item.kind == CDirectProgram::Item::kLoop &&
                     FirstOf(static_cast<int>(s), k + 1, first)) {
                     CDirectProgram::LoopTables& tables =
-                        program.loopTables[static_cast<size_t>(item.tables)];
+                        *program.loopTables[static_cast<size_t>(item.tables)];
                     item.hasNext = true;
                     tables.next.Assign(first);
                     // Only a lazy loop scans for what follows it.
@@ -232,11 +230,8 @@ private:
             item.kind = CDirectProgram::Item::kLoop;
             item.bytes.Assign(repeat.passBytes);
             item.tables = static_cast<int>(program.loopTables.size());
-            if (program.loopTables.empty()) {
-                // Room for a few loops at once: their tables are large, and growing moves them.
-                program.loopTables.reserve(kLoopsAtOnce);
-            }
-            CDirectProgram::LoopTables& tables = program.loopTables.emplace_back();
+            CDirectProgram::LoopTables& tables =
+                *program.loopTables.emplace_back(std::make_unique<CDirectProgram::LoopTables>());
             const CByteSet stops = repeat.passBytes.Complement();
             item.hasStopScan = CByteScan::VectorTestable(stops);
             if (item.hasStopScan) {
