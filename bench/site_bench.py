@@ -339,7 +339,9 @@ def main():
     if not os.access(tidewell_program, os.X_OK):
         fail("%s is not a program" % tidewell_program)
     if os.geteuid() != 0:
-        fail("vsftpd logs in a throwaway system account, which only root can make")
+        # The rest of the benchmark stands without this case; say so instead of failing it.
+        progress("skipped: vsftpd logs in a throwaway system account, which only root can make")
+        return
     for tool in ("perl", "lftp", "rclone", VSFTPD):
         if shutil.which(tool) is None:
             fail("%s is missing (scripts/install-deps.sh --bench installs it)" % tool)
