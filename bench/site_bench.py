@@ -5,16 +5,19 @@ Usage: site_bench.py TIDEWELL [--connections N]
 
 Generates a site of 1 000 pages of about 20 KB in 20 folders (the same bytes every time, with
 years and prices that the job's rules rewrite), starts vsftpd on 127.0.0.1 with its transfer log
-and a throwaway local account (so it needs root), and then does three steps with each tool:
+and a throwaway local account (so it needs root; run by another user it says so and does
+nothing), and then does three steps with each tool:
 
   first publish   every page goes up
   10 changed      ten pages of the source change
   unchanged       nothing changes
 
 Tidewell runs its job headless (`--run-once --job site`, `ONLYCHANGED=1`, its password from
-~/.netrc of a private HOME). `lftp mirror -R --only-newer` and `rclone sync` upload the pages
-Tidewell rewrote in the same step (a copy of its target folder, refreshed only where the bytes
-changed) into remote folders of their own, so all three send the same bytes.
+~/.netrc of a private HOME). `lftp mirror -R --only-newer` and `rclone sync --size-only` upload
+the pages Tidewell rewrote in the same step into remote folders of their own, so all three send
+the same bytes. They read a copy of Tidewell's target folder that is refreshed only where the
+bytes changed: Tidewell writes every target file again on every run, and the new times would
+have lftp upload every page. Everything lives in a temporary folder (TMPDIR chooses where).
 
 Prints one row per step (wall time of each tool, the STORs each sent by vsftpd's transfer log,
 Tidewell's peak resident memory) and PASS or MISS for each goal. Exits non-zero when a page on
@@ -163,11 +166,15 @@ class Account:
     def __init__(self, home):
         self.name = "tw-bench-%d" % os.getpid()
         self.password = "Pw-" + secrets.token_hex(12)
-        subprocess.run(["/usr/sbin/useradd", "-M", "-d", home, "-s", "/usr/sbin/nologin",
-                        self.name], check=True, capture_output=True)
-        self.made = True
-        subprocess.run(["/usr/sbin/chpasswd"], input="%s:%s\n" % (self.name, self.password),
-                       text=True, check=True, capture_output=True)
+        made = subprocess.run(["/usr/sbin/useradd", "-M", "-d", home, "-s", "/usr/sbin/nologin",
+                               self.name], capture_output=True, text=True)
+        if made.returncode != 0:
+            fail("cannot make the account %s: %s" % (self.name, made.stderr.strip()))
+        given = subprocess.run(["/usr/sbin/chpasswd"], capture_output=True, text=True,
+                               input="%s:%s\n" % (self.name, self.password))
+        if given.returncode != 0:
+            self.close()
+            fail("cannot give %s a password: %s" % (self.name, given.stderr.strip()))
         self.uid = pwd.getpwnam(self.name).pw_uid
 
     def close(self):
