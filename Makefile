@@ -27,13 +27,16 @@ test: deps
 
 # The engine benchmark, optimised and without sanitizers; it alone installs and links PCRE2.
 # The data folder is ../shared/bench-data beside the repository, or $$TIDEWELL_BENCH_DATA. Then
-# one whole update of a 40 MB page by the program, beside perl and curl doing the same.
+# one whole update of a 40 MB page by the program, beside perl and curl doing the same; then a
+# site of 1 000 pages kept on vsftpd beside lftp and rclone (it makes a throwaway account, so it
+# runs as root); SITE_BENCH_OPTIONS passes options on, e.g. --connections 4.
 bench: deps
 	@bash scripts/install-deps.sh --bench
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTIDEWELL_TESTS=OFF -DTIDEWELL_BENCH=ON
 	cmake --build build/bench -j $(JOBS) --target tidewell_bench tidewell
 	./build/bench/bench/tidewell_bench
 	/usr/bin/python3 bench/end_to_end.py build/bench/tidewell $${TIDEWELL_BENCH_DATA:-../shared/bench-data}
+	/usr/bin/python3 bench/site_bench.py build/bench/tidewell $(SITE_BENCH_OPTIONS)
 
 # The Debian package: an optimised build with Debian's own compiler and linker flags (-O2 and
 # the hardening every Debian package gets, in place of Release's -O3), installed under /usr by

@@ -27,7 +27,8 @@ constexpr std::size_t kGatherBytes = 256 * 1024;
 
 }  // namespace
 
-CFileReplacement::CFileReplacement(std::string path) : path_(std::move(path)) {
+CFileReplacement::CFileReplacement(std::string path, Durability durability)
+    : path_(std::move(path)), durability_(durability) {
     std::string directory;
     std::string name;
     SplitDirectory(path_, directory, name);
@@ -89,7 +90,9 @@ FileIdentity CFileReplacement::Commit() {
     WriteGathered();
     FileIdentity written;
     try {
-        temporary_.Flush();
+        if (durability_ == Durability::Synced) {
+            temporary_.Flush();
+        }
         temporary_.Close();
         struct stat status;
         if (::lstat(temporaryPath_.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -112,8 +115,8 @@ void CFileReplacement::Fail(const std::string& reason) {
 }
 
 void ReplaceFileContent(const std::string& path, const char* data, std::size_t size,
-                        FileIdentity* written) {
-    CFileReplacement replacement(path);
+                        FileIdentity* written, CFileReplacement::Durability durability) {
+    CFileReplacement replacement(path, durability);
     replacement.Write(data, size);
     const FileIdentity identity = replacement.Commit();
     if (written != nullptr) {

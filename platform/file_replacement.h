@@ -13,16 +13,22 @@
 /// temporary file. Every failure raises a CFileException naming `path`.
 class CFileReplacement {
 public:
+    /// Whether Commit makes the content durable before it is put in place.
+    enum class Durability {
+        Synced,     ///< flushed to the disk first: a crash leaves the old file or the new one
+        Transient,  ///< left to the kernel: for a file that lives only as long as the run
+    };
+
     /// Creates the temporary file.
-    explicit CFileReplacement(std::string path);
+    explicit CFileReplacement(std::string path, Durability durability = Durability::Synced);
     ~CFileReplacement();
     CFileReplacement(const CFileReplacement&) = delete;
     CFileReplacement& operator=(const CFileReplacement&) = delete;
 
     /// Adds `size` bytes; small pieces are gathered and written in large blocks.
     void Write(const char* data, std::size_t size);
-    /// Writes what is gathered, makes the content durable, and renames the temporary file over
-    /// `path`. Returns the identity of the file that now holds the content.
+    /// Writes what is gathered, makes the content durable (unless Transient), and renames the
+    /// temporary file over `path`. Returns the identity of the file that now holds the content.
     FileIdentity Commit();
 
 private:
@@ -34,6 +40,7 @@ private:
     std::string temporaryPath_;
     CFile temporary_;
     std::string gathered_;
+    Durability durability_;
     bool committed_ = false;
 };
 
@@ -42,5 +49,6 @@ private:
 /// for CFileReplacement. When anything fails the temporary file is removed, the
 /// previous file stays as it was, and a CFileException naming `path` is raised.
 /// `written` (may be null) receives the identity of the file that now holds the bytes.
-void ReplaceFileContent(const std::string& path, const char* data, std::size_t size,
-                        FileIdentity* written = nullptr);
+void ReplaceFileContent(
+    const std::string& path, const char* data, std::size_t size, FileIdentity* written = nullptr,
+    CFileReplacement::Durability durability = CFileReplacement::Durability::Synced);

@@ -269,9 +269,34 @@ __attribute__((target("avx2"))) int FindPairWide(const char* text, int& from, in
 }  // namespace
 
 double TypicalShare(const CByteSet& set) {
+    // The shares of every group of four bytes (0-3, 4-7, ...) for each subset of the group, so
+    // that a large set (a word class) is summed four members a step: compiling asks this of
+    // set after set.
+    static const auto kGroupShares = [] {
+        const std::array<double, 256>& shares = ByteShares();
+        std::array<std::array<double, 16>, 64> groups{};
+        for (int group = 0; group < 64; ++group) {
+            for (int subset = 1; subset < 16; ++subset) {
+                double share = 0;
+                for (int k = 0; k < 4; ++k) {
+                    if ((subset >> k & 1) != 0) {
+                        share += shares[static_cast<std::size_t>(4 * group + k)];
+                    }
+                }
+                groups[static_cast<std::size_t>(group)][static_cast<std::size_t>(subset)] = share;
+            }
+        }
+        return groups;
+    }();
     double share = 0;
-    const std::array<double, 256>& shares = ByteShares();
-    set.ForEach([&](unsigned char byte) { share += shares[byte]; });
+    for (int word = 0; word < 4; ++word) {
+        for (std::uint64_t bits = set.Word(word); bits != 0;) {
+            const int group = std::countr_zero(bits) / 4;
+            const auto subset = static_cast<std::size_t>(bits >> (4 * group) & 15);
+            share += kGroupShares[static_cast<std::size_t>(16 * word + group)][subset];
+            bits &= ~(std::uint64_t{15} << (4 * group));
+        }
+    }
     return share;
 }
 

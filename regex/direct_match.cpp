@@ -111,8 +111,9 @@ public:
                     if (item.loopMode == 0) {
                         for (int taken = run; taken >= item.minimum; --taken) {
                             const int after = pos + taken * item.step;
-                            if (item.hasNext && !CDirectProgram::NextByteIn(
-                                                    item.next, bytes, length, after, item.step)) {
+                            if (item.hasNext &&
+                                !CDirectProgram::NextByteIn(Tables(item).next, bytes, length, after,
+                                                            item.step)) {
                                 continue;
                             }
                             if (Run(seq, k + 1, after, cont)) {
@@ -132,8 +133,8 @@ public:
                             }
                         }
                         const int after = pos + taken * item.step;
-                        if (item.hasNext && !CDirectProgram::NextByteIn(item.next, bytes, length,
-                                                                        after, item.step)) {
+                        if (item.hasNext && !CDirectProgram::NextByteIn(Tables(item).next, bytes,
+                                                                        length, after, item.step)) {
                             continue;
                         }
                         if (Run(seq, k + 1, after, cont)) {
@@ -194,6 +195,10 @@ public:
     int End() const { return end; }
 
 private:
+    const CDirectProgram::LoopTables& Tables(const CDirectProgram::Item& item) const {
+        return *program.loopTables[static_cast<std::size_t>(item.tables)];
+    }
+
     /// Counts `count` steps; false, and the attempt given up, once there are too many.
     bool TakeSteps(int count) {
         steps += count;
@@ -255,6 +260,10 @@ private:
 
     /// RunLength's reading of the text, up to `limit` bytes.
     int ReadRun(const CDirectProgram::Item& item, int pos, int limit) {
+        if (item.hasStopScan && Tables(item).stopScan.Count() == 0) {
+            // A loop that takes every byte value runs to its limit without reading the text.
+            return TakeSteps(1) ? limit : -1;
+        }
         const int first =
             limit < CDirectProgram::kBytesBeforeScan ? limit : CDirectProgram::kBytesBeforeScan;
         int taken = 0;
@@ -278,9 +287,9 @@ private:
             static_cast<long long>(mostSteps - steps) * CDirectProgram::kBytesBeforeScan;
         const int reach = affordable < limit ? static_cast<int>(affordable) : limit;
         if (item.hasStopScan) {
-            const int stop = item.step > 0
-                                 ? item.stopScan.FindForward(text, pos + taken, pos + reach)
-                                 : item.stopScan.FindBackward(text, pos - reach, pos - taken);
+            const int stop =
+                item.step > 0 ? Tables(item).stopScan.FindForward(text, pos + taken, pos + reach)
+                              : Tables(item).stopScan.FindBackward(text, pos - reach, pos - taken);
             taken = stop < 0 ? reach : (item.step > 0 ? stop - pos : pos - 1 - stop);
         } else if (item.step > 0) {
             while (taken < reach && item.bytes.Contains(bytes[pos + taken])) {
@@ -306,11 +315,11 @@ private:
     int NextLazyTake(const CDirectProgram::Item& item, int pos, int taken, int run) const {
         if (item.step > 0) {
             const int to = pos + run + 1 < length ? pos + run + 1 : length;
-            const int found = item.nextScan.FindForward(text, pos + taken, to);
+            const int found = Tables(item).nextScan.FindForward(text, pos + taken, to);
             return found < 0 ? -1 : found - pos;
         }
         const int from = pos - run - 1 > 0 ? pos - run - 1 : 0;
-        const int found = item.nextScan.FindBackward(text, from, pos - taken);
+        const int found = Tables(item).nextScan.FindBackward(text, from, pos - taken);
         return found < 0 ? -1 : pos - 1 - found;
     }
 

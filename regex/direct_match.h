@@ -69,16 +69,15 @@ public:
         std::vector<int> alternatives;
         int body = -1;
         /// Loops: set when the items after the loop in its sequence must start with a byte of
-        /// `next`, so that only the takes followed by one are tried.
+        /// the tables' `next`, so that only the takes followed by one are tried.
         bool hasNext = false;
-        CByteTable next;
         /// Loops: set when the bytes that end a run (those outside `bytes`) can be scanned for
         /// many at a time, and when the bytes of `next` can (then a lazy loop goes straight to
         /// the next take worth trying).
         bool hasStopScan = false;
-        CByteScan stopScan;
         bool hasNextScan = false;
-        CByteScan nextScan;
+        /// Loops: index of their entry in `loopTables`.
+        int tables = -1;
         /// Alternations: per alternative, whether it must start with a byte of its entry in
         /// `alternativeFirst`, so that it is tried only where it can.
         std::vector<char> alternativeKnown;
@@ -86,10 +85,20 @@ public:
     };
     using Sequence = std::vector<Item>;
 
+    /// What a loop knows of the bytes around its run. Kept apart from the items, which would
+    /// otherwise all carry these tables: most items are no loops, and making an item's tables
+    /// shows in the time of compiling a short pattern.
+    struct LoopTables {
+        CByteTable next;
+        CByteScan stopScan;
+        CByteScan nextScan;
+    };
+
     /// Whether the program holds a pattern (sequence 0 is the whole pattern).
     bool Usable() const { return !sequences.empty(); }
     void Clear() {
         sequences.clear();
+        loopTables.clear();
         groupCount = 0;
     }
 
@@ -109,6 +118,9 @@ public:
 
     /// Sequences; each item refers to others by index.
     std::vector<Sequence> sequences;
+    /// The loops' tables, by `Item::tables`, each in a block of its own: small blocks are the
+    /// allocator's quick ones, where one block for all would be a large one.
+    std::vector<std::unique_ptr<LoopTables>> loopTables;
     /// Highest group number among the marks.
     int groupCount = 0;
 };

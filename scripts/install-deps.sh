@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, running and testing Tidewell need (perl and
 # patch check the rewrite and the dry run's diff against programs of their own); with
 # --bench also PCRE2, the comparison engine that only the benchmark links, and perl and curl,
-# which its end-to-end case runs beside Tidewell; with --package also
+# which its end-to-end case runs beside Tidewell, and lftp and rclone, which its site case runs
+# beside Tidewell; with --package also
 # lintian, which checks the Debian package.
 # Does nothing when every package is already installed; otherwise updates the package
 # lists once and installs what is missing (as root, or through sudo).
@@ -20,7 +21,7 @@ packages=(
     perl patch
 )
 if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(libpcre2-dev curl)
+    packages+=(libpcre2-dev curl lftp rclone)
 elif [[ "${1:-}" == "--package" ]]; then
     packages+=(lintian)
 fi

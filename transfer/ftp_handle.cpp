@@ -3,15 +3,8 @@
 #include <memory>
 
 #include "platform/secret_wipe.h"
+#include "transfer/curl_owners.h"
 #include "transfer/pinned_keys.h"
-
-namespace {
-
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-}  // namespace
 
 FtpHandle::~FtpHandle() {
     if (curl != nullptr) {
@@ -35,7 +28,7 @@ void FtpHandle::SetUrlPath(const std::string& urlPath) {
 
 CURLcode FtpHandle::RunCommands(const std::string& directoryUrlPath,
                                 const std::vector<std::string>& commands) {
-    std::unique_ptr<curl_slist, SlistDeleter> list;
+    CurlStringList list;
     for (const std::string& command : commands) {
         curl_slist* longer = curl_slist_append(list.get(), command.c_str());
         if (longer == nullptr) {

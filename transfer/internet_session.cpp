@@ -13,8 +13,8 @@
 #include "transfer/graceful_close.h"
 #include "transfer/netrc.h"
 #include "transfer/pinned_keys.h"
-#include "transfer/transfer_trust.h"
 #include "transfer/user_home.h"
+#include "transfer/verified_tls.h"
 
 namespace {
 
@@ -46,13 +46,7 @@ void SetUpTls(FtpHandle& handle) {
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
         return;
     }
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    const TransferTrust trust = GetTransferTrust();
-    if (!trust.caFile.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, trust.caFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-    }
+    RequireVerifiedTls(curl);
 }
 
 /// Logs in to an SFTP server without a password: with each of the user's SSH keys in turn,

@@ -8,20 +8,13 @@
 #include <memory>
 
 #include "platform/printable_text.h"
+#include "transfer/curl_owners.h"
 #include "transfer/ftp_failure_reason.h"
 #include "transfer/internet_session.h"
 #include "transfer/public_page_check.h"
-#include "transfer/transfer_trust.h"
+#include "transfer/verified_tls.h"
 
 namespace {
-
-struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 /// The options every notice shares: no proxy, verified TLS, bounded waits, no signals.
 void SetCommonOptions(CURL* handle, char* error) {
@@ -30,13 +23,7 @@ void SetCommonOptions(CURL* handle, char* error) {
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kNoticeConnectSeconds);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, kNoticeWholeSeconds);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    const TransferTrust trust = GetTransferTrust();
-    if (!trust.caFile.empty()) {
-        curl_easy_setopt(handle, CURLOPT_CAINFO, trust.caFile.c_str());
-        curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
-    }
+    RequireVerifiedTls(handle);
 }
 
 /// Where the password of `url` starts ("scheme://user:PASSWORD@host"), or an empty text.
@@ -110,8 +97,8 @@ std::string SendWebRequest(const std::string& url, const std::string& body,
     if (!AfxSocketInit()) {
         return QuotedName(PublicAddressForDisplay(url)) + ": the internet session cannot be opened";
     }
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    const CurlEasyHandle curl(curl_easy_init());
+    CurlStringList headers;
     if (!contentType.empty()) {
         headers.reset(curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str()));
     }
@@ -150,9 +137,8 @@ std::string SendMail(const MailServer& server, const std::string& from, const st
     if (!AfxSocketInit()) {
         return QuotedName(server.url) + ": the internet session cannot be opened";
     }
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    const std::unique_ptr<curl_slist, SlistDeleter> recipients(
-        curl_slist_append(nullptr, ("<" + to + ">").c_str()));
+    const CurlEasyHandle curl(curl_easy_init());
+    const CurlStringList recipients(curl_slist_append(nullptr, ("<" + to + ">").c_str()));
     if (!curl || !recipients) {
         return QuotedName(server.url) + ": the internet session cannot be opened";
     }

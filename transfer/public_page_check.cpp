@@ -8,10 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "transfer/curl_owners.h"
 #include "transfer/ftp_failure_reason.h"
 #include "transfer/ftp_store.h"
 #include "transfer/internet_session.h"
-#include "transfer/transfer_trust.h"
+#include "transfer/verified_tls.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ constexpr long kWholeFetchSeconds = 15 * 60;
 constexpr long long kCountBeyondLocal = 16LL * 1024 * 1024;
 /// The local page is read in pieces of this size beside the served bytes.
 constexpr std::size_t kLocalPiece = 64 * 1024;
-
-struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 /// The served bytes set beside the local page as they arrive.
 struct Comparison {
@@ -149,9 +142,8 @@ PublicPageCheck CheckPublicPage(const std::string& url, const std::string& local
         check.reason = "the internet session cannot be opened";
         return check;
     }
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    std::unique_ptr<curl_slist, SlistDeleter> headers(
-        curl_slist_append(nullptr, "Cache-Control: no-cache"));
+    const CurlEasyHandle curl(curl_easy_init());
+    CurlStringList headers(curl_slist_append(nullptr, "Cache-Control: no-cache"));
     if (!curl || !headers) {
         check.reason = "the internet session cannot be opened";
         return check;
@@ -189,13 +181,7 @@ PublicPageCheck CheckPublicPage(const std::string& url, const std::string& local
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, WholeSeconds(timeouts.stall));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, kWholeFetchSeconds);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    const TransferTrust trust = GetTransferTrust();
-    if (!trust.caFile.empty()) {
-        curl_easy_setopt(handle, CURLOPT_CAINFO, trust.caFile.c_str());
-        curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
-    }
+    RequireVerifiedTls(handle);
 
     const CURLcode code = curl_easy_perform(handle);
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &check.httpStatus);

@@ -1,5 +1,6 @@
-// The main window's "Roll back…": the pages kept of its settings, one of which is published
-// again through the schedule's queue, as "Update Immediately" publishes the current one.
+// The main window's "Roll back…": the versions kept of its settings (of a page, or of a site
+// when the source is a folder), one of which is published again through the schedule's queue,
+// as "Update Immediately" publishes the current one.
 #include <QAction>
 
 #include "resources/resource_ids.h"
@@ -8,24 +9,42 @@
 #include "ui/roll_back_dialog.h"
 #include "workflow/page_history.h"
 #include "workflow/scheduler.h"
+#include "workflow/site_history.h"
+#include "workflow/site_run.h"
 
 void CMainDialog::OnRollBack() {
     if (!CheckSettings()) {
         return;
     }
-    const std::vector<HistoryVersion> versions = ReadHistory(GatherSettings());
-    if (versions.empty()) {
-        AfxMessageBox(
-            std::string("No published page of ") +
-            (shownJob_.empty() ? std::string("these settings") : "the job \"" + shownJob_ + "\"") +
-            " has been kept yet: each update that uploads a page keeps it (Job "
-            "options, Keep).");
-        return;
+    const JobSettings settings = GatherSettings();
+    const std::string shown =
+        shownJob_.empty() ? std::string("these settings") : "the job \"" + shownJob_ + "\"";
+    CRollBackDialog* window = nullptr;
+    if (IsSiteSource(settings)) {
+        // A folder as the source: the versions of the whole site, rolled back together.
+        const std::vector<SiteVersion> versions = ReadSiteHistory(settings);
+        if (versions.empty()) {
+            AfxMessageBox("No version of the site of " + shown +
+                          " has been kept yet: each update that publishes a page of it keeps "
+                          "one (Job options, Keep).");
+            return;
+        }
+        window = new CRollBackDialog(versions,
+                                     IsLiveSiteVersion(versions.front(), versions, settings), this);
+    } else {
+        const std::vector<HistoryVersion> versions = ReadHistory(settings);
+        if (versions.empty()) {
+            AfxMessageBox("No published page of " + shown +
+                          " has been kept yet: each update that uploads a page keeps it (Job "
+                          "options, Keep).");
+            return;
+        }
+        window = new CRollBackDialog(versions, this);
     }
     if (rollBackWindow_ != nullptr) {
         rollBackWindow_->close();
     }
-    rollBackWindow_ = new CRollBackDialog(versions, this);
+    rollBackWindow_ = window;
     rollBackWindow_->setAttribute(Qt::WA_DeleteOnClose);
     connect(rollBackWindow_, &QDialog::accepted, this, [this, dialog = rollBackWindow_] {
         RunHandler([this, version = dialog->ChosenVersion(), job = shownJob_] {

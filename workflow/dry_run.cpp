@@ -14,9 +14,60 @@
 #include "workflow/pattern_check.h"
 #include "workflow/rule_run.h"
 #include "workflow/run_once.h"
+#include "workflow/site_dry_run.h"
+#include "workflow/site_run.h"
 #include "workflow/split_file_name.h"
 #include "workflow/unified_diff.h"
 #include "workflow/update_run.h"
+
+void PrintDryRunRule(const RewriteRule& rule, int number, const RuleCount* count,
+                     std::ostream& out) {
+    out << "Rule " << number << " (\"" << PrintableText(rule.pattern) << "\"): ";
+    if (!rule.enabled) {
+        out << "disabled\n";
+    } else if (rule.pattern.empty()) {
+        out << "empty pattern, changes nothing\n";
+    } else if (count == nullptr) {
+        out << "did not run\n";
+    } else {
+        out << count->replacements << (count->replacements == 1 ? " replacement" : " replacements")
+            << "\n";
+    }
+    for (const PatternFinding& finding : RuleFindings(rule)) {
+        out << "  " << (finding.kind == FindingKind::Malformed ? "Malformed" : "Read differently")
+            << " at " << PrintableText(DescribeFinding(finding)) << "\n";
+    }
+}
+
+namespace {
+
+std::string FindingKindWord(FindingKind kind) {
+    return kind == FindingKind::Malformed ? "malformed" : "read differently";
+}
+
+}  // namespace
+
+std::string DryRunRuleJson(const RewriteRule& rule, int number, const RuleCount* count) {
+    std::string findings = "[";
+    for (const PatternFinding& finding : RuleFindings(rule)) {
+        JsonObject json;
+        json.Add("kind", FindingKindWord(finding.kind))
+            .Add("column", finding.position + 1)
+            .Add("problem", finding.problem)
+            .Add("reading", finding.reading);
+        findings += (findings.size() > 1 ? "," : "") + json.Text();
+    }
+    findings += "]";
+    JsonObject json;
+    json.Add("rule", number).Add("pattern", rule.pattern).Add("enabled", rule.enabled);
+    if (count != nullptr) {
+        json.Add("replacements", count->replacements);
+    } else {
+        json.AddNull("replacements");
+    }
+    json.AddRaw("findings", findings);
+    return json.Text();
+}
 
 namespace {
 
@@ -70,52 +121,6 @@ EarlierPage FindEarlierPage(const JobSettings& settings) {
     return earlier;
 }
 
-void PrintRule(const RewriteRule& rule, int number, const RuleCount* count, std::ostream& out) {
-    out << "Rule " << number << " (\"" << PrintableText(rule.pattern) << "\"): ";
-    if (!rule.enabled) {
-        out << "disabled\n";
-    } else if (rule.pattern.empty()) {
-        out << "empty pattern, changes nothing\n";
-    } else if (count == nullptr) {
-        out << "did not run\n";
-    } else {
-        out << count->replacements << (count->replacements == 1 ? " replacement" : " replacements")
-            << "\n";
-    }
-    for (const PatternFinding& finding : RuleFindings(rule)) {
-        out << "  " << (finding.kind == FindingKind::Malformed ? "Malformed" : "Read differently")
-            << " at " << PrintableText(DescribeFinding(finding)) << "\n";
-    }
-}
-
-std::string FindingKindWord(FindingKind kind) {
-    return kind == FindingKind::Malformed ? "malformed" : "read differently";
-}
-
-/// The JSON object of one rule: its number, pattern, enabled, replacements (null when it did
-/// not run) and findings (kind, column from 1, problem, reading).
-std::string RuleJson(const RewriteRule& rule, int number, const RuleCount* count) {
-    std::string findings = "[";
-    for (const PatternFinding& finding : RuleFindings(rule)) {
-        JsonObject json;
-        json.Add("kind", FindingKindWord(finding.kind))
-            .Add("column", finding.position + 1)
-            .Add("problem", finding.problem)
-            .Add("reading", finding.reading);
-        findings += (findings.size() > 1 ? "," : "") + json.Text();
-    }
-    findings += "]";
-    JsonObject json;
-    json.Add("rule", number).Add("pattern", rule.pattern).Add("enabled", rule.enabled);
-    if (count != nullptr) {
-        json.Add("replacements", count->replacements);
-    } else {
-        json.AddNull("replacements");
-    }
-    json.AddRaw("findings", findings);
-    return json.Text();
-}
-
 /// What a dry run found for one page, printed as lines or as one JSON object.
 struct DryRunReport {
     std::string outcome = "Completed";
@@ -161,7 +166,7 @@ int DryRunPageJson(const JobSettings& settings, bool refuseFirstRule, std::ostre
         if (std::string refused = RefusedRulesReason(settings, refuseFirstRule); !refused.empty()) {
             for (std::size_t index = 0; index < rules.size(); ++index) {
                 report.rules.push_back(
-                    RuleJson(rules[index], static_cast<int>(index) + 1, nullptr));
+                    DryRunRuleJson(rules[index], static_cast<int>(index) + 1, nullptr));
             }
             report.outcome = "Error";
             report.reason = std::move(refused);
@@ -187,7 +192,8 @@ int DryRunPageJson(const JobSettings& settings, bool refuseFirstRule, std::ostre
                 (!page.Failed() || page.rules[index].replacements > 0)) {
                 count = &page.rules[index];
             }
-            report.rules.push_back(RuleJson(rules[index], static_cast<int>(index) + 1, count));
+            report.rules.push_back(
+                DryRunRuleJson(rules[index], static_cast<int>(index) + 1, count));
         }
     }
     if (page.Failed()) {
@@ -208,6 +214,9 @@ int DryRunPageJson(const JobSettings& settings, bool refuseFirstRule, std::ostre
 
 int DryRunPage(const JobSettings& settings, const std::string& label, bool refuseFirstRule,
                std::ostream& out, std::ostream& errors, ResultFormat format) {
+    if (IsSiteSource(settings)) {
+        return DryRunSite(settings, label, refuseFirstRule, out, errors, format);
+    }
     if (format == ResultFormat::Json) {
         return DryRunPageJson(settings, refuseFirstRule, out);
     }
@@ -218,7 +227,7 @@ int DryRunPage(const JobSettings& settings, const std::string& label, bool refus
         if (const std::string refused = RefusedRulesReason(settings, refuseFirstRule);
             !refused.empty()) {
             for (std::size_t index = 0; index < rules.size(); ++index) {
-                PrintRule(rules[index], static_cast<int>(index) + 1, nullptr, out);
+                PrintDryRunRule(rules[index], static_cast<int>(index) + 1, nullptr, out);
             }
             errors << "tidewell: " << PrintableText(refused) << "\n";
             return kExitUsage;
@@ -243,7 +252,7 @@ int DryRunPage(const JobSettings& settings, const std::string& label, bool refus
             if (page.Failed() && index < page.rules.size() && page.rules[index].replacements > 0) {
                 count = &page.rules[index];
             }
-            PrintRule(rules[index], static_cast<int>(index) + 1, count, out);
+            PrintDryRunRule(rules[index], static_cast<int>(index) + 1, count, out);
         }
     }
     if (page.Failed()) {

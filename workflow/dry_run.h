@@ -6,6 +6,9 @@
 #include "workflow/job_settings.h"
 #include "workflow/json_records.h"
 
+struct RewriteRule;
+struct RuleCount;
+
 /// Rewrites the page of `settings` exactly as an update would and writes nothing and uploads
 /// nothing. Prints to `out`, for the page: each rule with its count (or why it did not run) and
 /// its pattern's findings, then the unified diff from the page last published (the job's
@@ -23,5 +26,16 @@
 /// it did not run, findings with kind, column, problem and reading), compared_with (what the
 /// page is compared with; null when it did not get that far), changed and diff (the unified
 /// diff, "" when none).
+///
+/// A folder as the source is a site: see DryRunSite.
 int DryRunPage(const JobSettings& settings, const std::string& label, bool refuseFirstRule,
                std::ostream& out, std::ostream& errors, ResultFormat format = ResultFormat::Lines);
+
+/// "Rule 2 ("pattern"): 3 replacements" (or why it did not run) and the pattern's findings, one
+/// per line: how a dry run shows a rule. `count` is null when the rule did not run.
+void PrintDryRunRule(const RewriteRule& rule, int number, const RuleCount* count,
+                     std::ostream& out);
+
+/// The JSON object of one rule in a dry run: its number, pattern, enabled, replacements (null
+/// when it did not run; `count` null) and findings (kind, column from 1, problem, reading).
+std::string DryRunRuleJson(const RewriteRule& rule, int number, const RuleCount* count);

@@ -78,6 +78,60 @@ std::string SiteVersionJson(const SiteVersion& version, const std::string& job) 
 
 namespace {
 
+/// "[a,b]" of JSON objects.
+std::string JsonArrayOf(const std::vector<std::string>& objects) {
+    std::string array = "[";
+    for (const std::string& object : objects) {
+        array += (array.size() > 1 ? "," : "") + object;
+    }
+    return array + "]";
+}
+
+}  // namespace
+
+std::string SiteDryRunPageJson(const JobSettings& site, const SiteDryRunPage& page) {
+    JsonObject json;
+    json.Add("job", JobOrNull(site.job))
+        .Add("settings", site.settingsPath)
+        .Add("dry_run", true)
+        .Add("time", IsoTimestamp(CurrentTime()))
+        .Add("record", "page")
+        .Add("outcome", page.outcome)
+        .Add("reason", page.reason)
+        .Add("source", page.source)
+        .Add("page", page.page)
+        .AddRaw("rules", JsonArrayOf(page.rules))
+        .Add("compared_with", page.comparedWith)
+        .Add("changed", page.changed)
+        .Add("diff", page.diff)
+        .Add("remove", page.remove);
+    return json.Text();
+}
+
+std::string SiteDryRunSummaryJson(const JobSettings& site, const std::string& outcome,
+                                  const std::string& reason, const std::vector<std::string>& rules,
+                                  const SiteDryRunCounts& counts) {
+    JsonObject json;
+    json.Add("job", JobOrNull(site.job))
+        .Add("settings", site.settingsPath)
+        .Add("dry_run", true)
+        .Add("time", IsoTimestamp(CurrentTime()))
+        .Add("record", "summary")
+        .Add("outcome", outcome)
+        .Add("reason", reason)
+        .Add("source", site.sourcePath)
+        .AddRaw("rules", JsonArrayOf(rules))
+        .Add("pages", counts.changed + counts.unchanged + counts.failed)
+        .Add("changed", counts.changed)
+        .Add("unchanged", counts.unchanged)
+        .Add("failed", counts.failed)
+        .Add("gone", counts.gone)
+        .Add("remove", counts.removed);
+    return json.Text();
+}
+
+namespace {
+
 /// The run log's "2026-12-13 03:00:00 Error: <reason>" as {"time","outcome","reason"}.
 std::string LastRunJson(const UpdateOutcome& last) {
     JsonObject json;

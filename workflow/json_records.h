@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "workflow/job_settings.h"
 #include "workflow/update_outcome.h"
@@ -44,6 +45,64 @@ struct SiteVersion;
 /// The JSON object of one kept version of a site: job (null for a settings file), version,
 /// time, pages (how many the version holds), changed (how many of them its run published).
 std::string SiteVersionJson(const SiteVersion& version, const std::string& job);
+
+/// What a dry run of a site found for one page.
+struct SiteDryRunPage {
+    /// The page's path below the site folder, and its source file.
+    std::string page;
+    std::string source;
+    /// "Completed" (it would be published as changed), "Unchanged", "Error" or "Gone" (the job
+    /// published it and its source is gone).
+    std::string outcome;
+    std::string reason;
+    /// JSON objects of the rules as they ran on this page (see DryRunRuleJson).
+    std::vector<std::string> rules;
+    std::optional<std::string> comparedWith;
+    bool changed = false;
+    std::string diff;
+    /// The run would remove it from the server (its source is gone and the job says DELETE).
+    bool remove = false;
+};
+
+/// The JSON object of one page of a site's dry run (--dry-run --json). Its keys, in order:
+///   job, settings, dry_run (true), time    as for a page's dry run
+///   record         "page"
+///   outcome        "Completed", "Unchanged", "Error" or "Gone"
+///   reason         why it fails; "" when it does not
+///   source         the page's source file
+///   page           the page's path below the site folder ("news/2026.html")
+///   rules          each rule as it ran on this page (rule, pattern, enabled, replacements or
+///                  null when it did not run, findings); [] for a page that was not read
+///   compared_with  what the page is compared with; null when it did not get that far
+///   changed, diff  whether it would change, and the unified diff ("" when none)
+///   remove         "Gone" with DELETE=1: the run would remove it, when the server still
+///                  holds it as this job published it; false otherwise
+std::string SiteDryRunPageJson(const JobSettings& site, const SiteDryRunPage& page);
+
+/// The counts of a site's dry run.
+struct SiteDryRunCounts {
+    int changed = 0;
+    int unchanged = 0;
+    int failed = 0;
+    int gone = 0;
+    int removed = 0;
+};
+
+/// The JSON object that ends a site's dry run. Its keys, in order:
+///   job, settings, dry_run (true), time    as for a page's dry run
+///   record     "summary"
+///   outcome    "Error" when any page fails or the run cannot start, "Completed" when a page
+///              would change or be removed, else "Unchanged"
+///   reason     the failures ("" when none)
+///   source     the site folder
+///   rules      each rule with its replacements over all pages (null when it did not run)
+///   pages      the pages picked (including those that fail)
+///   changed, unchanged, failed    how many of them would change, would not, fail
+///   gone       pages this job published whose source is gone
+///   remove     how many of those the run would remove (0 without DELETE=1)
+std::string SiteDryRunSummaryJson(const JobSettings& site, const std::string& outcome,
+                                  const std::string& reason, const std::vector<std::string>& rules,
+                                  const SiteDryRunCounts& counts);
 
 /// The JSON object of one job of the jobs folder for --list-jobs --json: job, file, enabled,
 /// schedule ("Daily 03:00:00", "Hourly at :15:00"; null for a broken job), next (ISO 8601;

@@ -1,12 +1,17 @@
 #include "workflow/private_page.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "platform/file.h"
@@ -17,6 +22,14 @@
 namespace {
 
 constexpr std::size_t kBlockBytes = 256 * 1024;
+
+/// A buffer for copying a file of `length` bytes a block at a time: no larger than the file (a
+/// site's pages are small, and a block of fresh memory per page costs more than the copy) and
+/// left unfilled, since every byte used is read first.
+std::unique_ptr<char[]> CopyBlock(std::uint64_t length, std::size_t& size) {
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, length + 1));
+    return std::make_unique_for_overwrite<char[]>(size);
+}
 
 /// "$XDG_STATE_HOME/tidewell/pages", made owner-only. Raises CFileException.
 std::string PagesFolder() {
@@ -59,17 +72,70 @@ PageDigest CopyHashing(const std::string& from, const std::string& to, FileIdent
     CFileReplacement copy(to);
     Sha256Stream hash;
     PageDigest digest;
-    std::vector<char> block(kBlockBytes);
-    for (std::size_t got; (got = source.Read(block.data(), block.size())) != 0;) {
-        hash.Add(block.data(), got);
+    std::size_t blockSize = 0;
+    const std::unique_ptr<char[]> block = CopyBlock(source.GetLength(), blockSize);
+    for (std::size_t got; (got = source.Read(block.get(), blockSize)) != 0;) {
+        hash.Add(block.get(), got);
         digest.size += static_cast<long long>(got);
-        copy.Write(block.data(), got);
+        copy.Write(block.get(), got);
     }
     source.Close();
     digest.sha256 = hash.FinishHex();
     accept(digest);
     copy.Commit();
     return digest;
+}
+
+/// Whether `target` is the user's own regular file (not a link) holding exactly the bytes of the
+/// private page `from`: then the page's digest and identity are set and nothing needs writing.
+/// Any doubt (no such file, another owner, a read that fails) is false: the target is written.
+bool TargetHoldsPage(const std::string& from, const std::string& target, PageDigest& digest,
+                     FileIdentity& identity) {
+    // Non-blocking and never through a link: the target folder may be written by others, who
+    // could leave a pipe or a link at the target's name.
+    const int descriptor = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    struct Closer {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
+    struct stat status {};
+    CFile page;
+    OpenPage(page, from, &identity);
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != ::geteuid() ||
+        static_cast<std::uint64_t>(status.st_size) != page.GetLength()) {
+        return false;
+    }
+    Sha256Stream hash;
+    PageDigest read;
+    std::size_t blockSize = 0;
+    const std::unique_ptr<char[]> pageBlock = CopyBlock(page.GetLength(), blockSize);
+    const std::unique_ptr<char[]> targetBlock = CopyBlock(page.GetLength(), blockSize);
+    for (std::size_t got; (got = page.ReadFully(pageBlock.get(), blockSize)) != 0;) {
+        std::size_t have = 0;
+        while (have < got) {
+            const ssize_t more = ::read(descriptor, targetBlock.get() + have, got - have);
+            if (more <= 0) {
+                return false;
+            }
+            have += static_cast<std::size_t>(more);
+        }
+        if (std::memcmp(pageBlock.get(), targetBlock.get(), got) != 0) {
+            return false;
+        }
+        hash.Add(pageBlock.get(), got);
+        read.size += static_cast<long long>(got);
+    }
+    char extra = 0;
+    if (::read(descriptor, &extra, 1) != 0) {
+        return false;  // the target grew while it was read
+    }
+    read.sha256 = hash.FinishHex();
+    digest = read;
+    return true;
 }
 
 /// Removes the folder `folder` of a run and what it holds.
@@ -135,6 +201,11 @@ CPrivatePage::~CPrivatePage() {
 }
 
 void CPrivatePage::WriteTarget(const std::string& targetPath) {
+    // A target that already holds the page is left as it is: a run that changes nothing writes
+    // nothing, and tools that copy the target folder on see nothing new.
+    if (TargetHoldsPage(path_, targetPath, digest_, identity_)) {
+        return;
+    }
     digest_ = CopyHashing(path_, targetPath, &identity_, [](const PageDigest&) {});
 }
 

@@ -5,6 +5,11 @@
 #include "platform/file_replacement.h"
 #include "workflow/published_page.h"
 
+/// How a private page is written: it lives only as long as its run, and a crash ends the run with
+/// it, so waiting for the disk would buy nothing. The target file and the history are synced.
+constexpr CFileReplacement::Durability kPrivatePageDurability =
+    CFileReplacement::Durability::Transient;
+
 /// The page of one run, kept where only the user can write: a folder of its own (mode 0700)
 /// under the state folder. Its bytes are the ones hashed, uploaded, compared with the public
 /// address and kept in the history; the target file, in a folder others may write, is written
@@ -28,7 +33,9 @@ public:
     const std::string& Path() const { return path_; }
 
     /// Once the page is written: copies it into `targetPath` in one step, hashing the bytes as
-    /// they are copied, and keeps its digest and identity. Raises CFileException.
+    /// they are copied, and keeps its digest and identity. A target that is already the user's
+    /// own regular file with exactly these bytes is left untouched (its time too). Raises
+    /// CFileException.
     void WriteTarget(const std::string& targetPath);
 
     /// The page's digest and which file holds it; valid after WriteTarget.

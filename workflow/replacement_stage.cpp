@@ -113,19 +113,21 @@ FileReplacementResult RunReplacementIntoFile(const std::string& text, const std:
                                              const std::string& replacement,
                                              const std::string& mode, const std::string& targetPath,
                                              const std::function<void()>& onWriting,
-                                             int compileFlags) {
+                                             int compileFlags,
+                                             CFileReplacement::Durability durability) {
     /// Sends the new text into the target's new content; the file is created only once every
     /// match is found, so a stopped replacement leaves no trace.
     class FileSink : public CReplaceSink {
     public:
-        FileSink(const std::string& path, const std::function<void()>& onWriting)
-            : path_(path), onWriting_(onWriting) {}
+        FileSink(const std::string& path, const std::function<void()>& onWriting,
+                 CFileReplacement::Durability durability)
+            : path_(path), onWriting_(onWriting), durability_(durability) {}
         void Begin(std::int64_t newLength) override {
             if (onWriting_) {
                 onWriting_();
             }
             length = static_cast<std::size_t>(newLength);
-            file.emplace(path_);
+            file.emplace(path_, durability_);
         }
         void Append(const char* bytes, int length) override {
             file->Write(bytes, static_cast<std::size_t>(length));
@@ -136,9 +138,10 @@ FileReplacementResult RunReplacementIntoFile(const std::string& text, const std:
     private:
         const std::string& path_;
         const std::function<void()>& onWriting_;
+        CFileReplacement::Durability durability_;
     };
     FileReplacementResult outcome;
-    FileSink sink(targetPath, onWriting);
+    FileSink sink(targetPath, onWriting, durability);
     switch (ReplaceMatches(text, pattern, replacement, mode, compileFlags, sink,
                            outcome.replacements)) {
         case ReplaceOutcome::kDone:
@@ -157,7 +160,7 @@ FileReplacementResult RunReplacementIntoFile(const std::string& text, const std:
     if (onWriting) {
         onWriting();
     }
-    ReplaceFileContent(targetPath, text.data(), text.size(), &outcome.written);
+    ReplaceFileContent(targetPath, text.data(), text.size(), &outcome.written, durability);
     outcome.bytes = text.size();
     return outcome;
 }

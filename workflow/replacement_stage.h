@@ -61,12 +61,12 @@ struct FileReplacementResult {
 /// `targetPath`, which it replaces in one step (see CFileReplacement), so that the page is never
 /// held twice. `onWriting` is called once every match is found, just before the file is
 /// created. A stopped replacement writes nothing; a file that cannot be written raises
-/// CFileException, and the previous file stays.
-FileReplacementResult RunReplacementIntoFile(const std::string& text, const std::string& pattern,
-                                             const std::string& replacement,
-                                             const std::string& mode, const std::string& targetPath,
-                                             const std::function<void()>& onWriting,
-                                             int compileFlags = 0);
+/// CFileException, and the previous file stays. `durability` as for CFileReplacement.
+FileReplacementResult RunReplacementIntoFile(
+    const std::string& text, const std::string& pattern, const std::string& replacement,
+    const std::string& mode, const std::string& targetPath, const std::function<void()>& onWriting,
+    int compileFlags = 0,
+    CFileReplacement::Durability durability = CFileReplacement::Durability::Synced);
 
 /// RunReplacement's text alone: a text without a match, or whose search was stopped, comes back
 /// unchanged.

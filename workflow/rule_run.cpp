@@ -141,7 +141,8 @@ RulesOutcome RunRules(std::string text, const std::vector<RewriteRule>& rules,
 
 RulesOutcome RunRulesIntoFile(const std::string& text, const std::vector<RewriteRule>& rules,
                               const ValueSources& sources, const std::string& targetPath,
-                              const std::function<void()>& onWriting) {
+                              const std::function<void()>& onWriting,
+                              CFileReplacement::Durability durability) {
     RulesOutcome outcome;
     const std::optional<std::vector<PreparedRule>> prepared = Prepare(rules, sources, outcome);
     if (!prepared) {
@@ -152,7 +153,7 @@ RulesOutcome RunRulesIntoFile(const std::string& text, const std::vector<Rewrite
             onWriting();
         }
         FileIdentity written;
-        ReplaceFileContent(targetPath, page.data(), page.size(), &written);
+        ReplaceFileContent(targetPath, page.data(), page.size(), &written, durability);
         outcome.written = written;
         outcome.bytes = page.size();
     };
@@ -176,9 +177,9 @@ RulesOutcome RunRulesIntoFile(const std::string& text, const std::vector<Rewrite
         return outcome;
     }
     const PreparedRule& last = prepared->back();
-    const FileReplacementResult written =
-        RunReplacementIntoFile(page, last.rule->pattern, last.replacement, last.rule->mode,
-                               targetPath, onWriting, RuleCompileFlags(last.rule->flags));
+    const FileReplacementResult written = RunReplacementIntoFile(
+        page, last.rule->pattern, last.replacement, last.rule->mode, targetPath, onWriting,
+        RuleCompileFlags(last.rule->flags), durability);
     if (!Counted(last, written.replacements, written.stopped, outcome)) {
         return outcome;
     }

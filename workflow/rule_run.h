@@ -50,10 +50,11 @@ RulesOutcome RunRules(std::string text, const std::vector<RewriteRule>& rules,
 /// CFileReplacement); the last rule writes straight into the file, so that with one rule the page
 /// is never held twice. `onWriting` is called just before the file is created. Rules that fail
 /// write nothing; a file that cannot be written raises CFileException, and the previous file
-/// stays.
-RulesOutcome RunRulesIntoFile(const std::string& text, const std::vector<RewriteRule>& rules,
-                              const ValueSources& sources, const std::string& targetPath,
-                              const std::function<void()>& onWriting);
+/// stays. `durability` as for CFileReplacement.
+RulesOutcome RunRulesIntoFile(
+    const std::string& text, const std::vector<RewriteRule>& rules, const ValueSources& sources,
+    const std::string& targetPath, const std::function<void()>& onWriting,
+    CFileReplacement::Durability durability = CFileReplacement::Durability::Synced);
 
 /// "rule 2 (\"pattern\")": how a reason names a rule.
 std::string NameOfRule(int number, const std::string& pattern);

@@ -18,6 +18,7 @@
 #include "platform/local_clock.h"
 #include "platform/printable_text.h"
 #include "platform/user_folders.h"
+#include "regex/compiler/char_tests.h"
 
 namespace {
 
@@ -121,18 +122,7 @@ bool AppendRunLogLine(const std::string& text) {
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+using pattern_chars::HexValue;
 
 /// The value of the quoted field that starts at `at` (just after its opening quote), with the
 /// escapes undone; `at` ends just past the closing quote. False for a value that is no field
@@ -153,10 +143,10 @@ bool ReadQuoted(const std::string& line, std::size_t& at, std::string& value) {
         }
         const char escaped = line[at];
         if (escaped == 'x') {
-            if (at + 2 >= line.size() || HexDigit(line[at + 1]) < 0 || HexDigit(line[at + 2]) < 0) {
+            if (at + 2 >= line.size() || HexValue(line[at + 1]) < 0 || HexValue(line[at + 2]) < 0) {
                 return false;
             }
-            value += static_cast<char>(HexDigit(line[at + 1]) * 16 + HexDigit(line[at + 2]));
+            value += static_cast<char>(HexValue(line[at + 1]) * 16 + HexValue(line[at + 2]));
             at += 2;
         } else if (const std::size_t named = std::string_view("rnt").find(escaped);
                    named != std::string_view::npos) {

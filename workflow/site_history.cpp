@@ -234,6 +234,12 @@ std::string OtherSiteDestinationProblem(const SiteVersion& version, const JobSet
            DestinationName(settings) + "), so it is not published there";
 }
 
+bool IsLiveSiteVersion(const SiteVersion& version, const std::vector<SiteVersion>& history,
+                       const JobSettings& settings) {
+    return !history.empty() && history.front().number == version.number &&
+           version.destination == DestinationKey(settings);
+}
+
 std::string DescribeSiteVersion(const SiteVersion& version) {
     const std::size_t pages = version.pages.size();
     return std::to_string(version.number) + "  " + LocalTimestamp(version.published) + "  " +

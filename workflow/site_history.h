@@ -56,5 +56,11 @@ void AddSiteVersion(const JobSettings& settings, std::vector<SitePageVersion> pa
 /// remote folder. Empty when it may.
 std::string OtherSiteDestinationProblem(const SiteVersion& version, const JobSettings& settings);
 
-/// "3  2026-12-13 03:00:00  40 pages, 2 changed": one line of --history for a site.
+/// Whether `version` is the newest of `history` (newest first) and was published where the
+/// site's settings publish now: the pages the server holds, as far as this machine knows.
+bool IsLiveSiteVersion(const SiteVersion& version, const std::vector<SiteVersion>& history,
+                       const JobSettings& settings);
+
+/// "3  2026-12-13 03:00:00  40 pages, 2 changed": one line of --history and of the roll-back
+/// list for a site, in local time.
 std::string DescribeSiteVersion(const SiteVersion& version);

@@ -43,12 +43,13 @@ bool RewritePageInto(const JobSettings& site, const JobSettings& page, const std
                      const std::string& pagePath, std::time_t runStart, int& replacements,
                      std::string& reason) {
     if (site.replaceEnabled == 0) {
-        ReplaceFileContent(pagePath, source.data(), source.size());
+        ReplaceFileContent(pagePath, source.data(), source.size(), nullptr, kPrivatePageDurability);
         return true;
     }
     ValueSources values = ValuesForRun(page, runStart);
     values.fileFolder = site.sourcePath;
-    const RulesOutcome rewritten = RunRulesIntoFile(source, RulesOf(site), values, pagePath, [] {});
+    const RulesOutcome rewritten = RunRulesIntoFile(
+        source, RulesOf(site), values, pagePath, [] {}, kPrivatePageDurability);
     if (rewritten.Failed()) {
         reason = rewritten.failure;
         return false;

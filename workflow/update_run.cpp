@@ -68,14 +68,14 @@ bool WritePage(const JobSettings& settings, const std::string& pagePath, UpdateO
     const std::string source = ReadWholeFile(settings.sourcePath);
     if (settings.replaceEnabled == 0) {
         Notify(onStage, UpdateStage::Writing);
-        ReplaceFileContent(pagePath, source.data(), source.size());
+        ReplaceFileContent(pagePath, source.data(), source.size(), nullptr, kPrivatePageDurability);
         outcome.bytes = source.size();
         return true;
     }
     Notify(onStage, UpdateStage::Replacing);
-    const RulesOutcome page =
-        RunRulesIntoFile(source, RulesOf(settings), ValuesForRun(settings, outcome.started),
-                         pagePath, [&onStage] { Notify(onStage, UpdateStage::Writing); });
+    const RulesOutcome page = RunRulesIntoFile(
+        source, RulesOf(settings), ValuesForRun(settings, outcome.started), pagePath,
+        [&onStage] { Notify(onStage, UpdateStage::Writing); }, kPrivatePageDurability);
     outcome.bytes = page.Failed() ? source.size() : page.bytes;
     if (page.Failed()) {
         outcome.failure = FailureKind::Pattern;

@@ -36,6 +36,8 @@ public:
         return ((words[0] & other.words[0]) | (words[1] & other.words[1]) |
                 (words[2] & other.words[2]) | (words[3] & other.words[3])) != 0;
     }
+    bool operator==(const CByteSet& other) const = default;
+
     /// The bytes that are not members.
     CByteSet Complement() const {
         CByteSet other;
@@ -68,6 +70,8 @@ public:
         }
         return written;
     }
+    /// Members 64 * `index` to 64 * `index` + 63 as bits, the lowest member in the lowest bit.
+    std::uint64_t Word(int index) const { return words[index]; }
     /// The smallest member, or -1 when the set is empty.
     int Lowest() const {
         for (int i = 0; i < 4; ++i) {

@@ -30,15 +30,19 @@ public:
                 CByteSet first;
                 if (item.kind == CDirectProgram::Item::kLoop &&
                     FirstOf(static_cast<int>(s), k + 1, first)) {
+                    CDirectProgram::LoopTables& tables =
+                        *program.loopTables[static_cast<size_t>(item.tables)];
                     item.hasNext = true;
-                    item.next = CByteTable(first);
+                    tables.next.Assign(first);
                     // Only a lazy loop scans for what follows it.
                     item.hasNextScan = item.loopMode == 1 && CByteScan::VectorTestable(first);
                     if (item.loopMode == 1) {
-                        item.nextScan.Assign(first);
+                        tables.nextScan.Assign(first);
                     }
                 }
                 if (item.kind == CDirectProgram::Item::kAlt) {
+                    item.alternativeKnown.reserve(item.alternatives.size());
+                    item.alternativeFirst.reserve(item.alternatives.size());
                     for (const int alternative : item.alternatives) {
                         CByteSet start;
                         const bool known = FirstOf(alternative, 0, start);
@@ -182,7 +186,7 @@ private:
         if (IsSingleByteNode(node, bytes, step)) {
             CDirectProgram::Item& item = items.emplace_back();
             item.kind = CDirectProgram::Item::kBytes;
-            item.bytes = CByteTable(bytes);
+            item.bytes.Assign(bytes);
             item.step = step;
             return true;
         }
@@ -224,11 +228,14 @@ private:
         if (repeat.bytePasses != 0) {
             CDirectProgram::Item& item = items.emplace_back();
             item.kind = CDirectProgram::Item::kLoop;
-            item.bytes = CByteTable(repeat.passBytes);
+            item.bytes.Assign(repeat.passBytes);
+            item.tables = static_cast<int>(program.loopTables.size());
+            CDirectProgram::LoopTables& tables =
+                *program.loopTables.emplace_back(std::make_unique<CDirectProgram::LoopTables>());
             const CByteSet stops = repeat.passBytes.Complement();
             item.hasStopScan = CByteScan::VectorTestable(stops);
             if (item.hasStopScan) {
-                item.stopScan.Assign(stops);
+                tables.stopScan.Assign(stops);
             }
             item.step = repeat.passStep;
             item.minimum = repeat.repeatCount;

@@ -349,6 +349,13 @@ void ChooseLeadPair(const CNode* root, CSearchPlan& plan) {
     double shares[CLeadBytes::kMostOffsets] = {};
     bool present[CLeadBytes::kMostOffsets] = {};
     for (int k = 0; k < lead.known; ++k) {
+        // Counted classes repeat one set at offset after offset: it is read once.
+        if (k > 0 && lead.at[k] == lead.at[k - 1]) {
+            present[k] = present[k - 1];
+            testable[k] = testable[k - 1];
+            shares[k] = shares[k - 1];
+            continue;
+        }
         present[k] = lead.at[k].Count() > 0;
         testable[k] = present[k] && CByteScan::VectorTestable(lead.at[k]);
         shares[k] = present[k] ? TypicalShare(lead.at[k]) : 0;

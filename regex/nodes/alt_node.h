@@ -13,9 +13,8 @@ public:
     /// The alternatives in pattern order; not owned.
     CBuf<CNode*> alternatives;
 
-    CAltNode() = default;
+    CAltNode() : CNode(NodeKind::kAlt) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kAlt; }
 };

@@ -30,11 +30,11 @@ public:
     /// 0: the test is negated.
     int positive = 1;
 
-    CAnchorNode(int kind, int positive) : kind(kind), positive(positive) {}
+    CAnchorNode(int kind, int positive)
+        : CNode(NodeKind::kAnchor), kind(kind), positive(positive) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kAnchor; }
 
     /// Whether the test of `kind` holds at `pos` of the text, before negation.
     static bool Holds(int kind, const char* text, int textLength, int pos);

@@ -14,9 +14,9 @@ public:
     /// 0: negative assertion.
     int positive = 1;
 
-    CAssertNode(CNode* node, int positive) : node(node), positive(positive) {}
+    CAssertNode(CNode* node, int positive)
+        : CNode(NodeKind::kAssert), node(node), positive(positive) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kAssert; }
 };

@@ -12,9 +12,8 @@ public:
     /// The sub-node; not owned.
     CNode* node = nullptr;
 
-    explicit CAtomicNode(CNode* node = nullptr) : node(node) {}
+    explicit CAtomicNode(CNode* node = nullptr) : CNode(NodeKind::kAtomic), node(node) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kAtomic; }
 };

@@ -19,9 +19,8 @@ public:
     CStrBuf name;
 
     CBackrefNode(int group, int backward, int ignoreCase)
-        : group(group), backward(backward), ignoreCase(ignoreCase) {}
+        : CNode(NodeKind::kBackref), group(group), backward(backward), ignoreCase(ignoreCase) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kBackref; }
 };

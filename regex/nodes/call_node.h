@@ -39,9 +39,8 @@ public:
     /// Group name of a named call, for name resolution.
     CStrBuf name;
 
-    explicit CCallNode(int group) : group(group) {}
+    explicit CCallNode(int group) : CNode(NodeKind::kCall), group(group) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kCall; }
 };

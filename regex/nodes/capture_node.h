@@ -20,9 +20,9 @@ public:
     /// resolved.
     CStrBuf name;
 
-    CCaptureNode(int group, int closing) : group(group), closing(closing) {}
+    CCaptureNode(int group, int closing)
+        : CNode(NodeKind::kCapture), group(group), closing(closing) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kCapture; }
 };

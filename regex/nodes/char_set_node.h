@@ -27,11 +27,11 @@ public:
     /// Every byte this node matches, negation applied.
     CByteSet matchedBytes;
 
-    CCharSetNode(int backward, int positive) : backward(backward), positive(positive) {}
+    CCharSetNode(int backward, int positive)
+        : CNode(NodeKind::kCharSet), backward(backward), positive(positive) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kCharSet; }
 
     /// Whether `c`, the character this node examines at `ctx.pos`, belongs to the set before
     /// negation. Member sets are tried at `ctx.pos`, which is left unchanged.

@@ -22,9 +22,8 @@ public:
     /// Branch taken otherwise; null matches the empty string. Not owned.
     CNode* no = nullptr;
 
-    CCondNode() = default;
+    CCondNode() : CNode(NodeKind::kCond) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kCond; }
 };

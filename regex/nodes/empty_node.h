@@ -5,9 +5,8 @@
 /// Matches the empty string once, anywhere.
 class CEmptyNode : public CNode {
 public:
-    CEmptyNode() = default;
+    CEmptyNode() : CNode(NodeKind::kEmpty) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kEmpty; }
 };

@@ -19,9 +19,13 @@ public:
 
     /// `maximum` is `kUnbounded` for an unbounded repetition; it is never below `minimum`.
     CGreedyNode(CNode* node, int minimum, int maximum)
-        : CRepeatNode(node, minimum), extra(maximum - minimum) {}
+        : CGreedyNode(node, minimum, maximum, NodeKind::kGreedy) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kGreedy; }
+
+protected:
+    /// For the possessive loop, which is a greedy one of its own kind.
+    CGreedyNode(CNode* node, int minimum, int maximum, NodeKind kind)
+        : CRepeatNode(node, minimum, kind), extra(maximum - minimum) {}
 };

@@ -15,9 +15,8 @@ public:
 
     /// `maximum` is `kUnbounded` for an unbounded repetition; it is never below `minimum`.
     CLazyNode(CNode* node, int minimum, int maximum)
-        : CRepeatNode(node, minimum), extra(maximum - minimum) {}
+        : CRepeatNode(node, minimum, NodeKind::kLazy), extra(maximum - minimum) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kLazy; }
 };

@@ -46,8 +46,16 @@ class CNode {
 public:
     virtual int Match(CMatchContext& ctx) const = 0;
     virtual int MatchNext(CMatchContext& ctx) const = 0;
-    /// What kind of node this is; `kOther` for nodes outside the engine's own set.
-    virtual NodeKind Kind() const { return NodeKind::kOther; }
+    /// What kind of node this is; `kOther` for nodes outside the engine's own set. Kept in the
+    /// node rather than asked of it through a virtual call: the compiler's analysis asks every
+    /// node many times.
+    NodeKind Kind() const { return kind; }
     /// Frees only the node's own buffers; linked nodes are owned by the regex.
     virtual ~CNode() = default;
+
+protected:
+    explicit CNode(NodeKind kind = NodeKind::kOther) : kind(kind) {}
+
+private:
+    NodeKind kind;
 };

@@ -71,7 +71,8 @@ int (*CPosixNode::FindClass(const char* name, int length))(int) {
 CPosixNode::CPosixNode(const char* classText, int backward)
     : CPosixNode(classText, classText ? static_cast<int>(std::strlen(classText)) : 0, backward) {}
 
-CPosixNode::CPosixNode(const char* classText, int length, int backward) : backward(backward) {
+CPosixNode::CPosixNode(const char* classText, int length, int backward)
+    : CNode(NodeKind::kPosix), backward(backward) {
     // The first character is the opening colon; a "^" after it negates the class.
     int nameStart = 1;
     if (length >= 2 && classText[1] == '^') {

@@ -42,7 +42,6 @@ public:
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kPosix; }
 
     /// The test of the class "blank:": space and tab only.
     static int IsBlank(int c);

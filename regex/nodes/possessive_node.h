@@ -9,9 +9,9 @@
 /// entry; with one-byte passes only the number of passes taken.
 class CPossessiveNode : public CGreedyNode {
 public:
-    CPossessiveNode(CNode* node, int minimum, int maximum) : CGreedyNode(node, minimum, maximum) {}
+    CPossessiveNode(CNode* node, int minimum, int maximum)
+        : CGreedyNode(node, minimum, maximum, NodeKind::kPossessive) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kPossessive; }
 };

@@ -45,11 +45,10 @@ public:
     /// Index of the loop's entry in `CMatchContext::memoRuns` when `memoTail` is set.
     int memoRunSlot = -1;
 
-    CRepeatNode(CNode* node, int repeatCount) : node(node), repeatCount(repeatCount) {}
+    CRepeatNode(CNode* node, int repeatCount) : CRepeatNode(node, repeatCount, NodeKind::kRepeat) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kRepeat; }
 
     /// Matches the `repeatCount` mandatory passes, backtracking among them as needed. Returns 0
     /// with everything undone when they cannot all match. Mandatory passes may be empty.
@@ -88,4 +87,9 @@ public:
     /// Takes `count` one-byte passes as steps of the work budget and moves past them; false,
     /// with nothing moved, once the budget is spent.
     bool TakeBytePasses(CMatchContext& ctx, int count) const;
+
+protected:
+    /// For the loops of each kind built on this one.
+    CRepeatNode(CNode* node, int repeatCount, NodeKind kind)
+        : CNode(kind), node(node), repeatCount(repeatCount) {}
 };

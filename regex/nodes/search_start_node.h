@@ -5,9 +5,8 @@
 /// Matches, without consuming, only at the position where the current search began.
 class CSearchStartNode : public CNode {
 public:
-    CSearchStartNode() = default;
+    CSearchStartNode() : CNode(NodeKind::kSearchStart) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kSearchStart; }
 };

@@ -26,9 +26,8 @@ public:
     /// optional pass began.
     int memoLastConsuming = -1;
 
-    explicit CSeqNode(int backward = 0) : backward(backward) {}
+    explicit CSeqNode(int backward = 0) : CNode(NodeKind::kSeq), backward(backward) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kSeq; }
 };

@@ -16,9 +16,11 @@ public:
 
     /// Copies the `count` characters at `chars`.
     CStringNode(const char* chars, int count, int backward, int ignoreCase)
-        : literal(chars, count), backward(backward), ignoreCase(ignoreCase) {}
+        : CNode(NodeKind::kString),
+          literal(chars, count),
+          backward(backward),
+          ignoreCase(ignoreCase) {}
 
     int Match(CMatchContext& ctx) const override;
     int MatchNext(CMatchContext& ctx) const override;
-    NodeKind Kind() const override { return NodeKind::kString; }
 };

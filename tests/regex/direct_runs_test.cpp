@@ -10,6 +10,7 @@
 
 #include "regex/regex.h"
 #include "regex/search_shortcuts.h"
+#include "tests/regex/support/search_matches.h"
 
 namespace {
 
@@ -20,14 +21,7 @@ std::vector<std::string> Matches(const CRegex& regex, CMatchContext& context,
     regex.Prepare(text.data(), static_cast<int>(text.size()), -1, &context);
     CMatchResult result;
     while (regex.SearchInto(&context, result)) {
-        std::string match;
-        for (int group = 0; group <= result.MaxGroupNumber(); ++group) {
-            match += std::to_string(result.GroupStart(group)) + "-" +
-                     std::to_string(result.GroupEnd(group)) + " ";
-        }
-        found.push_back(match);
-        if (found.size() > text.size() + 2) {
-            ADD_FAILURE() << "more matches than positions";
+        if (!regex_test::AddMatch(found, regex_test::Spans(result), text)) {
             break;
         }
     }
@@ -41,9 +35,8 @@ struct BothWays {
     CRegex plain;
     BothWays(const char* pattern, int flags) {
         fast.Compile(pattern, static_cast<int>(std::char_traits<char>::length(pattern)), flags);
-        SetSearchShortcutsEnabled(false);
+        const regex_test::ShortcutsOff off;
         plain.Compile(pattern, static_cast<int>(std::char_traits<char>::length(pattern)), flags);
-        SetSearchShortcutsEnabled(true);
     }
 };
 
@@ -71,6 +64,8 @@ std::vector<std::string> Texts() {
     texts.push_back("aefghijklmnopqrsT xefghijklmnopqT efghijklmnopqrstuvwxyz");
     texts.push_back("abab abababababX ab abABab abababababababababababababY");
     texts.push_back(std::string(300, 'a') + "B" + std::string(5, 'a'));
+    // UTF-8 letters, line breaks and a NUL byte, which a loop over every byte value takes too.
+    texts.push_back(std::string("\xc3\xa9t\xc3\xa9 aq\r\n\0Zq \xe4\xb8\xad", 17));
     texts.push_back("");
     return texts;
 }
@@ -108,7 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"ExactCount", "b[a-z]{3}", 0}, RunCase{"GreedyGivingBack", "a[a-z]*q", 0},
         RunCase{"LazyLoop", "e[a-z]*?q", 0}, RunCase{"TwoLoops", "[a-z]+ [a-z]+", 0},
         RunCase{"LoopAtTheEnd", "q[a-z]*", 0}, RunCase{"LoopFromTheStart", "[a-b]+", 0},
-        RunCase{"AlternativesSharingALoop", "(?:ef|ab)[a-z]+(?:[A-Z]|$)", 0}),
+        RunCase{"AlternativesSharingALoop", "(?:ef|ab)[a-z]+(?:[A-Z]|$)", 0},
+        RunCase{"EveryByte", "(?s).*", 0}, RunCase{"EveryByteBackward", "(?s).*", BACKWARD},
+        RunCase{"EveryByteBounded", "(?s).{2,7}", 0},
+        RunCase{"EveryByteBoundedBackward", "(?s)q.{0,3}", BACKWARD},
+        RunCase{"EveryByteGivingBack", "(?s)a.*q", 0}, RunCase{"EveryByteLazy", "(?s)e.*?q", 0},
+        RunCase{"EveryByteAsClassBeforeCapital", "([\\s\\S]+)Z", 0}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
 }  // namespace

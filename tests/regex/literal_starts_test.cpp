@@ -10,36 +10,19 @@
 #include "regex/literal_set_scan.h"
 #include "regex/regex.h"
 #include "regex/search_shortcuts.h"
+#include "tests/regex/support/search_matches.h"
 
 namespace {
 
-/// Every match from the text's start as "start-end" followed by its groups' spans.
-std::vector<std::string> AllMatches(const CRegex& regex, const std::string& text) {
-    std::vector<std::string> found;
-    CMatchContext* context = regex.Prepare(text.data(), static_cast<int>(text.size()), -1, nullptr);
-    for (CMatchResult result = regex.Search(context); result.IsMatched() != 0;
-         result = regex.Search(context)) {
-        std::string match;
-        for (int group = 0; group <= result.MaxGroupNumber(); ++group) {
-            match += std::to_string(result.GroupStart(group)) + "-" +
-                     std::to_string(result.GroupEnd(group)) + " ";
-        }
-        found.push_back(match);
-        if (found.size() > text.size() + 2) {
-            ADD_FAILURE() << "more matches than positions";
-            break;
-        }
-    }
-    CRegex::DeleteContext(context);
-    return found;
-}
+using regex_test::AllMatches;
 
 /// The matches of `pattern` in `text` without any search shortcut.
 std::vector<std::string> PlainMatches(const std::string& pattern, int flags,
                                       const std::string& text) {
-    SetSearchShortcutsEnabled(false);
-    const CRegex plain(pattern.c_str(), flags);
-    SetSearchShortcutsEnabled(true);
+    const CRegex plain = [&] {
+        const regex_test::ShortcutsOff off;
+        return CRegex(pattern.c_str(), flags);
+    }();
     return AllMatches(plain, text);
 }
 

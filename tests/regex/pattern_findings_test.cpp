@@ -34,6 +34,22 @@ std::string Listed(const std::vector<PatternFinding>& findings) {
     return text;
 }
 
+/// The first finding of the case's pattern is the case's; a pattern with a malformed finding
+/// among its findings is one whose case is malformed, and only then.
+void ExpectFirstFinding(const FindingCase& c) {
+    const std::vector<PatternFinding> findings = FindPatternFindings(c.pattern, c.flags);
+    ASSERT_FALSE(findings.empty()) << c.pattern;
+    EXPECT_EQ(HasMalformedFinding(findings), c.kind == FindingKind::Malformed) << c.pattern << "\n"
+                                                                               << Listed(findings);
+    const PatternFinding& first = findings.front();
+    EXPECT_EQ(first.kind, c.kind) << c.pattern << "\n" << Listed(findings);
+    EXPECT_EQ(first.position, c.position) << c.pattern << "\n" << Listed(findings);
+    EXPECT_NE(first.problem.find(c.problem), std::string::npos) << c.pattern << "\n"
+                                                                << Listed(findings);
+    EXPECT_NE(first.reading.find(c.reading), std::string::npos) << c.pattern << "\n"
+                                                                << Listed(findings);
+}
+
 TEST(PatternFindingsTest, EachMalformedConstructWithItsPositionAndReading) {
     const FindingCase cases[] = {
         {"(?<y\\d{4}", 0, FindingKind::Malformed, 0, "group name has no closing >",
@@ -87,16 +103,7 @@ TEST(PatternFindingsTest, EachMalformedConstructWithItsPositionAndReading) {
          "refuses: \\k is not followed by a name"},
     };
     for (const FindingCase& c : cases) {
-        const std::vector<PatternFinding> findings = FindPatternFindings(c.pattern, c.flags);
-        ASSERT_FALSE(findings.empty()) << c.pattern;
-        EXPECT_TRUE(HasMalformedFinding(findings)) << c.pattern;
-        const PatternFinding& first = findings.front();
-        EXPECT_EQ(first.kind, c.kind) << c.pattern << "\n" << Listed(findings);
-        EXPECT_EQ(first.position, c.position) << c.pattern << "\n" << Listed(findings);
-        EXPECT_NE(first.problem.find(c.problem), std::string::npos) << c.pattern << "\n"
-                                                                    << Listed(findings);
-        EXPECT_NE(first.reading.find(c.reading), std::string::npos) << c.pattern << "\n"
-                                                                    << Listed(findings);
+        ASSERT_NO_FATAL_FAILURE(ExpectFirstFinding(c));
     }
 }
 
@@ -137,16 +144,7 @@ TEST(PatternFindingsTest, EachConstructPerlAndPcre2ReadDifferently) {
          "matches everywhere", "reads \\G as the start of the match attempt"},
     };
     for (const FindingCase& c : cases) {
-        const std::vector<PatternFinding> findings = FindPatternFindings(c.pattern, c.flags);
-        ASSERT_FALSE(findings.empty()) << c.pattern;
-        EXPECT_FALSE(HasMalformedFinding(findings)) << c.pattern << "\n" << Listed(findings);
-        const PatternFinding& first = findings.front();
-        EXPECT_EQ(first.kind, c.kind) << c.pattern;
-        EXPECT_EQ(first.position, c.position) << c.pattern << "\n" << Listed(findings);
-        EXPECT_NE(first.problem.find(c.problem), std::string::npos) << c.pattern << "\n"
-                                                                    << Listed(findings);
-        EXPECT_NE(first.reading.find(c.reading), std::string::npos) << c.pattern << "\n"
-                                                                    << Listed(findings);
+        ASSERT_NO_FATAL_FAILURE(ExpectFirstFinding(c));
     }
 }
 

@@ -13,17 +13,11 @@
 #include "regex/regex.h"
 #include "regex/search_shortcuts.h"
 #include "tests/regex/support/random_pattern.h"
+#include "tests/regex/support/search_matches.h"
 
 namespace {
 
-/// Compiles with the shortcuts switched off for as long as it lives.
-class CShortcutsOff {
-public:
-    CShortcutsOff() { SetSearchShortcutsEnabled(false); }
-    CShortcutsOff(const CShortcutsOff&) = delete;
-    CShortcutsOff& operator=(const CShortcutsOff&) = delete;
-    ~CShortcutsOff() { SetSearchShortcutsEnabled(true); }
-};
+using regex_test::AllMatches;
 
 /// The same pattern compiled twice: with every shortcut, and with none.
 struct RegexPair {
@@ -34,36 +28,10 @@ struct RegexPair {
         fast.SetWorkLimits(limits);
         plain.SetWorkLimits(limits);
         fast.Compile(pattern.data(), static_cast<int>(pattern.size()), flags);
-        CShortcutsOff off;
+        const regex_test::ShortcutsOff off;
         plain.Compile(pattern.data(), static_cast<int>(pattern.size()), flags);
     }
 };
-
-/// Every search of one context from `start`, each match written as "start-end" followed by
-/// its groups' spans; "stopped" last when the searches stopped at the work limit.
-std::vector<std::string> AllMatches(const CRegex& regex, const std::string& text, int start) {
-    std::vector<std::string> found;
-    CMatchContext* context =
-        regex.Prepare(text.data(), static_cast<int>(text.size()), start, nullptr);
-    for (CMatchResult result = regex.Search(context); result.IsMatched() != 0;
-         result = regex.Search(context)) {
-        std::string match;
-        for (int group = 0; group <= result.MaxGroupNumber(); ++group) {
-            match += std::to_string(result.GroupStart(group)) + "-" +
-                     std::to_string(result.GroupEnd(group)) + " ";
-        }
-        found.push_back(match);
-        if (found.size() > text.size() + 2) {
-            ADD_FAILURE() << "more matches than positions";
-            break;
-        }
-    }
-    if (context->WorkLimitReached()) {
-        found.emplace_back("stopped");
-    }
-    CRegex::DeleteContext(context);
-    return found;
-}
 
 bool Stopped(const std::vector<std::string>& matches) {
     return !matches.empty() && matches.back() == "stopped";
@@ -434,6 +402,29 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"LazyTakesToFollowerBackward", "x.*?y", BACKWARD, "xaybby", -1, {"0-6"}},
         ShortcutCase{"LazyFollowerNeverComes", "a.*?z", 0, "abc\nz", -1, {}},
         ShortcutCase{"LazyLoop", "<.*?>", 0, "<a><bb>", -1, {"0-3", "3-7"}},
+        // The same before a back-reference, which leaves every attempt to the node graph: its
+        // lazy loops read on to where the follower may start, within bounds, both ways, up to
+        // the text's end.
+        ShortcutCase{"LazyToFollowerBeforeABackReference",
+                     "<(h[1-6])>(.*?)</\\1>",
+                     0,
+                     "<h1>a<b</h2>c</h1> <h2>\n</h2><h3>\xc3\xa9</h3>",
+                     -1,
+                     {"0-18", "29-40"}},
+        ShortcutCase{"LazyBoundedBeforeABackReference",
+                     "(a)b.{0,2}?\\1",
+                     0,
+                     "abxxa abxa aba ab",
+                     -1,
+                     {"0-5", "6-10", "11-14"}},
+        ShortcutCase{"LazyBackwardBeforeABackReference",
+                     "\\1.*?x(\\w)",
+                     BACKWARD,
+                     "aqqxa bxb",
+                     -1,
+                     {"6-9", "0-5"}},
+        ShortcutCase{"LazyToTheTextEndBeforeABackReference", "(a).*?\\1", 0, "ab a", -1, {"0-4"}},
+        ShortcutCase{"LazyRunsOutBeforeABackReference", "(a).*?\\1", 0, "abc", -1, {}},
         ShortcutCase{"PossessiveLoop", "a++a", 0, "aaa", -1, {}},
         ShortcutCase{"ExactCount", "x{2}y", 0, "xy xxy xxxy", -1, {"3-6", "8-11"}}),
     [](const ::testing::TestParamInfo<ShortcutCase>& info) { return info.param.name; });
@@ -484,7 +475,7 @@ TEST(SearchShortcuts, CompileDecidesThePlan) {
 }
 
 TEST(SearchShortcuts, SwitchedOffCompilesAPlainRegex) {
-    CShortcutsOff off;
+    const regex_test::ShortcutsOff off;
     const CRegex regex("^function", 0);
     EXPECT_FALSE(regex.SearchPlan().Active());
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -157,4 +158,11 @@ std::string ClosedPortAddress() {
     const int fd = BindLoopback(port);
     ::close(fd);  // bound but never listening: connections to it are refused
     return "127.0.0.1:" + std::to_string(port);
+}
+
+long FtpTestServer::Uploads() const {
+    const std::vector<std::string> events = Events();
+    return std::count_if(events.begin(), events.end(), [](const std::string& event) {
+        return event.rfind("STOR-BEGIN ", 0) == 0;
+    });
 }

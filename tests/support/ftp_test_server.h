@@ -29,6 +29,8 @@ public:
     /// The lines logged so far: "CONNECT", "STOR-BEGIN name", "STOR-END name",
     /// "STOR-INCOMPLETE name".
     std::vector<std::string> Events() const;
+    /// How many uploads the server has begun ("STOR-BEGIN" events).
+    long Uploads() const;
 
 private:
     TemporaryDirectory home_;

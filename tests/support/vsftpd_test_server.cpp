@@ -83,3 +83,13 @@ std::string VsftpdTestServer::address() const {
 std::string VsftpdTestServer::Log() const {
     return ReadFile(state_ / "vsftpd.log");
 }
+
+std::size_t VsftpdTestServer::Uploads() const {
+    const std::string log = Log();
+    std::size_t count = 0;
+    for (std::size_t at = log.find("OK UPLOAD"); at != std::string::npos;
+         at = log.find("OK UPLOAD", at + 1)) {
+        ++count;
+    }
+    return count;
+}

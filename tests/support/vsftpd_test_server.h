@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,8 @@ public:
     std::string address() const;
     /// What vsftpd logged: logins and transfers.
     std::string Log() const;
+    /// How many uploads vsftpd logged as complete.
+    std::size_t Uploads() const;
 
 private:
     TemporaryDirectory state_;

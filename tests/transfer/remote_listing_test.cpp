@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <map>
 
-#include "support/environment_scope.h"
 #include "support/run_program.h"
 #include "support/sftp_test_server.h"
+#include "support/ssh_key_home.h"
 #include "support/test_account.h"
 #include "tests/transfer/ftp_server_fixture.h"
 
@@ -170,17 +170,12 @@ TEST_F(FtpServerTest, DeleteFileRemovesOneFileAndRefusesAnyOtherPath) {
 }
 
 TEST(SftpListingTest, ListFolderAndDeleteFileOverSftp) {
-    TemporaryDirectory home;
-    EnvironmentVariableScope homeScope{"HOME", home.path().c_str()};
-    EnvironmentVariableScope noAgent{"SSH_AUTH_SOCK", nullptr};
-    std::filesystem::create_directory(home / ".ssh");
-    ASSERT_TRUE(MakeSshKey(home / ".ssh/id_ed25519"));
-    SftpTestServer::Options options;
-    options.authorizedKeys = ReadFile(home / ".ssh/id_ed25519.pub");
-    SftpTestServer server(options);
+    const SshKeyHome home;
+    ASSERT_TRUE(home.ok());
+    SftpTestServer server(home.ServerOptions());
     ASSERT_TRUE(server.running());
     server.MakeFolder("site");
-    WriteFile(home / ".ssh/known_hosts", server.KnownHostsLine() + "\n");
+    home.Trust(server);
     FillFolder(server.home() + "/site");
 
     CInternetSession session("Tidewell test");

@@ -13,8 +13,8 @@
 
 #include "support/run_program.h"
 
-#include "support/environment_scope.h"
 #include "support/sftp_test_server.h"
+#include "support/ssh_key_home.h"
 #include "tests/transfer/ftp_server_fixture.h"
 #include "transfer/ssh_host_key_check.h"
 
@@ -23,16 +23,12 @@ namespace {
 
 class SftpTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directory(home / ".ssh");
-        ASSERT_TRUE(MakeSshKey(home / ".ssh/id_ed25519"));
-    }
+    void SetUp() override { ASSERT_TRUE(home.ok()); }
 
     /// Starts sshd that takes the user's key (and the account's password, when given).
     void StartServer(const TestAccount* passwordAccount = nullptr,
                      const std::string& hostKey = "") {
-        SftpTestServer::Options options;
-        options.authorizedKeys = ReadFile(home / ".ssh/id_ed25519.pub");
+        SftpTestServer::Options options = home.ServerOptions();
         options.passwordAccount = passwordAccount;
         options.hostKey = hostKey;
         server = std::make_unique<SftpTestServer>(options);
@@ -40,7 +36,7 @@ protected:
         server->MakeFolder("site");
     }
 
-    void TrustServer() { WriteFile(home / ".ssh/known_hosts", server->KnownHostsLine() + "\n"); }
+    void TrustServer() { home.Trust(*server); }
 
     std::unique_ptr<CFtpConnection> Connect(const std::string& user, const std::string& password) {
         CInternetSession session("Tidewell test");
@@ -77,10 +73,8 @@ protected:
         return local / "index.htm";
     }
 
-    TemporaryDirectory home;
-    EnvironmentVariableScope homeScope{"HOME", home.path().c_str()};
     // Only the key files count: no agent of the developer's session takes part.
-    EnvironmentVariableScope noAgent{"SSH_AUTH_SOCK", nullptr};
+    SshKeyHome home;
     TemporaryDirectory local;
     std::unique_ptr<SftpTestServer> server;
 };
@@ -193,8 +187,7 @@ TEST_F(SftpTest, ServersWithoutTheOneStepRenameOrThatRefuseIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SftpTestServer::Options options;
-        options.authorizedKeys = ReadFile(home / ".ssh/id_ed25519.pub");
+        SftpTestServer::Options options = home.ServerOptions();
         options.withoutExtensions = c.withoutExtensions;
         options.refusesPosixRename = c.refusesPosixRename;
         server = std::make_unique<SftpTestServer>(options);
@@ -363,8 +356,7 @@ protected:
 
     /// Starts the server with the given host keys (names of keys in `keys`).
     void StartWithHostKeys(const std::string& first, const std::vector<std::string>& more) {
-        SftpTestServer::Options options;
-        options.authorizedKeys = ReadFile(home / ".ssh/id_ed25519.pub");
+        SftpTestServer::Options options = home.ServerOptions();
         options.hostKey = keys / first;
         for (const std::string& name : more) {
             options.moreHostKeys.push_back(keys / name);

@@ -11,11 +11,12 @@
 #include <filesystem>
 #include <set>
 
-#include "support/environment_scope.h"
 #include "support/ftp_test_server.h"
 #include "support/sftp_test_server.h"
+#include "support/ssh_key_home.h"
 #include "support/temporary_directory.h"
 #include "support/test_account.h"
+#include "support/vsftpd_account_server.h"
 #include "support/vsftpd_test_server.h"
 #include "transfer/internet_session.h"
 
@@ -102,33 +103,22 @@ TEST(StaleUploadFilesTest, PyftpdlibFolderKeepsAllButTheStaleTemporaryFile) {
 }
 
 TEST(StaleUploadFilesTest, VsftpdShowsItsHiddenFilesForTheSweep) {
-    TemporaryDirectory home;
-    TestAccount account(home.path());
-    if (!account.ok()) {
-        GTEST_SKIP() << "vsftpd logs in system accounts only: " << account.whyNot();
+    const VsftpdAccountServer ftp;
+    if (!ftp.accountMade()) {
+        GTEST_SKIP() << ftp.whyNot();
     }
-    VsftpdTestServer::Options options;
-    options.account = &account;
-    options.home = home.path();
-    VsftpdTestServer server(options);
-    ASSERT_TRUE(server.running());
-    std::filesystem::create_directory(home / "site");
-    ASSERT_EQ(::chown((home / "site").c_str(), account.uid(), static_cast<gid_t>(-1)), 0);
-    ExpectOnlyTheStaleFileRemoved(server.address(), account.name(), account.password(), "site",
-                                  home / "site");
+    ASSERT_TRUE(ftp.server().running());
+    ASSERT_TRUE(ftp.MakeFolder("site"));
+    ExpectOnlyTheStaleFileRemoved(ftp.server().address(), ftp.account().name(),
+                                  ftp.account().password(), "site", ftp.home() + "/site");
 }
 
 TEST(StaleUploadFilesTest, SftpFolderKeepsAllButTheStaleTemporaryFile) {
-    TemporaryDirectory home;
-    const EnvironmentVariableScope homeScope("HOME", home.path().c_str());
-    const EnvironmentVariableScope noAgent("SSH_AUTH_SOCK", nullptr);
-    std::filesystem::create_directory(home / ".ssh");
-    ASSERT_TRUE(MakeSshKey(home / ".ssh/id_ed25519"));
-    SftpTestServer::Options options;
-    options.authorizedKeys = ReadFile(home / ".ssh/id_ed25519.pub");
-    SftpTestServer server(options);
+    const SshKeyHome home;
+    ASSERT_TRUE(home.ok());
+    SftpTestServer server(home.ServerOptions());
     ASSERT_TRUE(server.running());
-    WriteFile(home / ".ssh/known_hosts", server.KnownHostsLine() + "\n");
+    home.Trust(server);
     const std::string folder = server.MakeFolder("site");
     ExpectOnlyTheStaleFileRemoved(server.address(), CurrentUserName(), "", "site", folder);
 }

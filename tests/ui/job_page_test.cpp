@@ -17,6 +17,7 @@
 #include "support/message_box_recorder.h"
 #include "support/run_program.h"
 #include "support/temporary_directory.h"
+#include "tests/ui/jobs_window_fixture.h"
 #include "ui/jobs_dialog.h"
 #include "ui/main_dialog.h"
 #include "ui/roll_back_dialog.h"
@@ -28,50 +29,20 @@
 
 namespace {
 
-class JobPageTest : public testing::Test {
+class JobPageTest : public JobsWindowFixture {
 protected:
-    TemporaryDirectory work;
-    CurrentDirectoryScope inWork{work.path()};
     EnvironmentVariableScope home{"HOME", work.path().c_str()};
     EnvironmentVariableScope configHome{"XDG_CONFIG_HOME", (work / "config").c_str()};
-    EnvironmentVariableScope stateHome{"XDG_STATE_HOME", (work / "state").c_str()};
-    MessageBoxRecorder boxes;
-    FtpTestServer server{"user", "secret"};
-    std::vector<std::string> questions;
+    /// The names the prompt answers, in turn; then none.
     std::vector<std::string> names;
-    CJobsDialog::Question previousQuestion;
-    CJobsDialog::NamePrompt previousPrompt;
-    std::unique_ptr<CMainDialog> dialog;
 
-    std::string folder() const { return work / "config/tidewell/jobs"; }
-
-    void SetUp() override {
-        ASSERT_TRUE(server.running());
-        std::filesystem::create_directories(folder());
-        std::filesystem::create_directory(work / "out");
-        std::filesystem::create_directory(server.home() + "/www");
-        previousQuestion = CJobsDialog::SetQuestion([this](const std::string& text) {
-            questions.push_back(text);
-            return true;
-        });
-        previousPrompt = CJobsDialog::SetNamePrompt([this](const std::string&) {
-            if (names.empty()) {
-                return std::string();
-            }
-            std::string name = names.front();
-            names.erase(names.begin());
-            return name;
-        });
-        dialog = std::make_unique<CMainDialog>();
-        dialog->InitDialog();
-    }
-
-    void TearDown() override {
-        ProcessEventsUntil([this] { return !dialog->Scheduler()->Busy(); });
-        dialog.reset();
-        SetSettingsFile("");
-        CJobsDialog::SetQuestion(previousQuestion);
-        CJobsDialog::SetNamePrompt(previousPrompt);
+    std::string AnswerName(const std::string&) override {
+        if (names.empty()) {
+            return std::string();
+        }
+        std::string name = names.front();
+        names.erase(names.begin());
+        return name;
     }
 
     /// The password of the FTP account in ~/.netrc, where a job's run finds it without a keyring.
@@ -83,12 +54,9 @@ protected:
             std::filesystem::perm_options::replace);
     }
 
+    /// A job that no schedule runs by itself.
     void WriteJob(const std::string& name, const std::string& extra = "") {
-        WriteFile(work / (name + ".html"), "<p>" + name + "</p>");
-        WriteFile(folder() + "/" + name + ".ini",
-                  "[Setting]\r\nSource=" + (work / (name + ".html")) + "\r\nTarget=" +
-                      (work / "out") + "\r\nFTPUSER=user\r\nFTPS=" + server.address() +
-                      "\r\nFTPDIR=www\r\nENABLED=0\r\n" + extra);
+        JobsWindowFixture::WriteJob(name, "ENABLED=0\r\n" + extra);
     }
 
     /// The window's own page, filled with settings of its own.
@@ -100,12 +68,6 @@ protected:
         dialog->SetDlgItemText(IDC_FTP_PASSWORD, "typed-for-own-page");
         dialog->SetDlgItemText(IDC_FTP_PATH, "own");
         dialog->SetDlgItemText(IDC_FTP_SERVER, server.address());
-    }
-
-    CJobsDialog* OpenJobsWindow() {
-        dialog->AttachJobs(folder());
-        dialog->OnJobs();
-        return dialog->JobsWindow();
     }
 
     void UpdateImmediately() {

@@ -16,6 +16,7 @@
 #include "support/ftp_test_server.h"
 #include "support/run_program.h"
 #include "support/temporary_directory.h"
+#include "tests/ui/program_home_fixture.h"
 
 namespace {
 
@@ -23,45 +24,17 @@ constexpr const char* kUser = "webmaster";
 constexpr const char* kPassword = "pw-J0bs!only";
 
 /// A fresh home and XDG_CONFIG_HOME, the FTP server, and job files for it.
-class JobsProgramTest : public testing::Test {
+class JobsProgramTest : public ProgramHomeTest {
 protected:
-    TemporaryDirectory home;
-    TemporaryDirectory site;
-    FtpTestServer server{kUser, kPassword};
-
-    void SetUp() override {
-        ASSERT_TRUE(server.running());
-        std::filesystem::create_directory(server.home() + "/www");
-        std::filesystem::create_directory(site / "out");
-        // The password of the good account comes from ~/.netrc; "intruder" gets a wrong one.
-        WriteFile(home / ".netrc", "machine 127.0.0.1 login " + std::string(kUser) + " password " +
-                                       kPassword +
-                                       "\nmachine 127.0.0.1 login intruder password nope\n");
-        ::chmod((home / ".netrc").c_str(), 0600);
-    }
-
-    std::vector<std::string> Environment() const {
-        return {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + (home / "config"),
-                "XDG_STATE_HOME=" + (home / "state"), "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
-    }
-
-    ProgramRun Run(std::vector<std::string> arguments, std::string input = {}) const {
-        arguments.insert(arguments.begin(), TidewellProgram());
-        ProgramOptions options;
-        options.environment = Environment();
-        options.input = std::move(input);
-        return RunProgramCapturing(arguments, options);
-    }
+    // The password of the good account comes from ~/.netrc; "intruder" gets a wrong one.
+    JobsProgramTest()
+        : ProgramHomeTest(kUser, kPassword, "machine 127.0.0.1 login intruder password nope\n") {}
 
     /// The job `name` that uploads site/NAME.html with `content` as `user`.
     void WriteJob(const std::string& name, const std::string& content,
                   const std::string& extra = "", const std::string& user = kUser) const {
         WriteFile(site / (name + ".html"), content);
-        std::filesystem::create_directories(home / "config/tidewell/jobs");
-        WriteFile(home / ("config/tidewell/jobs/" + name + ".ini"),
-                  "[Setting]\r\nSource=" + (site / (name + ".html")) +
-                      "\r\nTarget=" + (site / "out") + "\r\nFTPUSER=" + user +
-                      "\r\nFTPS=" + server.address() + "\r\nFTPDIR=www\r\n" + extra);
+        WriteJobFile(name, JobFields(site / (name + ".html"), user) + extra);
     }
 
     std::string Remote(const std::string& name) const {
@@ -184,16 +157,6 @@ private:
     pid_t pid_ = -1;
     bool exited_ = false;
 };
-
-/// Local "MINUTE=..\r\nSECOND=..\r\n" of `moment`, for an Hours job.
-std::string HoursAt(std::time_t moment) {
-    std::tm parts{};
-    localtime_r(&moment, &parts);
-    char text[64];
-    std::snprintf(text, sizeof text, "MODE=Hours\r\nMINUTE=%02d\r\nSECOND=%02d\r\n", parts.tm_min,
-                  parts.tm_sec);
-    return text;
-}
 
 TEST_F(JobsProgramTest, ServeRunsEveryJobAtItsSecondAndEndsOnSigterm) {
     const std::time_t now = std::time(nullptr);

@@ -21,6 +21,7 @@
 #include "support/ftp_test_server.h"
 #include "support/message_box_recorder.h"
 #include "support/temporary_directory.h"
+#include "tests/ui/jobs_window_fixture.h"
 #include "ui/jobs_dialog.h"
 #include "ui/main_dialog.h"
 #include "ui/rules_dialog.h"
@@ -31,56 +32,9 @@
 
 namespace {
 
-class JobsWindowTest : public testing::Test {
+class JobsWindowTest : public JobsWindowFixture {
 protected:
-    TemporaryDirectory work;
-    CurrentDirectoryScope inWork{work.path()};
-    EnvironmentVariableScope stateHome{"XDG_STATE_HOME", (work / "state").c_str()};
-    MessageBoxRecorder boxes;
-    FtpTestServer server{"user", "secret"};
-    std::vector<std::string> questions;
-    CJobsDialog::Question previousQuestion;
-    CJobsDialog::NamePrompt previousPrompt;
-    std::unique_ptr<CMainDialog> dialog;
-
-    std::string folder() const { return work / "config/tidewell/jobs"; }
-
-    void SetUp() override {
-        ASSERT_TRUE(server.running());
-        std::filesystem::create_directories(folder());
-        std::filesystem::create_directory(work / "out");
-        std::filesystem::create_directory(server.home() + "/www");
-        previousQuestion = CJobsDialog::SetQuestion([this](const std::string& text) {
-            questions.push_back(text);
-            return true;
-        });
-        previousPrompt = CJobsDialog::SetNamePrompt([](const std::string&) { return "saved"; });
-        dialog = std::make_unique<CMainDialog>();
-        dialog->InitDialog();
-    }
-
-    void TearDown() override {
-        ProcessEventsUntil([this] { return !dialog->Scheduler()->Busy(); });
-        dialog.reset();
-        SetSettingsFile("");
-        CJobsDialog::SetQuestion(previousQuestion);
-        CJobsDialog::SetNamePrompt(previousPrompt);
-    }
-
-    void WriteJob(const std::string& name, const std::string& extra) {
-        WriteFile(work / (name + ".html"), "<p>" + name + "</p>");
-        // No password in the file: a run takes it from the keyring or ~/.netrc.
-        WriteFile(
-            folder() + "/" + name + ".ini",
-            "[Setting]\r\nSource=" + (work / (name + ".html")) + "\r\nTarget=" + (work / "out") +
-                "\r\nFTPUSER=user\r\nFTPS=" + server.address() + "\r\nFTPDIR=www\r\n" + extra);
-    }
-
-    CJobsDialog* OpenJobsWindow() {
-        dialog->AttachJobs(folder());
-        dialog->OnJobs();
-        return dialog->JobsWindow();
-    }
+    std::string AnswerName(const std::string&) override { return "saved"; }
 
     std::string Cell(CJobsDialog* window, int row, int column) const {
         QTableWidgetItem* item = window->Table()->item(row, column);

@@ -16,39 +16,26 @@
 #include "support/ftp_test_server.h"
 #include "support/message_box_recorder.h"
 #include "support/temporary_directory.h"
+#include "tests/ui/main_window_fixture.h"
 #include "ui/main_dialog.h"
 #include "ui/roll_back_dialog.h"
 #include "workflow/settings_file.h"
 
 namespace {
 
-class RollBackWindowTest : public testing::Test {
+class RollBackWindowTest : public MainWindowFixture {
 protected:
-    TemporaryDirectory work;
-    CurrentDirectoryScope inWork{work.path()};
-    EnvironmentVariableScope stateHome{"XDG_STATE_HOME", (work / "state").c_str()};
-    MessageBoxRecorder boxes;
-    FtpTestServer server{"user", "secret"};
-    std::unique_ptr<CMainDialog> dialog;
-
     void SetUp() override {
-        ASSERT_TRUE(server.running());
-        std::filesystem::create_directory(work / "out");
-        std::filesystem::create_directory(server.home() + "/www");
-        dialog = std::make_unique<CMainDialog>();
-        dialog->InitDialog();
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         dialog->SetDlgItemText(IDC_SOURCE_FILE, work / "page.html");
         dialog->SetDlgItemText(IDC_TARGET_PATH, work / "out");
         dialog->SetDlgItemText(IDC_FTP_USER, "user");
         dialog->SetDlgItemText(IDC_FTP_PASSWORD, "secret");
         dialog->SetDlgItemText(IDC_FTP_PATH, "www");
         dialog->SetDlgItemText(IDC_FTP_SERVER, server.address());
-    }
-
-    void TearDown() override {
-        ProcessEventsUntil([this] { return !dialog->Scheduler()->Busy(); });
-        dialog.reset();
-        SetSettingsFile("");
     }
 
     /// Publishes `page` as "Update Immediately" does and waits for the outcome.

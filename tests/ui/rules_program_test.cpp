@@ -4,7 +4,6 @@
 // reading and warns, and --dry-run prints a diff that patch applies.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +16,7 @@
 #include "support/ftp_test_server.h"
 #include "support/run_program.h"
 #include "support/temporary_directory.h"
+#include "tests/ui/program_home_fixture.h"
 #include "workflow/replacement_stage.h"
 
 namespace {
@@ -28,49 +28,30 @@ const char* const kPage =
     "<html>\n<p>Updated 2019-01-02</p>\n<div id=news>old news</div>\n<p>(c) 2019 Tide</p>\n"
     "</html>\n";
 
-class RulesProgramTest : public testing::Test {
+class RulesProgramTest : public ProgramHomeTest {
 protected:
-    TemporaryDirectory home;
-    TemporaryDirectory site;
-    FtpTestServer server{kUser, kPassword};
+    RulesProgramTest() : ProgramHomeTest(kUser, kPassword) {}
 
     void SetUp() override {
-        ASSERT_TRUE(server.running());
-        std::filesystem::create_directory(server.home() + "/www");
-        std::filesystem::create_directory(site / "out");
-        WriteFile(home / ".netrc", "machine 127.0.0.1 login " + std::string(kUser) + " password " +
-                                       kPassword + "\n");
-        ::chmod((home / ".netrc").c_str(), 0600);
+        ProgramHomeTest::SetUp();
         WriteFile(site / "news.html", "<b>new $1 news</b>");
         WriteFile(site / "page.html", kPage);
     }
 
-    std::vector<std::string> Environment() const {
-        return {"HOME=" + home.path(),
-                "XDG_CONFIG_HOME=" + (home / "config"),
-                "XDG_STATE_HOME=" + (home / "state"),
-                "LANG=C.UTF-8",
-                "TZ=UTC",
-                "PATH=/usr/bin:/bin"};
-    }
-
-    ProgramRun Run(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), TidewellProgram());
-        ProgramOptions options;
-        options.environment = Environment();
-        return RunProgramCapturing(arguments, options);
+    // One fixed time zone for the program and perl alike, whatever the machine's.
+    std::vector<std::string> Environment() const override {
+        std::vector<std::string> environment = ProgramHomeTest::Environment();
+        environment.push_back("TZ=UTC");
+        return environment;
     }
 
     /// The settings of the page with `rules` (key lines) after the fields.
     std::string Settings(const std::string& rules) const {
-        return "[Setting]\r\nSource=" + (site / "page.html") + "\r\nTarget=" + (site / "out") +
-               "\r\nFTPUSER=" + kUser + "\r\nFTPS=" + server.address() +
-               "\r\nFTPDIR=www\r\nREPLACE=1\r\n" + rules;
+        return JobFields(site / "page.html", kUser) + "REPLACE=1\r\n" + rules;
     }
 
     void WriteJob(const std::string& name, const std::string& rules) const {
-        std::filesystem::create_directories(home / "config/tidewell/jobs");
-        WriteFile(home / ("config/tidewell/jobs/" + name + ".ini"), Settings(rules));
+        WriteJobFile(name, Settings(rules));
     }
 
     std::string Remote() const {

@@ -26,6 +26,7 @@
 #include "support/smtp_test_server.h"
 #include "support/temporary_directory.h"
 #include "support/test_certificates.h"
+#include "tests/ui/program_home_fixture.h"
 
 namespace {
 
@@ -69,35 +70,14 @@ std::string Text(const QJsonValue& value) {
 }
 
 /// A fresh home with XDG folders, an FTP server whose password ~/.netrc holds, and job files.
-class UnattendedProgramTest : public testing::Test {
+class UnattendedProgramTest : public ProgramHomeTest {
 protected:
-    TemporaryDirectory home;
-    TemporaryDirectory site;
-    FtpTestServer server{kUser, kPassword};
-
-    void SetUp() override {
-        ASSERT_TRUE(server.running());
-        std::filesystem::create_directory(server.home() + "/www");
-        std::filesystem::create_directory(site / "out");
-        // "intruder" has a wrong password: its runs fail at the login.
-        WriteFile(home / ".netrc",
-                  "machine 127.0.0.1 login " + std::string(kUser) + " password " + kPassword +
-                      "\nmachine 127.0.0.1 login intruder password nope\n" +
-                      "machine 127.0.0.1 login " + kMailUser + " password " + kMailPassword + "\n");
-        ::chmod((home / ".netrc").c_str(), 0600);
-    }
-
-    std::vector<std::string> Environment() const {
-        return {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + (home / "config"),
-                "XDG_STATE_HOME=" + (home / "state"), "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
-    }
-
-    ProgramRun Run(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), TidewellProgram());
-        ProgramOptions options;
-        options.environment = Environment();
-        return RunProgramCapturing(arguments, options);
-    }
+    // "intruder" has a wrong password: its runs fail at the login.
+    UnattendedProgramTest()
+        : ProgramHomeTest(kUser, kPassword,
+                          "machine 127.0.0.1 login intruder password nope\n"
+                          "machine 127.0.0.1 login " +
+                              std::string(kMailUser) + " password " + kMailPassword + "\n") {}
 
     /// The job `name` that uploads `source` (in the site folder) as `user`, with `extra` keys.
     void WriteJob(const std::string& name, const std::string& extra = "",
@@ -105,10 +85,7 @@ protected:
         const std::string page = site / (source.empty() ? name + ".html" : source);
         std::filesystem::create_directories(std::filesystem::path(page).parent_path());
         WriteFile(page, "<p>" + name + "</p>");
-        std::filesystem::create_directories(home / "config/tidewell/jobs");
-        WriteFile(home / ("config/tidewell/jobs/" + name + ".ini"),
-                  "[Setting]\r\nSource=" + page + "\r\nTarget=" + (site / "out") + "\r\nFTPUSER=" +
-                      user + "\r\nFTPS=" + server.address() + "\r\nFTPDIR=www\r\n" + extra);
+        WriteJobFile(name, JobFields(page, user) + extra);
     }
 
     std::string RunLog() const { return ReadFile(home / "state/tidewell/tidewell.log"); }
@@ -351,16 +328,6 @@ private:
     int fd_ = -1;
     bool bound_ = false;
 };
-
-/// Local "MODE=Hours\r\nMINUTE=..\r\nSECOND=..\r\n" of `moment`.
-std::string HoursAt(std::time_t moment) {
-    std::tm parts{};
-    localtime_r(&moment, &parts);
-    char text[64];
-    std::snprintf(text, sizeof text, "MODE=Hours\r\nMINUTE=%02d\r\nSECOND=%02d\r\n", parts.tm_min,
-                  parts.tm_sec);
-    return text;
-}
 
 TEST_F(UnattendedProgramTest, ServeTellsTheServiceManagerItIsReadyAndFeedsTheWatchdog) {
     // Its scheduled run pings as a run of --run-once does.

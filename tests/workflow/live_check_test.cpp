@@ -10,6 +10,7 @@
 #include "support/ftp_test_server.h"
 #include "support/http_test_server.h"
 #include "support/temporary_directory.h"
+#include "tests/workflow/ftp_job_settings.h"
 #include "workflow/run_log.h"
 #include "workflow/update_run.h"
 
@@ -42,13 +43,8 @@ protected:
     }
 
     UpdateOutcome Publish(const std::string& publicUrl) const {
-        JobSettings settings;
-        settings.sourcePath = work / "index.html";
-        settings.targetDirectory = work / "target";
-        settings.ftpUser = kUser;
-        settings.ftpPassword = kPassword;
-        settings.ftpServer = server.address();
-        settings.ftpDirectory = "www";
+        JobSettings settings = FtpJobSettings(work / "index.html", work / "target",
+                                              server.address(), kUser, kPassword);
         settings.publish.publicUrl = publicUrl;
         return RunUpdate(settings, UpdateTrigger::CommandLine);
     }

@@ -12,6 +12,7 @@
 
 #include "support/ftp_test_server.h"
 #include "support/temporary_directory.h"
+#include "tests/workflow/ftp_job_settings.h"
 #include "transfer/sha256_text.h"
 #include "workflow/page_history.h"
 #include "workflow/published_page.h"
@@ -23,13 +24,6 @@ constexpr const char* kUser = "webmaster";
 constexpr const char* kPassword = "s3cret-Pass";
 constexpr const char* kPage = "<p>the real page</p>";
 constexpr const char* kForged = "<script>evil()</scr>";  // as long as kPage
-
-long Uploads(const FtpTestServer& server) {
-    const std::vector<std::string> events = server.Events();
-    return std::count_if(events.begin(), events.end(), [](const std::string& event) {
-        return event.rfind("STOR-BEGIN ", 0) == 0;
-    });
-}
 
 PageDigest DigestOf(const std::string& text) {
     return {Sha256Hex(text.data(), text.size()), static_cast<long long>(text.size())};
@@ -49,13 +43,8 @@ protected:
     }
 
     JobSettings Settings() const {
-        JobSettings settings;
-        settings.sourcePath = work / "index.html";
-        settings.targetDirectory = work / "target";
-        settings.ftpUser = kUser;
-        settings.ftpPassword = kPassword;
-        settings.ftpServer = server.address();
-        settings.ftpDirectory = "www";
+        JobSettings settings = FtpJobSettings(work / "index.html", work / "target",
+                                              server.address(), kUser, kPassword);
         settings.settingsPath = work / "Setting.ini";
         settings.publish.onlyChanged = true;
         settings.publish.keep = 5;
@@ -153,7 +142,7 @@ TEST_F(PrivatePageTest, ARollBackRefusesAKeptPageThatNoLongerHasItsDigest) {
     ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::Schedule).Completed());
     WriteFile(settings.sourcePath, "<p>the newer page</p>");
     ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::Schedule).Completed());
-    const long uploads = Uploads(server);
+    const long uploads = server.Uploads();
 
     const std::vector<HistoryVersion> history = ReadHistory(settings);
     ASSERT_EQ(history.size(), 2u);
@@ -162,7 +151,7 @@ TEST_F(PrivatePageTest, ARollBackRefusesAKeptPageThatNoLongerHasItsDigest) {
     EXPECT_EQ(refused.failure, FailureKind::File);
     EXPECT_NE(refused.reason.find("no longer has the SHA-256"), std::string::npos)
         << refused.reason;
-    EXPECT_EQ(Uploads(server), uploads);
+    EXPECT_EQ(server.Uploads(), uploads);
     EXPECT_EQ(ReadFile(Remote()), "<p>the newer page</p>");
     EXPECT_EQ(ReadFile(Target()), "<p>the newer page</p>");
 }

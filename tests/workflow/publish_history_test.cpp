@@ -9,8 +9,9 @@
 
 #include "support/ftp_test_server.h"
 #include "support/temporary_directory.h"
-#include "support/test_account.h"
+#include "support/vsftpd_account_server.h"
 #include "support/vsftpd_test_server.h"
+#include "tests/workflow/ftp_job_settings.h"
 #include "workflow/page_history.h"
 #include "workflow/published_page.h"
 #include "workflow/run_log.h"
@@ -22,13 +23,6 @@ constexpr const char* kUser = "webmaster";
 constexpr const char* kPassword = "s3cret-Pass";
 
 /// How many uploads reached the server (one STOR each).
-long Uploads(const FtpTestServer& server) {
-    const std::vector<std::string> events = server.Events();
-    return std::count_if(events.begin(), events.end(), [](const std::string& event) {
-        return event.rfind("STOR-BEGIN ", 0) == 0;
-    });
-}
-
 unsigned Mode(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 0777) : 0;
@@ -48,13 +42,8 @@ protected:
     /// Settings of their own: the history and the published record are named after the
     /// settings file, which lies in this test's folder.
     JobSettings Settings(const FtpTestServer& to) const {
-        JobSettings settings;
-        settings.sourcePath = work / "index.html";
-        settings.targetDirectory = work / "target";
-        settings.ftpUser = kUser;
-        settings.ftpPassword = kPassword;
-        settings.ftpServer = to.address();
-        settings.ftpDirectory = "www";
+        JobSettings settings =
+            FtpJobSettings(work / "index.html", work / "target", to.address(), kUser, kPassword);
         settings.settingsPath = work / "Setting.ini";
         settings.publish.onlyChanged = true;
         return settings;
@@ -72,7 +61,7 @@ protected:
 TEST_F(PublishHistoryTest, AnUnchangedPageIsNotUploadedWhileTheServerStillHoldsIt) {
     const JobSettings settings = Settings();
     ASSERT_TRUE(Publish("<p>one</p>", settings).Completed());
-    ASSERT_EQ(Uploads(server), 1);
+    ASSERT_EQ(server.Uploads(), 1);
 
     const UpdateOutcome unchanged = Publish("<p>one</p>", settings);
     EXPECT_TRUE(unchanged.Completed()) << unchanged.reason;
@@ -81,14 +70,14 @@ TEST_F(PublishHistoryTest, AnUnchangedPageIsNotUploadedWhileTheServerStillHoldsI
     EXPECT_EQ(OutcomeWord(unchanged), std::string("Unchanged"));
     EXPECT_NE(DescribeLastUpdate(unchanged).find(": Unchanged"), std::string::npos);
     EXPECT_NE(FormatRunLogLine(unchanged).find(" outcome=Unchanged"), std::string::npos);
-    EXPECT_EQ(Uploads(server), 1) << "no STOR for an unchanged page";
+    EXPECT_EQ(server.Uploads(), 1) << "no STOR for an unchanged page";
 
     // Changed behind the job's back: another size on the server.
     WriteFile(Remote(), "edited by hand");
     const UpdateOutcome repaired = Publish("<p>one</p>", settings);
     EXPECT_FALSE(repaired.unchanged);
     EXPECT_EQ(ReadFile(Remote()), "<p>one</p>");
-    EXPECT_EQ(Uploads(server), 2);
+    EXPECT_EQ(server.Uploads(), 2);
     ASSERT_FALSE(repaired.notes.empty());
     EXPECT_NE(repaired.notes.front().find("holds 14 bytes in place of 10"), std::string::npos)
         << repaired.notes.front();
@@ -125,61 +114,47 @@ TEST_F(PublishHistoryTest, TheSamePageIsUploadedWhereNothingSaysTheServerHoldsIt
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Publish("<p>same</p>", c.before).Completed()) << c.name;
-        const long before = Uploads(*c.server);
+        const long before = c.server->Uploads();
         const UpdateOutcome again = Publish("<p>same</p>", c.settings);
         EXPECT_TRUE(again.Completed()) << c.name << ": " << again.reason;
         EXPECT_FALSE(again.unchanged) << c.name;
-        EXPECT_EQ(Uploads(*c.server), before + 1) << c.name;
+        EXPECT_EQ(c.server->Uploads(), before + 1) << c.name;
     }
 }
 
 // vsftpd, which most hosting runs, answers SIZE for the live page as pyftpdlib does.
 TEST(PublishToVsftpdTest, AnUnchangedPageIsNotUploadedAgain) {
-    TemporaryDirectory home;
+    const VsftpdAccountServer ftp;
     TemporaryDirectory work;
-    TestAccount account{home.path()};
-    if (!account.ok()) {
-        GTEST_SKIP() << "vsftpd logs in system accounts only: " << account.whyNot();
+    if (!ftp.accountMade()) {
+        GTEST_SKIP() << ftp.whyNot();
     }
-    VsftpdTestServer::Options options;
-    options.account = &account;
-    options.home = home.path();
-    VsftpdTestServer server(options);
+    const VsftpdTestServer& server = ftp.server();
     ASSERT_TRUE(server.running());
-    std::filesystem::create_directory(home / "site");
-    ASSERT_EQ(::chown((home / "site").c_str(), account.uid(), static_cast<gid_t>(-1)), 0);
+    ASSERT_TRUE(ftp.MakeFolder("site"));
     std::filesystem::create_directory(work / "target");
     WriteFile(work / "index.html", "<p>page</p>");
 
     JobSettings settings;
     settings.sourcePath = work / "index.html";
     settings.targetDirectory = work / "target";
-    settings.ftpUser = account.name();
-    settings.ftpPassword = account.password();
+    settings.ftpUser = ftp.account().name();
+    settings.ftpPassword = ftp.account().password();
     settings.ftpServer = server.address();
     settings.ftpDirectory = "site";
     settings.settingsPath = work / "Setting.ini";
     settings.publish.onlyChanged = true;
-    const auto uploads = [&server] {
-        const std::string log = server.Log();
-        std::size_t count = 0;
-        for (std::size_t at = log.find("OK UPLOAD"); at != std::string::npos;
-             at = log.find("OK UPLOAD", at + 1)) {
-            ++count;
-        }
-        return count;
-    };
     ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::Schedule).Completed());
-    ASSERT_EQ(uploads(), 1u) << server.Log();
+    ASSERT_EQ(server.Uploads(), 1u) << server.Log();
     const UpdateOutcome again = RunUpdate(settings, UpdateTrigger::Schedule);
     EXPECT_TRUE(again.unchanged) << again.reason << (again.notes.empty() ? "" : again.notes[0]);
-    EXPECT_EQ(uploads(), 1u) << server.Log();
+    EXPECT_EQ(server.Uploads(), 1u) << server.Log();
 
-    WriteFile(home / "site/index.html", "changed by hand");
+    WriteFile(ftp.home() + "/site/index.html", "changed by hand");
     const UpdateOutcome repaired = RunUpdate(settings, UpdateTrigger::Schedule);
     EXPECT_FALSE(repaired.unchanged);
-    EXPECT_EQ(uploads(), 2u) << server.Log();
-    EXPECT_EQ(ReadFile(home / "site/index.html"), "<p>page</p>");
+    EXPECT_EQ(server.Uploads(), 2u) << server.Log();
+    EXPECT_EQ(ReadFile(ftp.home() + "/site/index.html"), "<p>page</p>");
 }
 
 TEST_F(PublishHistoryTest, TheHistoryKeepsTheNewestPagesOwnerOnly) {
@@ -258,7 +233,7 @@ TEST_F(PublishHistoryTest, ARollBackWithoutThePageItNamesFailsAndUploadsNothing)
     const UpdateOutcome missing = RunRollback(settings, 9);
     EXPECT_NE(missing.reason.find("there is no version 9"), std::string::npos) << missing.reason;
     EXPECT_NE(missing.reason.find(HistoryFolder(settings)), std::string::npos) << missing.reason;
-    EXPECT_EQ(Uploads(server), 1);
+    EXPECT_EQ(server.Uploads(), 1);
 }
 
 }  // namespace

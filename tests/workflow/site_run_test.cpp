@@ -14,12 +14,13 @@
 #include <regex>
 #include <sstream>
 
-#include "support/environment_scope.h"
 #include "support/ftp_test_server.h"
 #include "support/http_test_server.h"
 #include "support/sftp_test_server.h"
+#include "support/ssh_key_home.h"
 #include "support/temporary_directory.h"
 #include "support/test_account.h"
+#include "support/vsftpd_account_server.h"
 #include "support/vsftpd_test_server.h"
 #include "workflow/rewrite_rule.h"
 #include "workflow/run_once.h"
@@ -222,17 +223,12 @@ TEST_F(SiteRunTest, ABaseAddressChecksEveryPageAtItsRelativePath) {
 }
 
 TEST_F(SiteRunTest, OverSftpOnlyChangedPagesGoUpAndDeleteRemovesOnlyTheJobsPage) {
-    TemporaryDirectory home;
-    EnvironmentVariableScope homeScope{"HOME", home.path().c_str()};
-    EnvironmentVariableScope noAgent{"SSH_AUTH_SOCK", nullptr};
-    std::filesystem::create_directory(home / ".ssh");
-    ASSERT_TRUE(MakeSshKey(home / ".ssh/id_ed25519"));
-    SftpTestServer::Options options;
-    options.authorizedKeys = ReadFile(home / ".ssh/id_ed25519.pub");
-    SftpTestServer sftp(options);
+    const SshKeyHome home;
+    ASSERT_TRUE(home.ok());
+    SftpTestServer sftp(home.ServerOptions());
     ASSERT_TRUE(sftp.running());
     sftp.MakeFolder("www");
-    WriteFile(home / ".ssh/known_hosts", sftp.KnownHostsLine() + "\n");
+    home.Trust(sftp);
 
     JobSettings settings = Settings(sftp.address());
     settings.ftpUser = CurrentUserName();
@@ -336,44 +332,30 @@ TEST_F(SiteRunTest, EachRunThatChangesTheSiteIsAVersionAndARollBackRestoresAWhol
 }
 
 TEST_F(SiteRunTest, OnVsftpdAnUnchangedSiteUploadsNothingAndAChangedPageGoesAlone) {
-    TemporaryDirectory home;
-    TestAccount account{home.path()};
-    if (!account.ok()) {
-        GTEST_SKIP() << "vsftpd logs in system accounts only: " << account.whyNot();
+    const VsftpdAccountServer ftp;
+    if (!ftp.accountMade()) {
+        GTEST_SKIP() << ftp.whyNot();
     }
-    VsftpdTestServer::Options options;
-    options.account = &account;
-    options.home = home.path();
-    VsftpdTestServer vsftpd(options);
+    const VsftpdTestServer& vsftpd = ftp.server();
     ASSERT_TRUE(vsftpd.running());
-    std::filesystem::create_directory(home / "www");
-    ASSERT_EQ(::chown((home / "www").c_str(), account.uid(), static_cast<gid_t>(-1)), 0);
-    const auto uploads = [&vsftpd] {
-        const std::string log = vsftpd.Log();
-        long count = 0;
-        for (std::size_t at = log.find("OK UPLOAD"); at != std::string::npos;
-             at = log.find("OK UPLOAD", at + 1)) {
-            ++count;
-        }
-        return count;
-    };
+    ASSERT_TRUE(ftp.MakeFolder("www"));
 
     JobSettings settings = Settings("ftp://" + vsftpd.address());
-    settings.ftpUser = account.name();
-    settings.ftpPassword = account.password();
+    settings.ftpUser = ftp.account().name();
+    settings.ftpPassword = ftp.account().password();
     settings.publish.onlyChanged = true;
     ASSERT_TRUE(RunUpdate(settings, UpdateTrigger::CommandLine).Completed());
-    ASSERT_EQ(uploads(), 4) << vsftpd.Log();
+    ASSERT_EQ(vsftpd.Uploads(), 4u) << vsftpd.Log();
     const UpdateOutcome again = RunUpdate(settings, UpdateTrigger::CommandLine);
     ASSERT_TRUE(again.Completed()) << again.reason;
     EXPECT_EQ(again.site->unchanged, 4);
-    EXPECT_EQ(uploads(), 4) << vsftpd.Log();
+    EXPECT_EQ(vsftpd.Uploads(), 4u) << vsftpd.Log();
     WriteFile(work / "site/news/2026/two.html", "<p>2025 once</p>");
     const UpdateOutcome changed = RunUpdate(settings, UpdateTrigger::CommandLine);
     ASSERT_TRUE(changed.Completed()) << changed.reason;
     EXPECT_EQ(changed.site->published, 1);
-    EXPECT_EQ(uploads(), 5) << vsftpd.Log();
-    EXPECT_EQ(ReadFile(home / "www/news/2026/two.html"), "<p>2026 once</p>");
+    EXPECT_EQ(vsftpd.Uploads(), 5u) << vsftpd.Log();
+    EXPECT_EQ(ReadFile(ftp.home() + "/www/news/2026/two.html"), "<p>2026 once</p>");
 }
 
 /// A site published once with DELETE as `deleteRemoved`, whose source then loses

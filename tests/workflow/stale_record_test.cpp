@@ -9,6 +9,7 @@
 #include "support/ftp_test_server.h"
 #include "support/http_test_server.h"
 #include "support/temporary_directory.h"
+#include "tests/workflow/ftp_job_settings.h"
 #include "workflow/page_history.h"
 #include "workflow/published_page.h"
 #include "workflow/update_run.h"
@@ -48,13 +49,8 @@ protected:
     }
 
     JobSettings Settings(const std::string& settingsFile = "Setting.ini") const {
-        JobSettings settings;
-        settings.sourcePath = work / "index.html";
-        settings.targetDirectory = work / "target";
-        settings.ftpUser = kUser;
-        settings.ftpPassword = kPassword;
-        settings.ftpServer = server.address();
-        settings.ftpDirectory = "www";
+        JobSettings settings = FtpJobSettings(work / "index.html", work / "target",
+                                              server.address(), kUser, kPassword);
         settings.settingsPath = work / settingsFile;
         settings.publish.onlyChanged = true;
         return settings;

@@ -12,6 +12,7 @@
 
 #include "support/ftp_test_server.h"
 #include "support/temporary_directory.h"
+#include "tests/workflow/ftp_job_settings.h"
 
 namespace {
 
@@ -31,13 +32,8 @@ protected:
     }
 
     JobSettings Settings() const {
-        JobSettings settings;
-        settings.sourcePath = work / "source/index.html";
-        settings.targetDirectory = work / "target";
-        settings.ftpUser = kUser;
-        settings.ftpPassword = kPassword;
-        settings.ftpServer = server.address();
-        settings.ftpDirectory = "www";
+        JobSettings settings = FtpJobSettings(work / "source/index.html", work / "target",
+                                              server.address(), kUser, kPassword);
         settings.replacementMode = "ALL";
         return settings;
     }
