@@ -69,9 +69,7 @@ std::string DryRunRuleJson(const RewriteRule& rule, int number, const RuleCount*
     return json.Text();
 }
 
-namespace {
-
-std::string ReadWhole(const std::string& path) {
+std::string ReadRegularFile(const std::string& path) {
     CFile file;
     file.Open(path, CFile::modeRead);
     if (!file.IsRegularFile()) {
@@ -81,6 +79,8 @@ std::string ReadWhole(const std::string& path) {
     file.Close();
     return text;
 }
+
+namespace {
 
 /// The page this run's page is compared with, and how the diff names it.
 struct EarlierPage {
@@ -95,7 +95,7 @@ EarlierPage FindEarlierPage(const JobSettings& settings) {
     try {
         const std::vector<HistoryVersion> history = ReadHistory(settings);
         if (!history.empty()) {
-            earlier.text = ReadWhole(history.front().pagePath);
+            earlier.text = ReadRegularFile(history.front().pagePath);
             earlier.label = "a/" + name;
             earlier.description = "the page last published (version " +
                                   std::to_string(history.front().number) + " of " +
@@ -109,7 +109,7 @@ EarlierPage FindEarlierPage(const JobSettings& settings) {
     std::error_code error;
     if (std::filesystem::is_regular_file(target, error)) {
         try {
-            earlier.text = ReadWhole(target);
+            earlier.text = ReadRegularFile(target);
             earlier.label = "a/" + name;
             earlier.description = "the current target \"" + target + "\"";
             return earlier;

@@ -31,6 +31,10 @@ struct RuleCount;
 int DryRunPage(const JobSettings& settings, const std::string& label, bool refuseFirstRule,
                std::ostream& out, std::ostream& errors, ResultFormat format = ResultFormat::Lines);
 
+/// The whole of the regular file at `path`: what a dry run compares its page with (a kept page,
+/// the target file). Raises CFileException, also for anything but a regular file.
+std::string ReadRegularFile(const std::string& path);
+
 /// "Rule 2 ("pattern"): 3 replacements" (or why it did not run) and the pattern's findings, one
 /// per line: how a dry run shows a rule. `count` is null when the rule did not run.
 void PrintDryRunRule(const RewriteRule& rule, int number, const RuleCount* count,

@@ -20,26 +20,15 @@
 #include "workflow/site_pages.h"
 #include "workflow/site_record.h"
 #include "workflow/site_removal.h"
+#include "workflow/site_run.h"
 #include "workflow/unified_diff.h"
 #include "workflow/update_outcome.h"
 #include "workflow/update_run.h"
 
 namespace {
 
-/// The whole of a regular file. Raises CFileException.
-std::string ReadRegularFile(const std::string& path) {
-    CFile file;
-    file.Open(path, CFile::modeRead);
-    if (!file.IsRegularFile()) {
-        throw CFileException(path, "read", "it is not a regular file");
-    }
-    std::string text = file.ReadWhole();
-    file.Close();
-    return text;
-}
-
-/// Reads and rewrites the site's page at `relativePath` as a site run does: %{mtime:...} is the
-/// page's own time, a relative %{file:...} is read from the site's folder. File errors raise
+/// Reads and rewrites the site's page at `relativePath` as a site run does (see SitePageValues).
+/// File errors raise
 /// CFileException; rules that fail come back with their failure.
 RulesOutcome RewriteSitePage(const JobSettings& site, const JobSettings& page,
                              std::time_t runStart) {
@@ -52,9 +41,7 @@ RulesOutcome RewriteSitePage(const JobSettings& site, const JobSettings& page,
         unchanged.text = std::move(source);
         return unchanged;
     }
-    ValueSources values = ValuesForRun(page, runStart);
-    values.fileFolder = site.sourcePath;
-    return RunRules(std::move(source), RulesOf(site), values);
+    return RunRules(std::move(source), RulesOf(site), SitePageValues(site, page, runStart));
 }
 
 /// What a page of the site is compared with.

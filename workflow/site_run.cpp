@@ -33,12 +33,10 @@
 
 namespace {
 
-/// Rewrites the page `source` with the site's rules, in order, straight into the file at
-/// `pagePath`. The one place where a site's page meets the rules. %{mtime:...} is the page's own
-/// time; a relative %{file:...} is read from the site's folder, so that one snippet serves every
-/// page however deep it lies (values are given before a rule runs, whether it matches or not).
-/// False when the rules failed (a value that cannot be given, a must-match rule that found
-/// nothing, a stopped pattern): then nothing is written and `reason` names the rule.
+/// Rewrites the page `source` with the site's rules, in order, with the values of
+/// SitePageValues, straight into the file at `pagePath`. False when the rules failed (a value that
+/// cannot be given, a must-match rule that found nothing, a stopped pattern): then nothing is
+/// written and `reason` names the rule.
 bool RewritePageInto(const JobSettings& site, const JobSettings& page, const std::string& source,
                      const std::string& pagePath, std::time_t runStart, int& replacements,
                      std::string& reason) {
@@ -46,10 +44,9 @@ bool RewritePageInto(const JobSettings& site, const JobSettings& page, const std
         ReplaceFileContent(pagePath, source.data(), source.size(), nullptr, kPrivatePageDurability);
         return true;
     }
-    ValueSources values = ValuesForRun(page, runStart);
-    values.fileFolder = site.sourcePath;
     const RulesOutcome rewritten = RunRulesIntoFile(
-        source, RulesOf(site), values, pagePath, [] {}, kPrivatePageDurability);
+        source, RulesOf(site), SitePageValues(site, page, runStart), pagePath, [] {},
+        kPrivatePageDurability);
     if (rewritten.Failed()) {
         reason = rewritten.failure;
         return false;
@@ -269,6 +266,13 @@ void SummariseFailures(const std::vector<std::string>& failures, UpdateOutcome& 
 }
 
 }  // namespace
+
+ValueSources SitePageValues(const JobSettings& site, const JobSettings& page,
+                            std::time_t runStart) {
+    ValueSources values = ValuesForRun(page, runStart);
+    values.fileFolder = site.sourcePath;
+    return values;
+}
 
 bool IsSiteSource(const JobSettings& settings) {
     std::error_code error;

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "workflow/update_run.h"
+
+/// The values a site's page gets in a run of `site` that starts at `runStart`, `page` being the
+/// page's own settings (see SitePageSettings): %{mtime:...} is the page's own time; a relative
+/// %{file:...} is read from the site's folder, so that one snippet serves every page however
+/// deep it lies (values are given before a rule runs, whether it matches or not).
+ValueSources SitePageValues(const JobSettings& site, const JobSettings& page, std::time_t runStart);
 
 /// Whether the job's source is a folder: a site whose pages are published one by one.
 bool IsSiteSource(const JobSettings& settings);

@@ -5,24 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "support/listing_limits_scope.h"
 #include "tests/transfer/ftp_server_fixture.h"
 #include "transfer/remote_listing.h"
 
 namespace {
 
 using transfer_test::FtpServerTest;
-
-/// Sets the listing limits for one test and puts the previous ones back.
-class ListingLimitsScope {
-public:
-    explicit ListingLimitsScope(ListingLimits limits) : previous_(SetListingLimits(limits)) {}
-    ~ListingLimitsScope() { SetListingLimits(previous_); }
-    ListingLimitsScope(const ListingLimitsScope&) = delete;
-    ListingLimitsScope& operator=(const ListingLimitsScope&) = delete;
-
-private:
-    ListingLimits previous_;
-};
 
 TEST_F(FtpServerTest, AListingOverItsLimitsIsRefusedAndTheConnectionGoesOn) {
     StartServer();

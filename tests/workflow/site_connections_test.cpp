@@ -13,10 +13,12 @@
 
 #include "support/environment_scope.h"
 #include "support/ftp_test_server.h"
+#include "support/listing_limits_scope.h"
 #include "support/sftp_test_server.h"
 #include "support/temporary_directory.h"
 #include "support/test_account.h"
 #include "support/vsftpd_test_server.h"
+#include "tests/workflow/ftp_job_settings.h"
 #include "transfer/remote_listing.h"
 #include "workflow/run_once.h"
 #include "workflow/site_run.h"
@@ -70,18 +72,9 @@ protected:
     }
 
     JobSettings Settings(int connections, const std::string& serverAddress = "") const {
-        JobSettings settings;
-        settings.sourcePath = work / "site";
-        settings.targetDirectory = work / "target";
-        settings.ftpUser = kUser;
-        settings.ftpPassword = kPassword;
-        settings.ftpServer = serverAddress.empty() ? server->address() : serverAddress;
-        settings.ftpDirectory = "www";
-        settings.settingsPath = work / "Setting.ini";
-        settings.replaceEnabled = 1;
-        settings.pattern = "2025";
-        settings.replacement = "2026";
-        settings.replacementMode = "ALL";
+        JobSettings settings =
+            SiteJobSettings(work.path(), serverAddress.empty() ? server->address() : serverAddress,
+                            kUser, kPassword);
         settings.publish.onlyChanged = true;
         settings.publish.connections = connections;
         return settings;
@@ -333,18 +326,6 @@ TEST_F(SiteRemoteLinkTest, OverSftpNoPageIsUploadedThroughALinkOrIntoAFile) {
     const UpdateOutcome outcome = RunUpdate(settings, UpdateTrigger::CommandLine);
     ExpectNothingThroughTheLinks(outcome, sftp.home(), elsewhere);
 }
-
-/// Sets the listing limits for one test and puts the previous ones back.
-class ListingLimitsScope {
-public:
-    explicit ListingLimitsScope(ListingLimits limits) : previous_(SetListingLimits(limits)) {}
-    ~ListingLimitsScope() { SetListingLimits(previous_); }
-    ListingLimitsScope(const ListingLimitsScope&) = delete;
-    ListingLimitsScope& operator=(const ListingLimitsScope&) = delete;
-
-private:
-    ListingLimits previous_;
-};
 
 TEST_F(SiteConnectionsTest, AFolderListedBeyondItsLimitIsComparedPageByPage) {
     StartServer();

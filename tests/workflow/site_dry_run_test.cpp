@@ -17,6 +17,7 @@
 #include "support/environment_scope.h"
 #include "support/ftp_test_server.h"
 #include "support/temporary_directory.h"
+#include "tests/workflow/ftp_job_settings.h"
 #include "workflow/dry_run.h"
 #include "workflow/run_once.h"
 #include "workflow/site_run.h"
@@ -62,19 +63,7 @@ protected:
     }
 
     JobSettings Settings() const {
-        JobSettings settings;
-        settings.sourcePath = work / "site";
-        settings.targetDirectory = work / "target";
-        settings.ftpUser = kUser;
-        settings.ftpPassword = kPassword;
-        settings.ftpServer = server->address();
-        settings.ftpDirectory = "www";
-        settings.settingsPath = work / "Setting.ini";
-        settings.replaceEnabled = 1;
-        settings.pattern = "2025";
-        settings.replacement = "2026";
-        settings.replacementMode = "ALL";
-        return settings;
+        return SiteJobSettings(work.path(), server->address(), kUser, kPassword);
     }
 
     /// Publishes the site twice (the home page changed in between), then changes its folder.

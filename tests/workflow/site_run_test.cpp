@@ -22,6 +22,7 @@
 #include "support/test_account.h"
 #include "support/vsftpd_account_server.h"
 #include "support/vsftpd_test_server.h"
+#include "tests/workflow/ftp_job_settings.h"
 #include "workflow/rewrite_rule.h"
 #include "workflow/run_once.h"
 #include "workflow/site_history.h"
@@ -57,20 +58,9 @@ protected:
     }
 
     JobSettings Settings(const std::string& serverAddress = "") const {
-        JobSettings settings;
-        settings.sourcePath = work / "site";
-        settings.targetDirectory = work / "target";
-        settings.ftpUser = kUser;
-        settings.ftpPassword = kPassword;
-        settings.ftpServer = serverAddress.empty() ? server->address() : serverAddress;
-        settings.ftpDirectory = "www";
-        // The site's own record and history, apart from every other test's.
-        settings.settingsPath = work / "Setting.ini";
-        settings.replaceEnabled = 1;
-        settings.pattern = "2025";
-        settings.replacement = "2026";
-        settings.replacementMode = "ALL";
-        return settings;
+        return SiteJobSettings(work.path(),
+                               serverAddress.empty() ? server->address() : serverAddress, kUser,
+                               kPassword);
     }
 
     std::string Remote(const std::string& relativePath) const {
