@@ -12,45 +12,24 @@
 #include <filesystem>
 
 #include "resources/resource_ids.h"
-#include "support/environment_scope.h"
 #include "support/event_loop.h"
-#include "support/ftp_test_server.h"
-#include "support/message_box_recorder.h"
-#include "support/temporary_directory.h"
-#include "ui/main_dialog.h"
+#include "tests/ui/main_window_fixture.h"
 #include "ui/roll_back_dialog.h"
-#include "workflow/settings_file.h"
 
 namespace {
 
-class SiteRollBackListTest : public testing::Test {
+class SiteRollBackListTest : public MainWindowFixture {
 protected:
-    TemporaryDirectory work;
-    CurrentDirectoryScope inWork{work.path()};
-    EnvironmentVariableScope stateHome{"XDG_STATE_HOME", (work / "state").c_str()};
-    MessageBoxRecorder boxes;
-    FtpTestServer server{"user", "secret"};
-    std::unique_ptr<CMainDialog> dialog;
-
     void SetUp() override {
-        ASSERT_TRUE(server.running());
+        MainWindowFixture::SetUp();
+        ASSERT_NE(dialog, nullptr);
         std::filesystem::create_directories(work / "site/news");
-        std::filesystem::create_directory(work / "out");
-        std::filesystem::create_directory(server.home() + "/www");
-        dialog = std::make_unique<CMainDialog>();
-        dialog->InitDialog();
         dialog->SetDlgItemText(IDC_SOURCE_FILE, work / "site");
         dialog->SetDlgItemText(IDC_TARGET_PATH, work / "out");
         dialog->SetDlgItemText(IDC_FTP_USER, "user");
         dialog->SetDlgItemText(IDC_FTP_PASSWORD, "secret");
         dialog->SetDlgItemText(IDC_FTP_PATH, "www");
         dialog->SetDlgItemText(IDC_FTP_SERVER, server.address());
-    }
-
-    void TearDown() override {
-        ProcessEventsUntil([this] { return !dialog->Scheduler()->Busy(); });
-        dialog.reset();
-        SetSettingsFile("");
     }
 
     /// Writes the site's pages (path below the folder, then bytes), publishes the site as
