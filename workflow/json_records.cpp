@@ -66,13 +66,14 @@ std::string HistoryVersionJson(const HistoryVersion& version, const std::string&
     return json.Text();
 }
 
-std::string SiteVersionJson(const SiteVersion& version, const std::string& job) {
+std::string SiteVersionJson(const SiteVersion& version, const std::string& job, bool live) {
     JsonObject json;
     json.Add("job", JobOrNull(job))
         .Add("version", version.number)
         .Add("time", IsoTimestamp(version.published))
         .Add("pages", static_cast<std::int64_t>(version.pages.size()))
-        .Add("changed", version.changed);
+        .Add("changed", version.changed)
+        .Add("live", live);
     return json.Text();
 }
 

@@ -43,8 +43,9 @@ std::string HistoryVersionJson(const HistoryVersion& version, const std::string&
 struct SiteVersion;
 
 /// The JSON object of one kept version of a site: job (null for a settings file), version,
-/// time, pages (how many the version holds), changed (how many of them its run published).
-std::string SiteVersionJson(const SiteVersion& version, const std::string& job);
+/// time, pages (how many the version holds), changed (how many of them its run published), live
+/// (the newest version, published where the settings publish now).
+std::string SiteVersionJson(const SiteVersion& version, const std::string& job, bool live);
 
 /// What a dry run of a site found for one page.
 struct SiteDryRunPage {

@@ -215,9 +215,13 @@ namespace {
 /// the site, newest first.
 int PrintSiteHistory(const JobSettings& settings, std::ostream& out, ResultFormat format) {
     const std::vector<SiteVersion> history = ReadSiteHistory(settings);
+    // Only the newest version can be live, and only where the settings publish now.
+    const bool newestIsLive =
+        !history.empty() && IsLiveSiteVersion(history.front(), history, settings);
     if (format == ResultFormat::Json) {
-        for (const SiteVersion& version : history) {
-            out << SiteVersionJson(version, settings.job) << "\n";
+        for (std::size_t index = 0; index < history.size(); ++index) {
+            out << SiteVersionJson(history[index], settings.job, index == 0 && newestIsLive)
+                << "\n";
         }
         return kExitCompleted;
     }
@@ -225,8 +229,9 @@ int PrintSiteHistory(const JobSettings& settings, std::ostream& out, ResultForma
         out << "No version of the site has been kept yet (KEEP=" << settings.publish.keep << ").\n";
         return kExitCompleted;
     }
-    for (const SiteVersion& version : history) {
-        out << DescribeSiteVersion(version) << "\n";
+    for (std::size_t index = 0; index < history.size(); ++index) {
+        const bool live = index == 0 && newestIsLive;
+        out << DescribeSiteVersion(history[index]) << (live ? "  (live)" : "") << "\n";
     }
     return kExitCompleted;
 }

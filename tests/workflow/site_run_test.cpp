@@ -266,12 +266,15 @@ TEST_F(SiteRunTest, EachRunThatChangesTheSiteIsAVersionAndARollBackRestoresAWhol
     std::ostringstream json;
     EXPECT_EQ(PrintHistory(settings, lines), kExitCompleted);
     EXPECT_EQ(PrintHistory(settings, json, ResultFormat::Json), kExitCompleted);
-    EXPECT_TRUE(
-        std::regex_match(lines.str(), std::regex("2  [-0-9]+ [:0-9]+  4 pages, 2 changed\n"
-                                                 "1  [-0-9]+ [:0-9]+  4 pages, 4 changed\n")))
+    EXPECT_TRUE(std::regex_match(lines.str(),
+                                 std::regex("2  [-0-9]+ [:0-9]+  4 pages, 2 changed  \\(live\\)\n"
+                                            "1  [-0-9]+ [:0-9]+  4 pages, 4 changed\n")))
         << lines.str();
     EXPECT_NE(json.str().find("\"version\":2,"), std::string::npos) << json.str();
-    EXPECT_NE(json.str().find("\"pages\":4,\"changed\":2}"), std::string::npos) << json.str();
+    EXPECT_NE(json.str().find("\"pages\":4,\"changed\":2,\"live\":true}"), std::string::npos)
+        << json.str();
+    EXPECT_NE(json.str().find("\"pages\":4,\"changed\":4,\"live\":false}"), std::string::npos)
+        << json.str();
 
     // Version 1 again, every page as it was then, through the same upload: only the two pages
     // that differ go up, and the target folder follows.
