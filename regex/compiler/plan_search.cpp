@@ -365,26 +365,11 @@ void ChooseLeadPair(const CNode* root, CSearchPlan& plan) {
     double best = plan.hasFirstBytes ? TypicalShare(plan.firstBytes.Members()) : 1000.0;
     int first = -1;
     int second = -1;
-    for (int i = 0; i < lead.known; ++i) {
-        for (int j = i + 1; j < lead.known; ++j) {
-            if (!testable[i] || !testable[j]) {
-                continue;
-            }
-            const double share = shares[i] * shares[j] / 1000.0;
-            if (share * kMuchRarer < best) {
-                best = share * kMuchRarer;
-                first = i;
-                second = j;
-            }
-        }
-    }
-    if (first < 0) {
-        // No pair the vector scans test: a pair read a byte at a time through two tables still
-        // passes over most positions of a pattern whose first bytes are common (a word of
-        // counted letters before a blank) without an attempt there.
+    // The rarest pair of positions that `usable` allows, if much rarer than the best so far.
+    const auto choosePair = [&](const auto& usable) {
         for (int i = 0; i < lead.known; ++i) {
             for (int j = i + 1; j < lead.known; ++j) {
-                if (!present[i] || !present[j]) {
+                if (!usable[i] || !usable[j]) {
                     continue;
                 }
                 const double share = shares[i] * shares[j] / 1000.0;
@@ -395,6 +380,13 @@ void ChooseLeadPair(const CNode* root, CSearchPlan& plan) {
                 }
             }
         }
+    };
+    choosePair(testable);
+    if (first < 0) {
+        // No pair the vector scans test: a pair read a byte at a time through two tables still
+        // passes over most positions of a pattern whose first bytes are common (a word of
+        // counted letters before a blank) without an attempt there.
+        choosePair(present);
     }
     if (first < 0) {
         return;
